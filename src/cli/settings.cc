@@ -1,0 +1,188 @@
+#include "cli/settings.h"
+
+#include <cstdio>
+
+#include "cli/text.h"
+#include "platform/console.h"
+
+namespace {
+
+const AccessLevel kAccessLevels[] = {
+    {'T', "Twit", 0x10},     {'D', "Disgrace", 0x20},  {'L', "Limited", 0x30},
+    {'N', "Normal", 0x40},   {'W', "Worthy", 0x50},    {'P', "Privil", 0x60},
+    {'F', "Favoured", 0x70}, {'E', "Extra", 0x80},     {'C', "Clerk", 0x90},
+    {'A', "AsstSysop", 0xA0}, {'S', "Sysop", 0xB0},    {'H', "Hidden", 0xC0},
+};
+
+void set_level(const std::string& value, uint8_t* level, std::string* name) {
+  if (value.empty()) {
+    return;
+  }
+  if (const AccessLevel* found = find_access_level(value[0])) {
+    *level = found->value;
+    *name = found->name;
+  }
+}
+
+void set_number(const std::string& value, long* number, std::string* text) {
+  *number = convert_number(value);
+  *text = std::to_string(*number);
+}
+
+void set_flags(const std::string& value, RunSettings* s) {
+  for (char c : value) {
+    switch (lower_ascii(c)) {
+      case 'p':
+        s->flag_p = true;
+        break;
+      case 'v':
+        s->flag_v = true;
+        break;
+      case 'a':
+        s->flag_a = true;
+        break;
+      case 'g':
+        s->flag_g = true;
+        break;
+    }
+  }
+  if (s->flag_p && s->flag_v) {
+    s->flag_v = false;  // P wins over V
+  }
+  s->flags_given = true;
+  s->flags_text = std::string(s->flag_p ? "P+ " : "P- ") +
+                  (s->flag_v ? "V+ " : "V- ") + (s->flag_a ? "A+ " : "A- ") +
+                  (s->flag_g ? "G+" : "G-");
+}
+
+std::string trimmed_and_cut(std::string value, size_t capacity) {
+  trim_leading(trim_trailing(value));
+  if (value.size() > capacity) {
+    value.resize(capacity);
+  }
+  return value;
+}
+
+void parse_one(const std::string& arg, RunSettings* s) {
+  if (arg.empty() || arg[0] != '-') {
+    return;
+  }
+  char letter = arg.size() > 1 ? lower_ascii(arg[1]) : '\0';
+  std::string value = arg.size() > 2 ? arg.substr(2) : "";
+  switch (letter) {
+    case 'a':
+      s->search_tag = upper_cased(value);
+      break;
+    case 'c':
+      s->config_name = value;
+      s->config_path = upper_cased(value);
+      break;
+    case 'd':
+      s->list_name = value;
+      s->list_path = upper_cased(value);
+      break;
+    case 'e':
+      set_number(value, &s->max_age, &s->max_age_text);
+      break;
+    case 'f':
+      s->forced_write = true;
+      break;
+    case 'g':
+      set_flags(value, s);
+      break;
+    case 'o':
+      s->origin_line = trimmed_and_cut(value, kOriginCapacity);
+      break;
+    case 'q':
+      s->fill_qwk = true;
+      break;
+    case 'r':
+      set_level(value, &s->read_level, &s->read_level_name);
+      break;
+    case 's':
+      s->squish_name = value;
+      s->squish_path = upper_cased(value);
+      break;
+    case 'u':
+      s->forced_description = trimmed_and_cut(value, kDescriptionCapacity);
+      break;
+    case 'w':
+      set_level(value, &s->write_level, &s->write_level_name);
+      break;
+    case 'x':
+      set_number(value, &s->max_messages, &s->max_messages_text);
+      break;
+    default:
+      std::fprintf(platform::out(), "\n?? %s not recognized\n", arg.c_str());
+      std::fflush(platform::out());
+      break;
+  }
+}
+
+bool refuse(const char* message) {
+  std::fputs(message, platform::out());
+  return false;
+}
+
+}  // namespace
+
+const AccessLevel* find_access_level(char letter) {
+  for (const AccessLevel& level : kAccessLevels) {
+    if (level.letter == upper_ascii(letter)) {
+      return &level;
+    }
+  }
+  return nullptr;
+}
+
+long convert_number(const std::string& text) {
+  const long kHeld = 1000000;
+  size_t i = 0;
+  while (i < text.size() && is_white(text[i])) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > kHeld) {
+      value = kHeld;
+    }
+  }
+  return negative ? -value : value;
+}
+
+void parse_arguments(int argc, const char* const* argv, RunSettings* settings) {
+  for (int i = 1; i < argc; ++i) {
+    parse_one(argv[i], settings);
+  }
+}
+
+bool check_settings(const RunSettings& s) {
+  if (s.config_path.empty()) {
+    return refuse("\nNo config file named (-c).\n");
+  }
+  if (!s.list_path.empty() && !s.forced_description.empty()) {
+    return refuse(
+        "\nUnable to force a description (-u) and read a descriptions file "
+        "(-d)\n");
+  }
+  if (!s.forced_description.empty() && s.search_tag.empty()) {
+    return refuse(
+        "\nUnable to force a description (-u) without an area tag (-a)\n");
+  }
+  if (s.max_messages < 0 || s.max_messages > kMaxCount) {
+    return refuse("\nMaximum messages (-x) must be from 0 to 32767\n");
+  }
+  if (s.max_age < 0 || s.max_age > kMaxCount) {
+    return refuse("\nMaximum age (-e) must be from 0 to 32767\n");
+  }
+  if (s.search_tag.size() > kSearchTagCapacity) {
+    return refuse("\nSearch tag (-a) is longer than 31 characters\n");
+  }
+  return true;
+}

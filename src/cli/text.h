@@ -1,0 +1,30 @@
+// ASCII text helpers.  Upper- and lower-casing touch only the letters a to z
+// and A to Z, and white space is tab, line feed, vertical tab, form feed,
+// carriage return and space: never the locale's idea of either.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+inline bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline char upper_ascii(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+inline char lower_ascii(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::string upper_cased(std::string_view text);
+
+// True when `a` and `b` differ at most in the case of their letters.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+// Remove trailing or leading white space in place; return the same text.
+std::string& trim_trailing(std::string& text);
+std::string& trim_leading(std::string& text);
+
+// The same, as views.
+std::string_view trimmed_trailing(std::string_view text);
+std::string_view trimmed_leading(std::string_view text);

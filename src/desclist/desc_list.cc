@@ -1,0 +1,72 @@
+#include "desclist/desc_list.h"
+
+#include <cstdio>
+
+#include "cli/text.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string folded(std::string_view tag) { return upper_cased(tag); }
+
+}  // namespace
+
+void build_desc_list(DescList* list) {
+  const std::string& text = list->text;
+  list->by_tag.clear();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string_view line(text.data() + pos, end - pos);
+    pos = end + 1;
+
+    line = line.substr(0, line.find('\0'));
+    line = trimmed_leading(trimmed_trailing(line));
+    size_t gap = line.find_first_of(" \t");
+    if (gap == std::string_view::npos) {
+      continue;  // empty, or a tag alone
+    }
+    std::string_view description =
+        trimmed_leading(trimmed_trailing(line.substr(gap + 1)));
+    if (description.size() > kDescriptionCapacity) {
+      description = description.substr(0, kDescriptionCapacity);
+    }
+    list->by_tag.try_emplace(
+        folded(line.substr(0, gap)),
+        std::make_pair(size_t(description.data() - text.data()),
+                       description.size()));
+  }
+}
+
+bool find_description(const DescList& list, std::string_view tag,
+                      std::string_view* description) {
+  auto it = list.by_tag.find(folded(tag));
+  if (it == list.by_tag.end()) {
+    return false;
+  }
+  *description = std::string_view(list.text).substr(it->second.first,
+                                                    it->second.second);
+  return true;
+}
+
+bool open_desc_list(const RunSettings& s, DescList* list) {
+  std::string found;
+  std::string err;
+  platform::TextReader reader;
+  if (!platform::find_file(s.list_name, &found) || !reader.open(found, &err)) {
+    std::fprintf(platform::out(), "\nUnable to open %s descriptions file.\n",
+                 s.list_path.c_str());
+    return false;
+  }
+  if (!reader.read_all(&list->text, &err)) {
+    std::fprintf(platform::out(), "\nError reading %s: %s\n",
+                 s.list_path.c_str(), err.c_str());
+    return false;
+  }
+  build_desc_list(list);
+  return true;
+}

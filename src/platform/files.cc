@@ -1,0 +1,485 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+// ---- Fault seam -------------------------------------------------------
+
+struct Fault {
+  int calls = 0;
+  int fail_at = 0;  // 0: none pending
+  int err = 0;
+};
+Fault g_faults[kFileOpCount];
+
+// Counts a call of `op`; returns true (with errno set) when it is to fail.
+bool faulted(FileOp op) {
+  Fault& f = g_faults[static_cast<int>(op)];
+  ++f.calls;
+  if (f.fail_at != 0 && f.calls == f.fail_at) {
+    f.fail_at = 0;
+    errno = f.err;
+    return true;
+  }
+  return false;
+}
+
+int sys_open(const char* path, int flags, mode_t mode = 0) {
+  if (faulted(FileOp::kOpen)) {
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+ssize_t sys_pread(int fd, void* buf, size_t n, off_t off) {
+  if (faulted(FileOp::kRead)) {
+    return -1;
+  }
+  return ::pread(fd, buf, n, off);
+}
+
+ssize_t sys_read(int fd, void* buf, size_t n) {
+  if (faulted(FileOp::kRead)) {
+    return -1;
+  }
+  return ::read(fd, buf, n);
+}
+
+ssize_t sys_pwrite(int fd, const void* buf, size_t n, off_t off) {
+  if (faulted(FileOp::kWrite)) {
+    return -1;
+  }
+  return ::pwrite(fd, buf, n, off);
+}
+
+ssize_t sys_write(int fd, const void* buf, size_t n) {
+  if (faulted(FileOp::kWrite)) {
+    return -1;
+  }
+  return ::write(fd, buf, n);
+}
+
+int sys_fsync(int fd) {
+  if (faulted(FileOp::kSync)) {
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+int sys_ftruncate(int fd, off_t size) {
+  if (faulted(FileOp::kTruncate)) {
+    return -1;
+  }
+  return ::ftruncate(fd, size);
+}
+
+int sys_rename(const char* from, const char* to) {
+  if (faulted(FileOp::kRename)) {
+    return -1;
+  }
+  return ::rename(from, to);
+}
+
+// Closes `fd` in any case; reports a failure of the close itself.
+int sys_close(int fd) {
+  if (faulted(FileOp::kClose)) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return ::close(fd);
+}
+
+void set_err(std::string* err) {
+  if (err) {
+    *err = strerror(errno);
+  }
+}
+
+// ---- Names ------------------------------------------------------------
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.empty() ? "." : path.c_str(), &st) == 0;
+}
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) {
+    return std::string(name);
+  }
+  if (folder.back() == '/') {
+    return folder + std::string(name);
+  }
+  return folder + "/" + std::string(name);
+}
+
+// Finds `name` in `folder`: exactly, or else ignoring case.  Empty when none.
+std::string match_in_folder(const std::string& folder, std::string_view name) {
+  if (exists(join(folder, name))) {
+    return std::string(name);
+  }
+  if (name == "." || name == "..") {
+    return "";
+  }
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) {
+    return "";
+  }
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view candidate(entry->d_name);
+    if (same_ignoring_case(candidate, name) &&
+        (best.empty() || candidate < best)) {
+      best = candidate;
+    }
+  }
+  closedir(dir);
+  return best;
+}
+
+// Walks `typed` component by component; fills `*found` with the real path.
+bool walk(const std::string& typed, std::string* found) {
+  std::string path = (!typed.empty() && typed[0] == '/') ? "/" : "";
+  size_t pos = 0;
+  while (pos <= typed.size()) {
+    size_t slash = typed.find('/', pos);
+    if (slash == std::string::npos) {
+      slash = typed.size();
+    }
+    std::string_view part(typed.data() + pos, slash - pos);
+    if (!part.empty()) {
+      std::string match = match_in_folder(path, part);
+      if (match.empty()) {
+        return false;
+      }
+      path = join(path, match);
+    }
+    pos = slash + 1;
+  }
+  *found = path;
+  return true;
+}
+
+}  // namespace
+
+bool find_file(const std::string& typed, std::string* found) {
+  if (typed.empty()) {
+    return false;
+  }
+  if (exists(typed)) {
+    *found = typed;
+    return true;
+  }
+  return walk(typed, found);
+}
+
+bool find_new_file(const std::string& typed, std::string* found) {
+  size_t slash = typed.rfind('/');
+  std::string folder;
+  std::string name = typed;
+  if (slash != std::string::npos) {
+    folder = typed.substr(0, slash + 1);
+    name = typed.substr(slash + 1);
+    if (!find_file(folder, &folder)) {
+      return false;
+    }
+  }
+  if (name.empty()) {
+    return false;
+  }
+  std::string match = match_in_folder(folder, name);
+  *found = join(folder, match.empty() ? name : match);
+  return true;
+}
+
+// ---- ByteFile -------------------------------------------------------
+
+ByteFile::~ByteFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+bool ByteFile::open_existing(const std::string& path, std::string* err) {
+  fd_ = sys_open(path.c_str(), O_RDWR);
+  if (fd_ < 0) {
+    set_err(err);
+    return false;
+  }
+  return true;
+}
+
+ReadResult ByteFile::read_at(uint64_t offset, void* buf, size_t n,
+                             std::string* err) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = sys_pread(fd_, static_cast<char*>(buf) + got, n - got,
+                          static_cast<off_t>(offset + got));
+    if (r < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      set_err(err);
+      return ReadResult::kError;
+    }
+    if (r == 0) {
+      return ReadResult::kShort;
+    }
+    got += static_cast<size_t>(r);
+  }
+  return ReadResult::kFull;
+}
+
+bool ByteFile::write_at(uint64_t offset, const void* buf, size_t n,
+                        std::string* err) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = sys_pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
+                           static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      set_err(err);
+      return false;
+    }
+    done += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool ByteFile::truncate(uint64_t size, std::string* err) {
+  if (sys_ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    set_err(err);
+    return false;
+  }
+  return true;
+}
+
+bool ByteFile::sync(std::string* err) {
+  if (sys_fsync(fd_) != 0) {
+    set_err(err);
+    return false;
+  }
+  return true;
+}
+
+bool ByteFile::close(std::string* err) {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && sys_close(fd) != 0) {
+    set_err(err);
+    return false;
+  }
+  return true;
+}
+
+// ---- Text files -------------------------------------------------------
+
+TextReader::~TextReader() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+bool TextReader::open(const std::string& path, std::string* err) {
+  fd_ = sys_open(path.c_str(), O_RDONLY);
+  if (fd_ < 0) {
+    set_err(err);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    set_err(err);
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool append_text_bytes(std::string_view bytes, std::string* text) {
+  size_t end = bytes.find('\x1a');
+  bool more = end == std::string_view::npos;
+  std::string_view kept = bytes.substr(0, end);
+  size_t pos = 0;
+  while (pos < kept.size()) {
+    size_t cr = kept.find('\r', pos);
+    if (cr == std::string_view::npos) {
+      cr = kept.size();
+    }
+    text->append(kept.data() + pos, cr - pos);
+    pos = cr + 1;
+  }
+  return more;
+}
+
+bool TextReader::read_all(std::string* text, std::string* err) {
+  text->clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t r = sys_read(fd_, buf, sizeof buf);
+    if (r < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      set_err(err);
+      return false;
+    }
+    if (r == 0 || !append_text_bytes(std::string_view(buf, size_t(r)), text)) {
+      return true;
+    }
+  }
+}
+
+ReplacementFile::~ReplacementFile() { abandon(); }
+
+bool ReplacementFile::create(const std::string& target, std::string* err) {
+  target_ = target;
+  // Replace the file a symbolic link points to, not the link.
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (realpath(target.c_str(), real)) {
+      target_ = real;
+    }
+  }
+  if (stat(target_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      set_err(err);
+      return false;
+    }
+    mode_ = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode_ = 0666 & ~mask;
+  }
+  temp_ = target_ + ".korvane-XXXXXX";
+  if (faulted(FileOp::kOpen)) {
+    set_err(err);
+    temp_.clear();
+    return false;
+  }
+  fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    set_err(err);
+    temp_.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ReplacementFile::flush(std::string* err) {
+  size_t done = 0;
+  while (done < pending_.size()) {
+    ssize_t r = sys_write(fd_, pending_.data() + done, pending_.size() - done);
+    if (r < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      set_err(err);
+      return false;
+    }
+    done += static_cast<size_t>(r);
+  }
+  pending_.clear();
+  return true;
+}
+
+bool ReplacementFile::write_line(std::string_view line, std::string* err) {
+  pending_.append(line);
+  pending_.append("\r\n");
+  return pending_.size() < 65536 || flush(err);
+}
+
+bool ReplacementFile::commit(std::string* err) {
+  if (!flush(err)) {
+    return false;
+  }
+  if (fchmod(fd_, mode_) != 0 || sys_fsync(fd_) != 0) {
+    set_err(err);
+    return false;
+  }
+  int fd = fd_;
+  fd_ = -1;
+  if (sys_close(fd) != 0) {
+    set_err(err);
+    return false;
+  }
+  if (sys_rename(temp_.c_str(), target_.c_str()) != 0) {
+    set_err(err);
+    return false;
+  }
+  temp_.clear();
+  // Make the rename itself durable.
+  size_t slash = target_.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+void ReplacementFile::abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  pending_.clear();
+}
+
+// ---- Fault seam -------------------------------------------------------
+
+void inject_fault(FileOp op, int nth, int err) {
+  Fault& f = g_faults[static_cast<int>(op)];
+  f.fail_at = f.calls + nth;
+  f.err = err;
+}
+
+void clear_faults() {
+  for (Fault& f : g_faults) {
+    f = Fault();
+  }
+}
+
+int fault_calls(FileOp op) { return g_faults[static_cast<int>(op)].calls; }
+
+}  // namespace platform

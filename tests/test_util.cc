@@ -1,0 +1,193 @@
+#include "test_util.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/console.h"
+
+extern char** environ;
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "korvane-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Give back write permission that a test took away, so removal works.
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+    if (entry.is_directory(ec)) {
+      chmod(entry.path().c_str(), 0700);
+    }
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!f) {
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    return "<missing>";
+  }
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> list_folder(const std::string& path) {
+  std::vector<std::string> names;
+  for (auto& entry : std::filesystem::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+AreaRecord make_record(const RecordSpec& spec) {
+  AreaRecord r;
+  for (size_t i = 0; i < kRecordSize; ++i) {
+    r.bytes[i] = spec.fill_unused ? uint8_t(0xA5 ^ i) : 0;
+  }
+  put_text(&r, kDescription, spec.description, kDescription.width);
+  put_text(&r, kBasePath, spec.base_path, kBasePath.width);
+  put_text(&r, kOrigin, spec.origin, kOrigin.width);
+  put_text(&r, kTag, spec.tag, kTag.width);
+  put_text(&r, kQwkTag, spec.qwk_tag, kQwkTag.width);
+  put_u16(&r, kAreaNumber, spec.area_number);
+  put_u8(&r, kAreaAttributes, spec.area_attributes);
+  put_u8(&r, kExtraAttributes, spec.extra_attributes);
+  put_u8(&r, kReadLevel, spec.read_level);
+  put_u8(&r, kWriteLevel, spec.write_level);
+  put_u16(&r, kMaxMessages, spec.max_messages);
+  put_u16(&r, kMaxAge, spec.max_age);
+  return r;
+}
+
+std::string record_bytes(const AreaRecord& record) {
+  return std::string(reinterpret_cast<const char*>(record.bytes), kRecordSize);
+}
+
+std::string records_bytes(const std::vector<AreaRecord>& records) {
+  std::string bytes;
+  for (const AreaRecord& r : records) {
+    bytes += record_bytes(r);
+  }
+  return bytes;
+}
+
+CapturedOutput::CapturedOutput() {
+  stream_ = open_memstream(&buffer_, &size_);
+  previous_ = platform::out();
+  platform::set_out(stream_);
+}
+
+CapturedOutput::~CapturedOutput() {
+  platform::set_out(previous_);
+  std::fclose(stream_);
+  std::free(buffer_);
+}
+
+std::string CapturedOutput::text() {
+  std::fflush(stream_);
+  return std::string(buffer_, size_);
+}
+
+ScriptedKeys::ScriptedKeys(std::string keys) : keys_(std::move(keys)) {
+  platform::set_key_source([this](bool echo) {
+    int key = next_ < keys_.size() ? (unsigned char)keys_[next_++] : -1;
+    reads.emplace_back(key, echo);
+    return key;
+  });
+}
+
+ScriptedKeys::~ScriptedKeys() { platform::set_key_source(nullptr); }
+
+RunResult run_binary(const std::string& folder,
+                     const std::vector<std::string>& args,
+                     const std::string& input) {
+  TempDir io;
+  std::string in_path = io.file("stdin");
+  std::string out_path = io.file("stdout");
+  write_file(in_path, input);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+  std::vector<char*> argv;
+  std::string program = KORVANE_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+
+  RunResult result;
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                  environ) != 0) {
+    throw std::runtime_error("cannot start " + program);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output = read_file(out_path);
+  return result;
+}
+
+std::string mask_build_date(const std::string& output) {
+  // The form of __DATE__ and __TIME__: "Oct 25 1994 @ 08:03:32".
+  static const std::regex kStamp(
+      "[A-Z][a-z][a-z] [ 0-9][0-9] [0-9]{4} @ [0-9]{2}:[0-9]{2}:[0-9]{2}");
+  const std::string kLead = "\nCompiled ";
+  size_t start = output.find(kLead);
+  if (start == std::string::npos) {
+    return output;
+  }
+  start += kLead.size();
+  size_t end = output.find('\n', start);
+  if (end == std::string::npos ||
+      !std::regex_match(output.substr(start, end - start), kStamp)) {
+    return output;
+  }
+  return output.substr(0, start) + "<date>" + output.substr(end);
+}
+
+std::string real_data_folder() {
+  std::string folder = KORVANE_SOURCE_DIR "/../shared/data/real";
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 ? folder : "";
+}

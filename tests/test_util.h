@@ -1,0 +1,92 @@
+// Helpers shared by the tests: scratch folders, files, records, captured
+// console output, and running the built binary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "areas/area_record.h"
+
+// A scratch folder removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+std::vector<std::string> list_folder(const std::string& path);
+
+// A record built field by field for a test.
+struct RecordSpec {
+  std::string tag;
+  std::string description;
+  std::string origin;
+  std::string qwk_tag;
+  std::string base_path;
+  uint16_t area_number = 0;
+  uint8_t area_attributes = 0;
+  uint8_t extra_attributes = 0;
+  uint8_t read_level = 0;
+  uint8_t write_level = 0;
+  uint16_t max_messages = 0;
+  uint16_t max_age = 0;
+  // Fill every byte the tool does not own with this pattern byte (xor'ed
+  // with its offset), so that any change to one shows.
+  bool fill_unused = true;
+};
+AreaRecord make_record(const RecordSpec& spec);
+std::string record_bytes(const AreaRecord& record);
+std::string records_bytes(const std::vector<AreaRecord>& records);
+
+// Sends console output to a buffer for the life of the object; text() gives
+// what was written so far.
+class CapturedOutput {
+ public:
+  CapturedOutput();
+  ~CapturedOutput();
+  std::string text();
+
+ private:
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+  FILE* stream_ = nullptr;
+  FILE* previous_ = nullptr;
+};
+
+// Answers the tool's key reads from `keys`, then with end of input.
+class ScriptedKeys {
+ public:
+  explicit ScriptedKeys(std::string keys);
+  ~ScriptedKeys();
+  // Each key read so far, with whether it was to be echoed.
+  std::vector<std::pair<int, bool>> reads;
+
+ private:
+  std::string keys_;
+  size_t next_ = 0;
+};
+
+// The built binary run in `folder` with `args`, `input` on its standard
+// input.
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+RunResult run_binary(const std::string& folder,
+                     const std::vector<std::string>& args,
+                     const std::string& input);
+
+// Replaces the build date line of the banner by "\nCompiled <date>\n".
+std::string mask_build_date(const std::string& output);
+
+// The folder of genuine files beside the project, or "" when it is absent.
+std::string real_data_folder();

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "export/index.h"
+#include "export/squish.h"
+#include "test_util.h"
+
+namespace {
+
+RunSettings parsed(std::vector<std::string> args) {
+  CapturedOutput quiet;
+  std::vector<const char*> argv = {"korvane"};
+  for (const std::string& a : args) {
+    argv.push_back(a.c_str());
+  }
+  RunSettings s;
+  parse_arguments(int(argv.size()), argv.data(), &s);
+  return s;
+}
+
+TEST(IndexEntry, BuiltFromTheRecord) {
+  struct Case {
+    const char* qwk;
+    std::string bytes5to17;
+  } cases[] = {
+      {"", std::string(13, '\0')},
+      {"SHORT", std::string("SHORT") + std::string(8, '\0')},
+      {"TWELVE_CHARS", std::string("TWELVE_CHARS") + '\0'},
+      {"THIRTEEN_CHAR", std::string("THIRTEEN_CHA") + '\0'},  // no NUL in field
+  };
+  for (const Case& c : cases) {
+    RecordSpec spec;
+    spec.read_level = 0x40;
+    spec.area_number = 0x1234;
+    AreaRecord r = make_record(spec);
+    std::memcpy(r.bytes + kQwkTag.offset, c.qwk, std::strlen(c.qwk));
+    if (std::strlen(c.qwk) < 13) {
+      r.bytes[kQwkTag.offset + std::strlen(c.qwk)] = 0;
+    }
+    IndexEntry e = make_index_entry(r);
+    std::string bytes(reinterpret_cast<const char*>(e.bytes), 22);
+    EXPECT_EQ(uint8_t(bytes[0]), 0x40) << c.qwk;
+    EXPECT_EQ(bytes.substr(1, 4), record_bytes(r).substr(207, 4)) << c.qwk;
+    EXPECT_EQ(bytes.substr(5, 13), c.bytes5to17) << c.qwk;
+    EXPECT_EQ(bytes.substr(18, 2), "\x34\x12") << c.qwk;
+    EXPECT_EQ(bytes.substr(20, 2), record_bytes(r).substr(169, 2)) << c.qwk;
+  }
+}
+
+TEST(IndexPath, DerivedFromTheFileNamesLastDot) {
+  struct Case {
+    const char* config;
+    const char* index;  // nullptr: refused
+  } cases[] = {
+      {"SYSMSG.DAT", "SYSMSG.IDX"},
+      {"D:\\LORA\\SYSMSG.DAT", "D:\\LORA\\SYSMSG.IDX"},
+      {"/BBS/LORA/SYSMSG.DAT", "/BBS/LORA/SYSMSG.IDX"},
+      {"SYSMSG.", "SYSMSG.IDX"},
+      {"A.B.C", "A.B.IDX"},
+      {"SYSMSG", nullptr},
+      {"D:/BBS.V2/SYSMSG", nullptr},
+      {"./SYSMSG", nullptr},
+      {"../BBS.V2/SYSMSG.DAT", "../BBS.V2/SYSMSG.IDX"},
+      {"D:\\BBS.V2\\SYSMSG", "D:\\BBS.IDX"},  // a backslash is a character
+  };
+  for (const Case& c : cases) {
+    std::string index;
+    bool ok = derive_index_path(c.config, &index);
+    EXPECT_EQ(ok, c.index != nullptr) << c.config;
+    if (ok && c.index) {
+      EXPECT_EQ(index, c.index) << c.config;
+    }
+  }
+}
+
+TEST(SquishLines, OneTableOfRecords) {
+  struct Case {
+    const char* name;
+    RecordSpec spec;
+    std::vector<std::string> lines;
+  };
+  auto spec = [](const char* tag, const char* path, uint8_t area,
+                 uint8_t extra = 0, uint16_t number = 0) {
+    RecordSpec s;
+    s.tag = tag;
+    s.base_path = path;
+    s.area_attributes = area;
+    s.extra_attributes = extra;
+    s.area_number = number;
+    return s;
+  };
+  RecordSpec zero;
+  zero.fill_unused = false;
+  Case cases[] = {
+      {"echo with -$", spec("fidonet.ecu", "d:\\msg\\ecu", 0x41),
+       {"EchoArea FIDONET.ECU D:\\MSG\\ECU -$"}},
+      {"echo", spec("fidonet.ecu", "d:\\msg\\ecu", 0x01),
+       {"EchoArea FIDONET.ECU D:\\MSG\\ECU "}},
+      {"empty tag", spec("", "d:\\msg\\local", 0x00, 0, 7),
+       {"LocalArea Area_7 D:\\MSG\\LOCAL "}},
+      {"area number above 32767", spec("", "p", 0x02, 0, 40000),
+       {"NetArea Area_-25536 P "}},
+      {"left out", spec("fidonet.ecu", "d:\\msg\\ecu", 0xFF, 0x02), {}},
+      {"local", spec("LOCAL", "msg/local", 0xBC, 0xFD),
+       {"LocalArea LOCAL MSG/LOCAL "}},
+      {"all zero bytes", zero, {"LocalArea Area_0  "}},
+      {"echo and net", spec("both", "x", 0x43),
+       {"EchoArea BOTH X -$", "NetArea BOTH X -$"}},
+      {"only a to z upper-cased", spec("t\xe9g", "p\xe0th", 0x01),
+       {"EchoArea T\xe9G P\xe0TH "}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(squish_lines(make_record(c.spec)), c.lines) << c.name;
+  }
+  // A base path with no NUL in its 40 bytes is read as those 40.
+  AreaRecord r = make_record(spec("T", "", 0x01));
+  std::memset(r.bytes + kBasePath.offset, 'p', kBasePath.width);
+  EXPECT_EQ(squish_lines(r),
+            std::vector<std::string>{"EchoArea T " + std::string(40, 'P') + " "});
+}
+
+// ---- The rebuild over real files ----------------------------------------
+
+struct Board {
+  TempDir dir;
+  std::vector<AreaRecord> records;
+  std::string config_bytes;
+  Board() {
+    RecordSpec a;
+    a.tag = "fidonet.ecu";
+    a.base_path = "d:\\msg\\ecu";
+    a.area_attributes = 0x41;
+    a.qwk_tag = "ECU";
+    a.read_level = 0x40;
+    a.area_number = 1;
+    RecordSpec b;
+    b.tag = "LOCAL";
+    b.base_path = "msg/local";
+    b.area_number = 2;
+    RecordSpec c;
+    c.tag = "HIDDEN";
+    c.extra_attributes = 0x02;
+    c.area_number = 3;
+    records = {make_record(a), make_record(b), make_record(c)};
+    config_bytes = records_bytes(records) + "tail";
+    write_file(dir.file("SYSMSG.DAT"), config_bytes);
+  }
+  std::string expected_index() const {
+    std::string bytes;
+    for (const AreaRecord& r : records) {
+      IndexEntry e = make_index_entry(r);
+      bytes.append(reinterpret_cast<const char*>(e.bytes), 22);
+    }
+    return bytes;
+  }
+  std::string rebuild(const std::vector<std::string>& args, bool* ok) {
+    RunSettings s = parsed(args);
+    CapturedOutput out;
+    platform::ByteFile config;
+    std::string err;
+    std::string found;
+    EXPECT_TRUE(platform::find_file(s.config_name, &found));
+    EXPECT_TRUE(config.open_existing(found, &err));
+    *ok = rebuild_derived_files(s, config);
+    return out.text();
+  }
+};
+
+const std::string kHead = "\r" + std::string(79, ' ') + "\nWriting Index. . .";
+const std::string kSquishLines =
+    "EchoArea FIDONET.ECU D:\\MSG\\ECU -$\r\nLocalArea LOCAL MSG/LOCAL \r\n";
+
+TEST(Rebuild, RewritesTheIndexCutToSizeAndWritesTheList) {
+  Board board;
+  write_file(board.dir.file("sysmsg.idx"), std::string(200, '\xee'));
+  write_file(board.dir.file("Squish.Cfg"), "old list\r\n");
+  chmod(board.dir.file("Squish.Cfg").c_str(), 0640);
+  bool ok;
+  std::string out = board.rebuild(
+      {"-c" + board.dir.file("SysMsg.Dat"), "-s" + board.dir.file("SQUISH.CFG")},
+      &ok);
+  EXPECT_TRUE(ok);
+  std::string squish_path = board.dir.file("SQUISH.CFG");
+  for (char& ch : squish_path) {
+    ch = char(std::toupper((unsigned char)ch));
+  }
+  EXPECT_EQ(out, kHead + " (& writing " + squish_path + "). . . Done.\n");
+  EXPECT_EQ(read_file(board.dir.file("sysmsg.idx")), board.expected_index());
+  EXPECT_EQ(read_file(board.dir.file("Squish.Cfg")), kSquishLines);
+  struct stat st;
+  ASSERT_EQ(stat(board.dir.file("Squish.Cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(list_folder(board.dir.path()),
+            (std::vector<std::string>{"SYSMSG.DAT", "Squish.Cfg", "sysmsg.idx"}));
+  EXPECT_EQ(read_file(board.dir.file("SYSMSG.DAT")), board.config_bytes);
+}
+
+TEST(Rebuild, AListWithNoLinesIsEmptied) {
+  Board board;
+  board.records.resize(0);
+  write_file(board.dir.file("SYSMSG.DAT"), "");
+  write_file(board.dir.file("SYSMSG.IDX"), "old");
+  write_file(board.dir.file("SQUISH.CFG"), "old list\r\n");
+  bool ok;
+  board.rebuild({"-c" + board.dir.file("SYSMSG.DAT"),
+                 "-s" + board.dir.file("SQUISH.CFG")},
+                &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")), "");
+  EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), "");
+}
+
+TEST(Rebuild, MissingIndexLeavesTheOldListAsItWas) {
+  struct Case {
+    const char* name;
+    const char* config;
+    std::string message;
+    std::vector<std::string> files_after;
+  } cases[] = {
+      {"no index", "SYSMSG.DAT", "\nUnable to open %D/SYSMSG.IDX index file.\n",
+       {"SQUISH.CFG", "SYSMSG.DAT"}},
+      {"no extension", "SYSMSG",
+       "\nUnable to open %D/SYSMSG. Please notify author.\n",
+       {"SQUISH.CFG", "SYSMSG", "SYSMSG.IDX"}},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    if (std::string(c.config) == "SYSMSG") {
+      rename(board.dir.file("SYSMSG.DAT").c_str(), board.dir.file("SYSMSG").c_str());
+      write_file(board.dir.file("SYSMSG.IDX"), "index");
+    }
+    write_file(board.dir.file("SQUISH.CFG"), "old list\r\n");
+    std::string message = c.message;
+    std::string upper_dir = board.dir.path();
+    for (char& ch : upper_dir) {
+      ch = char(std::toupper((unsigned char)ch));
+    }
+    message.replace(message.find("%D"), 2, upper_dir);
+    bool ok;
+    std::string out = board.rebuild({"-c" + board.dir.file(c.config),
+                                     "-s" + board.dir.file("SQUISH.CFG")},
+                                    &ok);
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_EQ(out, kHead + " (& writing " + upper_dir + "/SQUISH.CFG). . ." +
+                       message + "\nSquish area list " + upper_dir +
+                       "/SQUISH.CFG left as it was.\n")
+        << c.name;
+    EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), "old list\r\n") << c.name;
+    EXPECT_EQ(list_folder(board.dir.path()), c.files_after)
+        << c.name << ": no index is created, no temporary file left behind";
+    if (file_exists(board.dir.file("SYSMSG.IDX"))) {
+      EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")), "index") << c.name;
+    }
+  }
+}
+
+TEST(Rebuild, ListThatCannotBeOpenedStillRebuildsTheIndex) {
+  Board board;
+  write_file(board.dir.file("SYSMSG.IDX"), "");
+  bool ok;
+  std::string out = board.rebuild({"-c" + board.dir.file("SYSMSG.DAT"),
+                                   "-s" + board.dir.file("NO/SUCH/SQUISH.CFG")},
+                                  &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(out.find("/NO/SUCH/SQUISH.CFG). . . Done.\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" (unable to open "), std::string::npos) << out;
+  EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")), board.expected_index());
+}
+
+// Each failure stops the rebuild, names the file and leaves the list as it
+// was, with no temporary file left.
+TEST(Rebuild, FailuresLeaveTheListAsItWas) {
+  struct Case {
+    platform::FileOp op;
+    int nth;
+    const char* names;  // which file the message must name
+  } cases[] = {
+      {platform::FileOp::kRead, 2, "SYSMSG.DAT"},
+      {platform::FileOp::kWrite, 1, "SYSMSG.IDX"},
+      {platform::FileOp::kTruncate, 1, "SYSMSG.IDX"},
+      {platform::FileOp::kSync, 1, "SYSMSG.IDX"},
+      {platform::FileOp::kClose, 1, "SYSMSG.IDX"},
+      {platform::FileOp::kSync, 2, "SQUISH.CFG"},
+      {platform::FileOp::kWrite, 2, "SQUISH.CFG"},
+      {platform::FileOp::kClose, 2, "SQUISH.CFG"},
+      {platform::FileOp::kRename, 1, "SQUISH.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.names) + " op " + std::to_string(int(c.op)) +
+                 " call " + std::to_string(c.nth));
+    Board board;
+    write_file(board.dir.file("SYSMSG.IDX"), "old index");
+    write_file(board.dir.file("SQUISH.CFG"), "old list\r\n");
+    platform::clear_faults();
+    platform::inject_fault(c.op, c.nth, EIO);
+    bool ok;
+    std::string out = board.rebuild({"-c" + board.dir.file("SYSMSG.DAT"),
+                                     "-s" + board.dir.file("SQUISH.CFG")},
+                                    &ok);
+    platform::clear_faults();
+    EXPECT_FALSE(ok);
+    std::string named = "/" + std::string(c.names) + ": Input/output error\n";
+    EXPECT_NE(out.find(named), std::string::npos) << out;
+    EXPECT_NE(out.find("SQUISH.CFG left as it was.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" Done."), std::string::npos) << out;
+    EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), "old list\r\n");
+    EXPECT_EQ(list_folder(board.dir.path()),
+              (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT", "SYSMSG.IDX"}));
+  }
+}
+
+}  // namespace

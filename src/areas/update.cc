@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "areas/record_io.h"
 #include "cli/text.h"
 #include "desclist/desc_list.h"
 #include "platform/console.h"
@@ -23,12 +24,12 @@ bool report_io(const char* what, const RunSettings& s, const std::string& err) {
 bool single_area_pass(const RunSettings& s, platform::ByteFile& config,
                       const DescList* list) {
   std::FILE* out = platform::out();
+  RecordReader reader(config);
   AreaRecord record;
+  uint64_t offset;
   std::string err;
-  uint64_t offset = 0;
-  for (;; offset += kRecordSize) {
-    platform::ReadResult r =
-        config.read_at(offset, record.bytes, kRecordSize, &err);
+  for (;;) {
+    platform::ReadResult r = reader.next(&record, &offset, &err);
     if (r == platform::ReadResult::kError) {
       return report_io("reading", s, err);
     }
@@ -66,32 +67,38 @@ bool single_area_pass(const RunSettings& s, platform::ByteFile& config,
 bool all_areas_pass(const RunSettings& s, platform::ByteFile& config,
                     const DescList* list) {
   std::FILE* out = platform::out();
+  RecordReader reader(config);
+  RecordWriter writer(config);
   AreaRecord record;
+  uint64_t offset;
   std::string err;
   std::fputs("\n", out);
-  for (uint64_t offset = 0;; offset += kRecordSize) {
-    platform::ReadResult r =
-        config.read_at(offset, record.bytes, kRecordSize, &err);
-    if (r == platform::ReadResult::kError) {
-      return report_io("reading", s, err);
-    }
-    if (r == platform::ReadResult::kShort) {
+  for (;;) {
+    platform::ReadResult r = reader.next(&record, &offset, &err);
+    if (r != platform::ReadResult::kFull) {
+      std::string write_err;
+      if (!writer.flush(&write_err)) {
+        return report_io("writing", s, write_err);
+      }
+      if (r == platform::ReadResult::kError) {
+        return report_io("reading", s, err);
+      }
       return true;
     }
     std::string_view tag = get_text(record, kTag);
     std::fprintf(out, "\r%-33.*s", int(tag.size() < 33 ? tag.size() : 33),
                  tag.data());
-    std::fflush(out);
+    platform::flush_progress();
 
     std::string_view description;
     if (list && find_description(*list, tag, &description)) {
       std::fprintf(out, " <- %-40.*s\n",
                    int(description.size() < 40 ? description.size() : 40),
                    description.data());
-      std::fflush(out);
+      platform::flush_progress();
     }
     if (apply_update_rules(s, description, &record) &&
-        !config.write_at(offset, record.bytes, kRecordSize, &err)) {
+        !writer.put(offset, record, &err)) {
       return report_io("writing", s, err);
     }
   }

@@ -1,20 +1,17 @@
 #include "desclist/desc_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
-namespace {
-
-std::string folded(std::string_view tag) { return upper_cased(tag); }
-
-}  // namespace
-
 void build_desc_list(DescList* list) {
   const std::string& text = list->text;
+  list->folded = upper_cased(text);
   list->by_tag.clear();
+  list->by_tag.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -35,21 +32,31 @@ void build_desc_list(DescList* list) {
     if (description.size() > kDescriptionCapacity) {
       description = description.substr(0, kDescriptionCapacity);
     }
-    list->by_tag.try_emplace(
-        folded(line.substr(0, gap)),
-        std::make_pair(size_t(description.data() - text.data()),
-                       description.size()));
+    std::string_view key(list->folded.data() + (line.data() - text.data()),
+                         gap);
+    list->by_tag.try_emplace(key, description);
   }
 }
 
 bool find_description(const DescList& list, std::string_view tag,
                       std::string_view* description) {
-  auto it = list.by_tag.find(folded(tag));
+  char buf[64];
+  std::string long_tag;
+  std::string_view key;
+  if (tag.size() <= sizeof buf) {
+    for (size_t i = 0; i < tag.size(); ++i) {
+      buf[i] = upper_ascii(tag[i]);
+    }
+    key = std::string_view(buf, tag.size());
+  } else {
+    long_tag = upper_cased(tag);
+    key = long_tag;
+  }
+  auto it = list.by_tag.find(key);
   if (it == list.by_tag.end()) {
     return false;
   }
-  *description = std::string_view(list.text).substr(it->second.first,
-                                                    it->second.second);
+  *description = it->second;
   return true;
 }
 

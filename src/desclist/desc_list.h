@@ -16,9 +16,17 @@
 struct DescList {
   // The list's text: carriage returns dropped, nothing from a Ctrl-Z on.
   std::string text;
-  // Folded tag -> offset and length of its description in `text`, cut to the
-  // description's capacity.
-  std::unordered_map<std::string, std::pair<size_t, size_t>> by_tag;
+  // The same with the letters a to z upper-cased: the table's keys point
+  // into it.
+  std::string folded;
+  // Folded tag -> its description in `text`, cut to the description's
+  // capacity.
+  std::unordered_map<std::string_view, std::string_view> by_tag;
+
+  DescList() = default;
+  // The views point into the strings above, so a list is never copied.
+  DescList(const DescList&) = delete;
+  DescList& operator=(const DescList&) = delete;
 };
 
 // Builds `list->by_tag` from `list->text`.

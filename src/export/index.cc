@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "areas/record_io.h"
 #include "cli/text.h"
 #include "export/squish.h"
 #include "platform/console.h"
@@ -53,11 +54,12 @@ void open_squish_list(SquishList* list) {
 // Squish lines.  Returns false when it reported a problem.
 bool collect_entries(const RunSettings& s, platform::ByteFile& config,
                      SquishList* squish, std::string* entries) {
+  RecordReader reader(config);
   AreaRecord record;
+  uint64_t offset;
   std::string err;
-  for (uint64_t offset = 0;; offset += kRecordSize) {
-    platform::ReadResult r =
-        config.read_at(offset, record.bytes, kRecordSize, &err);
+  for (;;) {
+    platform::ReadResult r = reader.next(&record, &offset, &err);
     if (r == platform::ReadResult::kError) {
       return report_io("reading", s.config_path, err);
     }

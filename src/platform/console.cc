@@ -86,6 +86,17 @@ void set_key_source(std::function<int(bool)> source) {
   g_key_source = std::move(source);
 }
 
+void flush_progress() {
+  static int tty = -1;
+  if (tty < 0 || g_out) {
+    int fd = fileno(out());
+    tty = fd >= 0 && isatty(fd) ? 1 : 0;
+  }
+  if (tty) {
+    std::fflush(out());
+  }
+}
+
 int read_key(bool echo) {
   if (g_key_source) {
     return g_key_source(echo);

@@ -10,6 +10,10 @@ namespace platform {
 // The stream every message of the run is written to (standard output).
 std::FILE* out();
 
+// Flushes a progress line: at once on a terminal, where the operator watches
+// it; into a file or pipe the same bytes go out in larger writes.
+void flush_progress();
+
 // Reads one keystroke and returns its byte, or -1 at end of input.
 //
 // On a terminal the key is read in raw mode, echoed when `echo` is true, and

@@ -238,25 +238,34 @@ bool ByteFile::open_existing(const std::string& path, std::string* err) {
   return true;
 }
 
-ReadResult ByteFile::read_at(uint64_t offset, void* buf, size_t n,
-                             std::string* err) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = sys_pread(fd_, static_cast<char*>(buf) + got, n - got,
-                          static_cast<off_t>(offset + got));
+bool ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got,
+                         std::string* err) {
+  *got = 0;
+  while (*got < n) {
+    ssize_t r = sys_pread(fd_, static_cast<char*>(buf) + *got, n - *got,
+                          static_cast<off_t>(offset + *got));
     if (r < 0) {
       if (errno == EINTR) {
         continue;
       }
       set_err(err);
-      return ReadResult::kError;
+      return false;
     }
     if (r == 0) {
-      return ReadResult::kShort;
+      break;
     }
-    got += static_cast<size_t>(r);
+    *got += static_cast<size_t>(r);
   }
-  return ReadResult::kFull;
+  return true;
+}
+
+ReadResult ByteFile::read_at(uint64_t offset, void* buf, size_t n,
+                             std::string* err) {
+  size_t got;
+  if (!read_some(offset, buf, n, &got, err)) {
+    return ReadResult::kError;
+  }
+  return got == n ? ReadResult::kFull : ReadResult::kShort;
 }
 
 bool ByteFile::write_at(uint64_t offset, const void* buf, size_t n,
@@ -346,6 +355,10 @@ bool append_text_bytes(std::string_view bytes, std::string* text) {
 
 bool TextReader::read_all(std::string* text, std::string* err) {
   text->clear();
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && st.st_size > 0) {
+    text->reserve(size_t(st.st_size));
+  }
   char buf[65536];
   for (;;) {
     ssize_t r = sys_read(fd_, buf, sizeof buf);

@@ -46,6 +46,9 @@ class ByteFile {
   bool is_open() const { return fd_ >= 0; }
 
   ReadResult read_at(uint64_t offset, void* buf, size_t n, std::string* err);
+  // Reads up to `n` bytes at `offset`; fewer only at the end of the file.
+  bool read_some(uint64_t offset, void* buf, size_t n, size_t* got,
+                 std::string* err);
   // Writes all `n` bytes at `offset` in one call where the system allows,
   // and resumes a short write where it stopped.
   bool write_at(uint64_t offset, const void* buf, size_t n, std::string* err);

@@ -1,0 +1,147 @@
+// A whole run with each file operation failing in turn: nothing may be lost.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "export/index.h"
+#include "platform/files.h"
+#include "run.h"
+#include "test_util.h"
+
+namespace {
+
+struct Files {
+  std::string dat, idx, na, squish;
+};
+
+Files board_files() {
+  Files f;
+  std::vector<AreaRecord> records;
+  for (int i = 0; i < 300; ++i) {  // several read chunks
+    RecordSpec spec;
+    spec.tag = "AREA." + std::to_string(i);
+    spec.base_path = "msg\\a" + std::to_string(i);
+    spec.area_attributes = uint8_t(i % 4);
+    spec.area_number = uint16_t(i + 1);
+    records.push_back(make_record(spec));
+  }
+  f.dat = records_bytes(records) + "tail";
+  f.idx = std::string(300 * 22 + 40, '\x5a');
+  for (int i = 0; i < 300; i += 2) {
+    f.na += "area." + std::to_string(i) + "\tArea number " + std::to_string(i) +
+            "\r\n";
+  }
+  f.squish = "old list\r\n";
+  return f;
+}
+
+Files run_on(const TempDir& dir, const Files& f, std::string* output,
+             int* status) {
+  write_file(dir.file("SYSMSG.DAT"), f.dat);
+  write_file(dir.file("SYSMSG.IDX"), f.idx);
+  write_file(dir.file("FIDONET.NA"), f.na);
+  write_file(dir.file("SQUISH.CFG"), f.squish);
+  std::string c = "-c" + dir.file("SYSMSG.DAT");
+  std::string d = "-d" + dir.file("FIDONET.NA");
+  std::string s = "-s" + dir.file("SQUISH.CFG");
+  const char* argv[] = {"korvane", c.c_str(), d.c_str(), "-q", "-rN",
+                        s.c_str()};
+  ScriptedKeys keys("y");
+  CapturedOutput out;
+  *status = run_korvane(6, argv);
+  *output = out.text();
+  return {read_file(dir.file("SYSMSG.DAT")), read_file(dir.file("SYSMSG.IDX")),
+          read_file(dir.file("FIDONET.NA")), read_file(dir.file("SQUISH.CFG"))};
+}
+
+// Each piece of `got` of size `unit` equals the same piece of `old_bytes` or
+// of `new_bytes`.
+bool wholly_old_or_new(const std::string& got, const std::string& old_bytes,
+                       const std::string& new_bytes, size_t unit) {
+  if (got.size() != old_bytes.size() && got.size() != new_bytes.size()) {
+    return false;
+  }
+  for (size_t at = 0; at < got.size(); at += unit) {
+    std::string piece = got.substr(at, unit);
+    if (piece != old_bytes.substr(at, unit) && piece != new_bytes.substr(at, unit)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The index for the records of `dat` as they stand.
+std::string index_of(const std::string& dat) {
+  std::string idx;
+  AreaRecord r;
+  for (size_t at = 0; at + 512 <= dat.size(); at += 512) {
+    std::memcpy(r.bytes, dat.data() + at, 512);
+    IndexEntry e = make_index_entry(r);
+    idx.append(reinterpret_cast<const char*>(e.bytes), 22);
+  }
+  return idx;
+}
+
+TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
+  Files before = board_files();
+  Files after;
+  {
+    TempDir dir;
+    std::string out;
+    int status;
+    platform::clear_faults();
+    after = run_on(dir, before, &out, &status);
+    ASSERT_EQ(status, 0) << out;
+  }
+  int counts[platform::kFileOpCount];
+  for (int op = 0; op < platform::kFileOpCount; ++op) {
+    counts[op] = platform::fault_calls(platform::FileOp(op));
+  }
+  const char* names[] = {"open", "read", "write", "sync", "truncate", "rename",
+                         "close"};
+  int runs = 0;
+  for (int op = 0; op < platform::kFileOpCount; ++op) {
+    ASSERT_GT(counts[op], 0) << names[op] << " is never called";
+    for (int nth = 1; nth <= counts[op]; ++nth) {
+      SCOPED_TRACE(std::string(names[op]) + " call " + std::to_string(nth));
+      TempDir dir;
+      std::string out;
+      int status;
+      platform::clear_faults();
+      platform::inject_fault(platform::FileOp(op), nth, EIO);
+      Files got = run_on(dir, before, &out, &status);
+      platform::clear_faults();
+      ++runs;
+      EXPECT_TRUE(status == 1 || status == 2) << out;
+      EXPECT_TRUE(out.find("\nError ") != std::string::npos ||
+                  out.find("\nUnable to open ") != std::string::npos ||
+                  out.find(" (unable to open ") != std::string::npos)
+          << out;
+      if (status == 1) {
+        EXPECT_EQ(got.dat, before.dat);
+        EXPECT_EQ(got.idx, before.idx);
+      }
+      EXPECT_TRUE(wholly_old_or_new(got.dat, before.dat, after.dat, 512));
+      // Index entries are the old ones or those of the records as they now
+      // stand (the update may have stopped part of the way).
+      EXPECT_TRUE(wholly_old_or_new(got.idx, before.idx, index_of(got.dat), 22));
+      EXPECT_TRUE(got.squish == before.squish || got.squish == after.squish);
+      EXPECT_EQ(got.na, before.na);
+      EXPECT_EQ(list_folder(dir.path()),
+                (std::vector<std::string>{"FIDONET.NA", "SQUISH.CFG",
+                                          "SYSMSG.DAT", "SYSMSG.IDX"}))
+          << "no temporary file is left behind";
+      // A rerun without faults repairs everything.
+      if (nth == counts[op] || nth == 1) {
+        std::string again;
+        Files repaired = run_on(dir, got, &again, &status);
+        EXPECT_EQ(status, 0) << again;
+        EXPECT_EQ(repaired.idx, after.idx);
+        EXPECT_EQ(repaired.squish, after.squish);
+      }
+    }
+  }
+  EXPECT_GT(runs, 10);
+}
+
+}  // namespace

@@ -31,10 +31,10 @@ TEST(IndexEntry, BuiltFromTheRecord) {
       {"THIRTEEN_CHAR", std::string("THIRTEEN_CHA") + '\0'},  // no NUL in field
   };
   for (const Case& c : cases) {
-    RecordSpec spec;
-    spec.read_level = 0x40;
-    spec.area_number = 0x1234;
-    AreaRecord r = make_record(spec);
+    RecordSpec fields;
+    fields.read_level = 0x40;
+    fields.area_number = 0x1234;
+    AreaRecord r = make_record(fields);
     std::memcpy(r.bytes + kQwkTag.offset, c.qwk, std::strlen(c.qwk));
     if (std::strlen(c.qwk) < 13) {
       r.bytes[kQwkTag.offset + std::strlen(c.qwk)] = 0;
@@ -78,10 +78,10 @@ TEST(IndexPath, DerivedFromTheFileNamesLastDot) {
 TEST(SquishLines, OneTableOfRecords) {
   struct Case {
     const char* name;
-    RecordSpec spec;
+    RecordSpec fields;
     std::vector<std::string> lines;
   };
-  auto spec = [](const char* tag, const char* path, uint8_t area,
+  auto fields = [](const char* tag, const char* path, uint8_t area,
                  uint8_t extra = 0, uint16_t number = 0) {
     RecordSpec s;
     s.tag = tag;
@@ -94,28 +94,28 @@ TEST(SquishLines, OneTableOfRecords) {
   RecordSpec zero;
   zero.fill_unused = false;
   Case cases[] = {
-      {"echo with -$", spec("fidonet.ecu", "d:\\msg\\ecu", 0x41),
+      {"echo with -$", fields("fidonet.ecu", "d:\\msg\\ecu", 0x41),
        {"EchoArea FIDONET.ECU D:\\MSG\\ECU -$"}},
-      {"echo", spec("fidonet.ecu", "d:\\msg\\ecu", 0x01),
+      {"echo", fields("fidonet.ecu", "d:\\msg\\ecu", 0x01),
        {"EchoArea FIDONET.ECU D:\\MSG\\ECU "}},
-      {"empty tag", spec("", "d:\\msg\\local", 0x00, 0, 7),
+      {"empty tag", fields("", "d:\\msg\\local", 0x00, 0, 7),
        {"LocalArea Area_7 D:\\MSG\\LOCAL "}},
-      {"area number above 32767", spec("", "p", 0x02, 0, 40000),
+      {"area number above 32767", fields("", "p", 0x02, 0, 40000),
        {"NetArea Area_-25536 P "}},
-      {"left out", spec("fidonet.ecu", "d:\\msg\\ecu", 0xFF, 0x02), {}},
-      {"local", spec("LOCAL", "msg/local", 0xBC, 0xFD),
+      {"left out", fields("fidonet.ecu", "d:\\msg\\ecu", 0xFF, 0x02), {}},
+      {"local", fields("LOCAL", "msg/local", 0xBC, 0xFD),
        {"LocalArea LOCAL MSG/LOCAL "}},
       {"all zero bytes", zero, {"LocalArea Area_0  "}},
-      {"echo and net", spec("both", "x", 0x43),
+      {"echo and net", fields("both", "x", 0x43),
        {"EchoArea BOTH X -$", "NetArea BOTH X -$"}},
-      {"only a to z upper-cased", spec("t\xe9g", "p\xe0th", 0x01),
+      {"only a to z upper-cased", fields("t\xe9g", "p\xe0th", 0x01),
        {"EchoArea T\xe9G P\xe0TH "}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(squish_lines(make_record(c.spec)), c.lines) << c.name;
+    EXPECT_EQ(squish_lines(make_record(c.fields)), c.lines) << c.name;
   }
   // A base path with no NUL in its 40 bytes is read as those 40.
-  AreaRecord r = make_record(spec("T", "", 0x01));
+  AreaRecord r = make_record(fields("T", "", 0x01));
   std::memset(r.bytes + kBasePath.offset, 'p', kBasePath.width);
   EXPECT_EQ(squish_lines(r),
             std::vector<std::string>{"EchoArea T " + std::string(40, 'P') + " "});

@@ -18,12 +18,12 @@ Files board_files() {
   Files f;
   std::vector<AreaRecord> records;
   for (int i = 0; i < 300; ++i) {  // several read chunks
-    RecordSpec spec;
-    spec.tag = "AREA." + std::to_string(i);
-    spec.base_path = "msg\\a" + std::to_string(i);
-    spec.area_attributes = uint8_t(i % 4);
-    spec.area_number = uint16_t(i + 1);
-    records.push_back(make_record(spec));
+    RecordSpec fields;
+    fields.tag = "AREA." + std::to_string(i);
+    fields.base_path = "msg\\a" + std::to_string(i);
+    fields.area_attributes = uint8_t(i % 4);
+    fields.area_number = uint16_t(i + 1);
+    records.push_back(make_record(fields));
   }
   f.dat = records_bytes(records) + "tail";
   f.idx = std::string(300 * 22 + 40, '\x5a');

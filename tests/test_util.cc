@@ -71,23 +71,23 @@ std::vector<std::string> list_folder(const std::string& path) {
   return names;
 }
 
-AreaRecord make_record(const RecordSpec& spec) {
+AreaRecord make_record(const RecordSpec& fields) {
   AreaRecord r;
   for (size_t i = 0; i < kRecordSize; ++i) {
-    r.bytes[i] = spec.fill_unused ? uint8_t(0xA5 ^ i) : 0;
+    r.bytes[i] = fields.fill_unused ? uint8_t(0xA5 ^ i) : 0;
   }
-  put_text(&r, kDescription, spec.description, kDescription.width);
-  put_text(&r, kBasePath, spec.base_path, kBasePath.width);
-  put_text(&r, kOrigin, spec.origin, kOrigin.width);
-  put_text(&r, kTag, spec.tag, kTag.width);
-  put_text(&r, kQwkTag, spec.qwk_tag, kQwkTag.width);
-  put_u16(&r, kAreaNumber, spec.area_number);
-  put_u8(&r, kAreaAttributes, spec.area_attributes);
-  put_u8(&r, kExtraAttributes, spec.extra_attributes);
-  put_u8(&r, kReadLevel, spec.read_level);
-  put_u8(&r, kWriteLevel, spec.write_level);
-  put_u16(&r, kMaxMessages, spec.max_messages);
-  put_u16(&r, kMaxAge, spec.max_age);
+  put_text(&r, kDescription, fields.description, kDescription.width);
+  put_text(&r, kBasePath, fields.base_path, kBasePath.width);
+  put_text(&r, kOrigin, fields.origin, kOrigin.width);
+  put_text(&r, kTag, fields.tag, kTag.width);
+  put_text(&r, kQwkTag, fields.qwk_tag, kQwkTag.width);
+  put_u16(&r, kAreaNumber, fields.area_number);
+  put_u8(&r, kAreaAttributes, fields.area_attributes);
+  put_u8(&r, kExtraAttributes, fields.extra_attributes);
+  put_u8(&r, kReadLevel, fields.read_level);
+  put_u8(&r, kWriteLevel, fields.write_level);
+  put_u16(&r, kMaxMessages, fields.max_messages);
+  put_u16(&r, kMaxAge, fields.max_age);
   return r;
 }
 

@@ -43,7 +43,7 @@ struct RecordSpec {
   // with its offset), so that any change to one shows.
   bool fill_unused = true;
 };
-AreaRecord make_record(const RecordSpec& spec);
+AreaRecord make_record(const RecordSpec& fields);
 std::string record_bytes(const AreaRecord& record);
 std::string records_bytes(const std::vector<AreaRecord>& records);
 

@@ -25,26 +25,26 @@ bool tool_owned(size_t i) {
 }
 
 RecordSpec full_area() {
-  RecordSpec spec;
-  spec.tag = "FIDONET.ECU.LONGER";
-  spec.description = "Old description";
-  spec.origin = "Old origin";
-  spec.qwk_tag = "OLDQWK";
-  spec.area_attributes = 0xFF;
-  spec.extra_attributes = 0xFF;
-  spec.read_level = 0x30;
-  spec.write_level = 0x30;
-  spec.max_messages = 100;
-  spec.max_age = 30;
-  return spec;
+  RecordSpec fields;
+  fields.tag = "FIDONET.ECU.LONGER";
+  fields.description = "Old description";
+  fields.origin = "Old origin";
+  fields.qwk_tag = "OLDQWK";
+  fields.area_attributes = 0xFF;
+  fields.extra_attributes = 0xFF;
+  fields.read_level = 0x30;
+  fields.write_level = 0x30;
+  fields.max_messages = 100;
+  fields.max_age = 30;
+  return fields;
 }
 
 RecordSpec empty_area() {
-  RecordSpec spec;
-  spec.tag = "FIDONET.ECU.LONGER";
-  spec.area_attributes = 0xA3;  // echomail, netmail, bits 5 and 7
-  spec.extra_attributes = 0xFE;
-  return spec;
+  RecordSpec fields;
+  fields.tag = "FIDONET.ECU.LONGER";
+  fields.area_attributes = 0xA3;  // echomail, netmail, bits 5 and 7
+  fields.extra_attributes = 0xFE;
+  return fields;
 }
 
 // Each rule on an empty and on a filled record, with and without -f.
@@ -150,8 +150,8 @@ TEST(UpdateRules, TextsAreCutAndEndedInsideTheirFields) {
 
 TEST(UpdateRules, QwkFromAnEmptyTagClearsTheField) {
   RunSettings s = parsed({"-q"});
-  RecordSpec spec;
-  AreaRecord r = make_record(spec);
+  RecordSpec fields;
+  AreaRecord r = make_record(fields);
   EXPECT_TRUE(apply_update_rules(s, "", &r));
   for (size_t i = 465; i < 478; ++i) {
     EXPECT_EQ(r.bytes[i], 0) << i;
@@ -262,8 +262,8 @@ TEST(SingleAreaPass, UpdatesOnlyTheFirstMatchIgnoringCase) {
 }
 
 TEST(SingleAreaPass, EndsGivenTextsEvenWhenTheFieldIsKept) {
-  RecordSpec spec = full_area();
-  AreaRecord r = make_record(spec);
+  RecordSpec fields = full_area();
+  AreaRecord r = make_record(fields);
   std::memset(r.bytes + kDescription.offset, 'D', 70);  // no NUL at all
   std::memset(r.bytes + kOrigin.offset, 'O', 56);
   Board board(record_bytes(r));
@@ -286,9 +286,9 @@ TEST(SingleAreaPass, AloneRewritesTheRecordUnchanged) {
 }
 
 TEST(SingleAreaPass, MissingTagIsReportedWithALineEnd) {
-  RecordSpec spec = empty_area();
-  spec.tag = "HOLYSMOKE";
-  std::string before = record_bytes(make_record(spec));
+  RecordSpec fields = empty_area();
+  fields.tag = "HOLYSMOKE";
+  std::string before = record_bytes(make_record(fields));
   for (const char* tag : {"-aHOLY", "-aHOLYSMOKE "}) {
     Board board(before);
     RunSettings s = settings_for(board, {tag, "-rN"});

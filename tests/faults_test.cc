@@ -54,32 +54,11 @@ Files run_on(const TempDir& dir, const Files& f, std::string* output,
           read_file(dir.file("FIDONET.NA")), read_file(dir.file("SQUISH.CFG"))};
 }
 
-// Each piece of `got` of size `unit` equals the same piece of `old_bytes` or
-// of `new_bytes`.
+// Each piece of `got` is old or new, and the size is the old or new one.
 bool wholly_old_or_new(const std::string& got, const std::string& old_bytes,
                        const std::string& new_bytes, size_t unit) {
-  if (got.size() != old_bytes.size() && got.size() != new_bytes.size()) {
-    return false;
-  }
-  for (size_t at = 0; at < got.size(); at += unit) {
-    std::string piece = got.substr(at, unit);
-    if (piece != old_bytes.substr(at, unit) && piece != new_bytes.substr(at, unit)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The index for the records of `dat` as they stand.
-std::string index_of(const std::string& dat) {
-  std::string idx;
-  AreaRecord r;
-  for (size_t at = 0; at + 512 <= dat.size(); at += 512) {
-    std::memcpy(r.bytes, dat.data() + at, 512);
-    IndexEntry e = make_index_entry(r);
-    idx.append(reinterpret_cast<const char*>(e.bytes), 22);
-  }
-  return idx;
+  return (got.size() == old_bytes.size() || got.size() == new_bytes.size()) &&
+         pieces_match(got, old_bytes, new_bytes, unit);
 }
 
 TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {

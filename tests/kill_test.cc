@@ -18,28 +18,6 @@ extern char** environ;
 
 namespace {
 
-std::string index_of(const std::string& dat) {
-  std::string idx;
-  AreaRecord r;
-  for (size_t at = 0; at + 512 <= dat.size(); at += 512) {
-    std::memcpy(r.bytes, dat.data() + at, 512);
-    IndexEntry e = make_index_entry(r);
-    idx.append(reinterpret_cast<const char*>(e.bytes), 22);
-  }
-  return idx;
-}
-
-bool pieces_match(const std::string& got, const std::string& a,
-                  const std::string& b, size_t unit) {
-  for (size_t at = 0; at < got.size(); at += unit) {
-    std::string piece = got.substr(at, unit);
-    if (piece != a.substr(at, unit) && piece != b.substr(at, unit)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 TEST(Kill, KilledRunsLoseNothing) {
   TempDir gen;
   std::string command = std::string(MAKE_BOARD_BINARY) + " big '" + gen.path() +

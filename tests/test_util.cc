@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "export/index.h"
 #include "platform/console.h"
 
 extern char** environ;
@@ -190,4 +191,26 @@ std::string real_data_folder() {
   std::string folder = KORVANE_SOURCE_DIR "/../shared/data/real";
   struct stat st;
   return stat(folder.c_str(), &st) == 0 ? folder : "";
+}
+
+std::string index_of(const std::string& dat) {
+  std::string idx;
+  AreaRecord r;
+  for (size_t at = 0; at + kRecordSize <= dat.size(); at += kRecordSize) {
+    std::memcpy(r.bytes, dat.data() + at, kRecordSize);
+    IndexEntry e = make_index_entry(r);
+    idx.append(reinterpret_cast<const char*>(e.bytes), kIndexEntrySize);
+  }
+  return idx;
+}
+
+bool pieces_match(const std::string& got, const std::string& a,
+                  const std::string& b, size_t unit) {
+  for (size_t at = 0; at < got.size(); at += unit) {
+    std::string piece = got.substr(at, unit);
+    if (piece != a.substr(at, unit) && piece != b.substr(at, unit)) {
+      return false;
+    }
+  }
+  return true;
 }

@@ -88,5 +88,13 @@ RunResult run_binary(const std::string& folder,
 // Replaces the build date line of the banner by "\nCompiled <date>\n".
 std::string mask_build_date(const std::string& output);
 
+// The index entries for the whole records of `dat` as they stand.
+std::string index_of(const std::string& dat);
+
+// True when each piece of `got` of size `unit` equals the same piece of `a`
+// or of `b`.
+bool pieces_match(const std::string& got, const std::string& a,
+                  const std::string& b, size_t unit);
+
 // The folder of genuine files beside the project, or "" when it is absent.
 std::string real_data_folder();

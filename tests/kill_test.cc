@@ -1,6 +1,7 @@
 // The tool killed (SIGKILL) at many points of a large all-areas run: every
 // record and index entry is wholly old or wholly new, the Squish list is old
-// or new, and no temporary file is left behind.
+// or new, and the next run repairs everything and removes a temporary file
+// the killed one left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,15 +30,8 @@ TEST(Kill, KilledRunsLoseNothing) {
   std::string na = read_file(gen.file("FIDONET.NA"));
   std::string old_list = "old list\r\n";
 
-  // The finished run, for the new state of every file.
-  std::string new_dat, new_list;
-  int kills = 0;
-  for (int round = 0; round < 25; ++round) {
-    TempDir dir;
-    write_file(dir.file("SYSMSG.DAT"), dat);
-    write_file(dir.file("SYSMSG.IDX"), idx);
-    write_file(dir.file("FIDONET.NA"), na);
-    write_file(dir.file("SQUISH.CFG"), old_list);
+  // Starts a run in `dir`; the caller waits for it or kills it.
+  auto start = [](const TempDir& dir, pid_t* pid) {
     write_file(dir.file("keys"), "y");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -46,50 +41,82 @@ TEST(Kill, KilledRunsLoseNothing) {
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
     const char* argv[] = {KORVANE_BINARY, "-cSYSMSG.DAT", "-dFIDONET.NA", "-q",
                           "-rN", "-sSQUISH.CFG", nullptr};
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, KORVANE_BINARY, &actions, nullptr,
-                          const_cast<char**>(argv), environ),
-              0);
+    int r = posix_spawn(pid, KORVANE_BINARY, &actions, nullptr,
+                        const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
-    bool finish = round == 0;
-    if (!finish) {
-      usleep(useconds_t(round * 1500));
-      kill(pid, SIGKILL);
-    }
+    return r == 0;
+  };
+  auto finish = [](pid_t pid) {
     int status;
     waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::vector<std::string> board = {"FIDONET.NA", "SQUISH.CFG",
+                                          "SYSMSG.DAT", "SYSMSG.IDX", "keys"};
+
+  // The finished run, for the new state of every file.
+  std::string new_dat, new_list;
+  {
+    TempDir dir;
+    write_file(dir.file("SYSMSG.DAT"), dat);
+    write_file(dir.file("SYSMSG.IDX"), idx);
+    write_file(dir.file("FIDONET.NA"), na);
+    write_file(dir.file("SQUISH.CFG"), old_list);
+    pid_t pid;
+    ASSERT_TRUE(start(dir, &pid));
+    ASSERT_EQ(finish(pid), 0);
+    new_dat = read_file(dir.file("SYSMSG.DAT"));
+    new_list = read_file(dir.file("SQUISH.CFG"));
+    ASSERT_NE(new_dat, dat);
+  }
+  int kills = 0;
+  int left_over = 0;
+  for (int round = 1; round < 25; ++round) {
+    TempDir dir;
+    write_file(dir.file("SYSMSG.DAT"), dat);
+    write_file(dir.file("SYSMSG.IDX"), idx);
+    write_file(dir.file("FIDONET.NA"), na);
+    write_file(dir.file("SQUISH.CFG"), old_list);
+    pid_t pid;
+    ASSERT_TRUE(start(dir, &pid));
+    usleep(useconds_t(round * 1500));
+    kill(pid, SIGKILL);
+    int status;
+    waitpid(pid, &status, 0);
+    kills += WIFSIGNALED(status);
+    SCOPED_TRACE("killed after " + std::to_string(round * 1500) + " us");
     std::string got_dat = read_file(dir.file("SYSMSG.DAT"));
     std::string got_idx = read_file(dir.file("SYSMSG.IDX"));
     std::string got_list = read_file(dir.file("SQUISH.CFG"));
-    if (finish) {
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      new_dat = got_dat;
-      new_list = got_list;
-      ASSERT_NE(new_dat, dat);
-      continue;
-    }
-    kills += WIFSIGNALED(status);
-    SCOPED_TRACE("killed after " + std::to_string(round * 1500) + " us");
     ASSERT_EQ(got_dat.size(), dat.size());
     EXPECT_TRUE(pieces_match(got_dat, dat, new_dat, 512));
     EXPECT_TRUE(got_idx.size() == idx.size() ||
                 got_idx.size() == index_of(got_dat).size());
     EXPECT_TRUE(pieces_match(got_idx, idx, index_of(got_dat), 22));
     EXPECT_TRUE(got_list == old_list || got_list == new_list);
-    // A killed process cannot remove its temporary list; what may be left
-    // is that file alone, never a damaged list.
+    // A killed process cannot remove its temporary list: that file alone
+    // may be left, and the next run removes it.
     std::vector<std::string> names = list_folder(dir.path());
-    std::vector<std::string> ours;
+    std::vector<std::string> others;
     for (const std::string& n : names) {
       if (n.rfind("SQUISH.CFG.korvane-", 0) != 0) {
-        ours.push_back(n);
+        others.push_back(n);
       }
     }
-    EXPECT_LE(names.size() - ours.size(), 1u);
-    EXPECT_EQ(ours, (std::vector<std::string>{"FIDONET.NA", "SQUISH.CFG",
-                                              "SYSMSG.DAT", "SYSMSG.IDX",
-                                              "keys"}));
+    EXPECT_LE(names.size() - others.size(), 1u);
+    left_over += names.size() != others.size();
+    EXPECT_EQ(others, board);
+
+    // A rerun repairs everything and leaves no temporary file.
+    ASSERT_TRUE(start(dir, &pid));
+    EXPECT_EQ(finish(pid), 0);
+    EXPECT_EQ(read_file(dir.file("SYSMSG.DAT")), new_dat);
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), index_of(new_dat));
+    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), new_list);
+    EXPECT_EQ(list_folder(dir.path()), board);
   }
+  std::printf("%d of 24 runs killed, %d left a temporary list\n", kills,
+              left_over);
   EXPECT_GT(kills, 5);
 }
 

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -377,6 +378,84 @@ bool TextReader::read_all(std::string* text, std::string* err) {
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
+namespace {
+
+constexpr std::string_view kTempMark = ".korvane-";
+constexpr size_t kTempSuffix = 6;  // the XXXXXX that mkostemp fills in
+
+bool is_temp_name(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + kTempMark.size() + kTempSuffix ||
+      name.substr(0, base.size()) != base ||
+      name.substr(base.size(), kTempMark.size()) != kTempMark) {
+    return false;
+  }
+  for (char c : name.substr(base.size() + kTempMark.size())) {
+    bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                 (c >= 'a' && c <= 'z');
+    if (!alnum) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Locks a temporary file for as long as its writer has it open; the lock
+// tells a later run that the file is still being written.  Returns false
+// when the lock is refused for any reason other than being held.
+bool lock_exclusive(int fd, bool wait) {
+  int r;
+  do {
+    r = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// Removes temporary files of `target` left by a run that was killed before
+// it could remove its own.  A file is taken as left over only when it is a
+// regular file of ours with the exact temporary name and nobody holds its
+// lock; where locks are not available nothing is removed.
+void remove_left_over_temps(const std::string& target) {
+  size_t slash = target.rfind('/');
+  std::string folder =
+      slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  std::string_view base = std::string_view(target).substr(
+      slash == std::string::npos ? 0 : slash + 1);
+  DIR* d = opendir(folder.c_str());
+  if (!d) {
+    return;
+  }
+  std::string prefix = slash == std::string::npos ? "" : folder;
+  while (struct dirent* e = readdir(d)) {
+    if (!is_temp_name(e->d_name, base)) {
+      continue;
+    }
+    std::string path = prefix + e->d_name;
+    struct stat named;
+    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != geteuid()) {
+      continue;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      continue;
+    }
+    struct stat opened;
+    // Still the same file under that name, and nobody writing it.
+    if (lock_exclusive(fd, false) && fstat(fd, &opened) == 0 &&
+        lstat(path.c_str(), &named) == 0 && same_file(opened, named)) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  closedir(d);
+}
+
+}  // namespace
+
 bool ReplacementFile::create(const std::string& target, std::string* err) {
   target_ = target;
   // Replace the file a symbolic link points to, not the link.
@@ -399,19 +478,35 @@ bool ReplacementFile::create(const std::string& target, std::string* err) {
     umask(mask);
     mode_ = 0666 & ~mask;
   }
-  temp_ = target_ + ".korvane-XXXXXX";
+  remove_left_over_temps(target_);
   if (faulted(FileOp::kOpen)) {
     set_err(err);
-    temp_.clear();
     return false;
   }
-  fd_ = mkostemp(temp_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    set_err(err);
-    temp_.clear();
-    return false;
+  // The file is locked before anything is written to it.  A run cleaning up
+  // may take the lock first and remove the file in between; then the name no
+  // longer leads to this file, and another one is made.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_ = target_ + std::string(kTempMark) + "XXXXXX";
+    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      set_err(err);
+      temp_.clear();
+      return false;
+    }
+    struct stat opened, named;
+    if (!lock_exclusive(fd_, true) ||
+        (fstat(fd_, &opened) == 0 && stat(temp_.c_str(), &named) == 0 &&
+         same_file(opened, named))) {
+      return true;  // without locks, no other run removes it either
+    }
+    ::close(fd_);
+    fd_ = -1;
   }
-  return true;
+  errno = EEXIST;
+  set_err(err);
+  temp_.clear();
+  return false;
 }
 
 bool ReplacementFile::flush(std::string* err) {

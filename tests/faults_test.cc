@@ -1,8 +1,10 @@
 // A whole run with each file operation failing in turn: nothing may be lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "cli/text.h"
 #include "export/index.h"
 #include "platform/files.h"
 #include "run.h"
@@ -61,6 +63,26 @@ bool wholly_old_or_new(const std::string& got, const std::string& old_bytes,
          pieces_match(got, old_bytes, new_bytes, unit);
 }
 
+// The run's first problem message names one of the board's files (paths
+// are shown upper-cased).
+bool names_a_file(const std::string& out, const TempDir& dir) {
+  size_t at = std::string::npos;
+  for (const char* mark : {"\nError ", "\nUnable to open ", " (unable to open "}) {
+    at = std::min(at, out.find(mark));
+  }
+  if (at == std::string::npos) {
+    return false;
+  }
+  size_t end = out.find('\n', at + 1);
+  std::string message = out.substr(at, end == std::string::npos ? end : end - at);
+  for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG"}) {
+    if (message.find(upper_cased(dir.file(name))) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
   Files before = board_files();
   Files after;
@@ -92,10 +114,7 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
       platform::clear_faults();
       ++runs;
       EXPECT_TRUE(status == 1 || status == 2) << out;
-      EXPECT_TRUE(out.find("\nError ") != std::string::npos ||
-                  out.find("\nUnable to open ") != std::string::npos ||
-                  out.find(" (unable to open ") != std::string::npos)
-          << out;
+      EXPECT_TRUE(names_a_file(out, dir)) << out;
       if (status == 1) {
         EXPECT_EQ(got.dat, before.dat);
         EXPECT_EQ(got.idx, before.idx);

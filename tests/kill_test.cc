@@ -30,6 +30,12 @@ TEST(Kill, KilledRunsLoseNothing) {
   std::string na = read_file(gen.file("FIDONET.NA"));
   std::string old_list = "old list\r\n";
 
+  auto lay_out = [&](const TempDir& dir) {
+    write_file(dir.file("SYSMSG.DAT"), dat);
+    write_file(dir.file("SYSMSG.IDX"), idx);
+    write_file(dir.file("FIDONET.NA"), na);
+    write_file(dir.file("SQUISH.CFG"), old_list);
+  };
   // Starts a run in `dir`; the caller waits for it or kills it.
   auto start = [](const TempDir& dir, pid_t* pid) {
     write_file(dir.file("keys"), "y");
@@ -58,10 +64,7 @@ TEST(Kill, KilledRunsLoseNothing) {
   std::string new_dat, new_list;
   {
     TempDir dir;
-    write_file(dir.file("SYSMSG.DAT"), dat);
-    write_file(dir.file("SYSMSG.IDX"), idx);
-    write_file(dir.file("FIDONET.NA"), na);
-    write_file(dir.file("SQUISH.CFG"), old_list);
+    lay_out(dir);
     pid_t pid;
     ASSERT_TRUE(start(dir, &pid));
     ASSERT_EQ(finish(pid), 0);
@@ -73,10 +76,7 @@ TEST(Kill, KilledRunsLoseNothing) {
   int left_over = 0;
   for (int round = 1; round < 25; ++round) {
     TempDir dir;
-    write_file(dir.file("SYSMSG.DAT"), dat);
-    write_file(dir.file("SYSMSG.IDX"), idx);
-    write_file(dir.file("FIDONET.NA"), na);
-    write_file(dir.file("SQUISH.CFG"), old_list);
+    lay_out(dir);
     pid_t pid;
     ASSERT_TRUE(start(dir, &pid));
     usleep(useconds_t(round * 1500));

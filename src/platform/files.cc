@@ -399,13 +399,27 @@ bool is_temp_name(std::string_view name, std::string_view base) {
   return true;
 }
 
+// The folder part of `path` with its slash ("./" for a bare name), and the
+// name in it.
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string_view name_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return std::string_view(path).substr(slash == std::string::npos ? 0
+                                                                  : slash + 1);
+}
+
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Locks a temporary file for as long as its writer has it open; the lock
 // tells a later run that the file is still being written.  Returns false
-// when the lock is refused for any reason other than being held.
+// when the lock is not granted: held by another (without `wait`) or not
+// available on this file system.
 bool lock_exclusive(int fd, bool wait) {
   int r;
   do {
@@ -419,21 +433,17 @@ bool lock_exclusive(int fd, bool wait) {
 // regular file of ours with the exact temporary name and nobody holds its
 // lock; where locks are not available nothing is removed.
 void remove_left_over_temps(const std::string& target) {
-  size_t slash = target.rfind('/');
-  std::string folder =
-      slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  std::string_view base = std::string_view(target).substr(
-      slash == std::string::npos ? 0 : slash + 1);
+  std::string folder = folder_of(target);
+  std::string_view base = name_of(target);
   DIR* d = opendir(folder.c_str());
   if (!d) {
     return;
   }
-  std::string prefix = slash == std::string::npos ? "" : folder;
   while (struct dirent* e = readdir(d)) {
     if (!is_temp_name(e->d_name, base)) {
       continue;
     }
-    std::string path = prefix + e->d_name;
+    std::string path = folder + e->d_name;
     struct stat named;
     if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
         named.st_uid != geteuid()) {
@@ -552,9 +562,7 @@ bool ReplacementFile::commit(std::string* err) {
   }
   temp_.clear();
   // Make the rename itself durable.
-  size_t slash = target_.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -256,22 +256,6 @@ TEST(Binary, TagsNotFoundEndTheRunWithStatusTwo) {
   }
 }
 
-TEST(Binary, MissingIndexIsReportedNotCreated) {
-  DemoBoard board;
-  std::remove(board.dir.file("SYSMSG.IDX").c_str());
-  write_file(board.dir.file("SQUISH.CFG"), "old\r\n");
-  RunResult r = board.run({"-cSYSMSG.DAT", "-rN", "-sSQUISH.CFG"}, "y");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.output.find("Writing Index. . . (& writing SQUISH.CFG). . ."
-                          "\nUnable to open SYSMSG.IDX index file.\n"
-                          "\nSquish area list SQUISH.CFG left as it was.\n"),
-            std::string::npos)
-      << r.output;
-  EXPECT_FALSE(file_exists(board.dir.file("SYSMSG.IDX")));
-  EXPECT_EQ(board.file("SQUISH.CFG"), "old\r\n");
-  EXPECT_NE(board.file("SYSMSG.DAT"), board.dat) << "the update still ran";
-}
-
 // The genuine board from the install kit, with every network list.
 TEST(Binary, RealBoardWithRealLists) {
   std::string folder = real_data_folder();
@@ -308,7 +292,6 @@ TEST(Binary, RealBoardWithRealLists) {
   EXPECT_EQ(read_file(dir.file("sq.cfg")),
             "NetArea Area_1 MSG\\NET\\ \r\n"
             "EchoArea Area_2 MSG\\SYSOP\\ \r\n"
-            "EchoArea GENERAL  \r\n"
             "EchoArea LORA MSG\\LORA -$\r\n"
             "EchoArea BETALORA MSG\\BETALORA -$\r\n");
 }

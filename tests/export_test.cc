@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 
 #include "export/index.h"
 #include "export/squish.h"
@@ -105,7 +106,9 @@ TEST(SquishLines, OneTableOfRecords) {
       {"left out", fields("fidonet.ecu", "d:\\msg\\ecu", 0xFF, 0x02), {}},
       {"local", fields("LOCAL", "msg/local", 0xBC, 0xFD),
        {"LocalArea LOCAL MSG/LOCAL "}},
-      {"all zero bytes", zero, {"LocalArea Area_0  "}},
+      // The tosser rejects a line without a path on every start.
+      {"all zero bytes: no path, no line", zero, {}},
+      {"Hudson area: no path, no line", fields("GENERAL", "", 0x01, 0, 3), {}},
       {"echo and net", fields("both", "x", 0x43),
        {"EchoArea BOTH X -$", "NetArea BOTH X -$"}},
       {"only a to z upper-cased", fields("t\xe9g", "p\xe0th", 0x01),
@@ -155,7 +158,11 @@ struct Board {
     }
     return bytes;
   }
-  std::string rebuild(const std::vector<std::string>& args, bool* ok) {
+  // Prepares the index and, with -s, the Squish list as a run does before
+  // any record changes, then rebuilds them.  `before_rebuild` runs between
+  // the two, so that a test can inject a fault into the rebuild alone.
+  std::string rebuild(const std::vector<std::string>& args, bool* ok,
+                      const std::function<void()>& before_rebuild = [] {}) {
     RunSettings s = parsed(args);
     CapturedOutput out;
     platform::ByteFile config;
@@ -163,7 +170,19 @@ struct Board {
     std::string found;
     EXPECT_TRUE(platform::find_file(s.config_name, &found));
     EXPECT_TRUE(config.open_existing(found, &err));
-    *ok = rebuild_derived_files(s, config);
+    DerivedFiles files;
+    std::string index_name;
+    EXPECT_TRUE(derive_index_path(s.config_path, &files.index_path));
+    EXPECT_TRUE(derive_index_path(s.config_name, &index_name));
+    EXPECT_TRUE(platform::find_file(index_name, &found));
+    EXPECT_TRUE(files.index.create(found, &err)) << err;
+    files.write_squish = !s.squish_path.empty();
+    if (files.write_squish) {
+      EXPECT_TRUE(platform::find_new_file(s.squish_name, &found));
+      EXPECT_TRUE(files.squish.create(found, &err)) << err;
+    }
+    before_rebuild();
+    *ok = rebuild_derived_files(s, config, &files);
     return out.text();
   }
 };
@@ -212,101 +231,59 @@ TEST(Rebuild, AListWithNoLinesIsEmptied) {
   EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), "");
 }
 
-TEST(Rebuild, MissingIndexLeavesTheOldListAsItWas) {
+// Each failure stops the rebuild and names the file.  A file whose rename
+// had not happened is left as it was; one renamed into place whose folder
+// could not be synced is reported all the same.  No temporary file is left.
+TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
+  using platform::FileOp;
   struct Case {
     const char* name;
-    const char* config;
-    std::string message;
-    std::vector<std::string> files_after;
-  } cases[] = {
-      {"no index", "SYSMSG.DAT", "\nUnable to open %D/SYSMSG.IDX index file.\n",
-       {"SQUISH.CFG", "SYSMSG.DAT"}},
-      {"no extension", "SYSMSG",
-       "\nUnable to open %D/SYSMSG. Please notify author.\n",
-       {"SQUISH.CFG", "SYSMSG", "SYSMSG.IDX"}},
-  };
-  for (const Case& c : cases) {
-    Board board;
-    if (std::string(c.config) == "SYSMSG") {
-      rename(board.dir.file("SYSMSG.DAT").c_str(), board.dir.file("SYSMSG").c_str());
-      write_file(board.dir.file("SYSMSG.IDX"), "index");
-    }
-    write_file(board.dir.file("SQUISH.CFG"), "old list\r\n");
-    std::string message = c.message;
-    std::string upper_dir = board.dir.path();
-    for (char& ch : upper_dir) {
-      ch = char(std::toupper((unsigned char)ch));
-    }
-    message.replace(message.find("%D"), 2, upper_dir);
-    bool ok;
-    std::string out = board.rebuild({"-c" + board.dir.file(c.config),
-                                     "-s" + board.dir.file("SQUISH.CFG")},
-                                    &ok);
-    EXPECT_FALSE(ok) << c.name;
-    EXPECT_EQ(out, kHead + " (& writing " + upper_dir + "/SQUISH.CFG). . ." +
-                       message + "\nSquish area list " + upper_dir +
-                       "/SQUISH.CFG left as it was.\n")
-        << c.name;
-    EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), "old list\r\n") << c.name;
-    EXPECT_EQ(list_folder(board.dir.path()), c.files_after)
-        << c.name << ": no index is created, no temporary file left behind";
-    if (file_exists(board.dir.file("SYSMSG.IDX"))) {
-      EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")), "index") << c.name;
-    }
-  }
-}
-
-TEST(Rebuild, ListThatCannotBeOpenedStillRebuildsTheIndex) {
-  Board board;
-  write_file(board.dir.file("SYSMSG.IDX"), "");
-  bool ok;
-  std::string out = board.rebuild({"-c" + board.dir.file("SYSMSG.DAT"),
-                                   "-s" + board.dir.file("NO/SUCH/SQUISH.CFG")},
-                                  &ok);
-  EXPECT_FALSE(ok);
-  EXPECT_NE(out.find("/NO/SUCH/SQUISH.CFG). . . Done.\n"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find(" (unable to open "), std::string::npos) << out;
-  EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")), board.expected_index());
-}
-
-// Each failure stops the rebuild, names the file and leaves the list as it
-// was, with no temporary file left.
-TEST(Rebuild, FailuresLeaveTheListAsItWas) {
-  struct Case {
-    platform::FileOp op;
+    FileOp op;
     int nth;
     const char* names;  // which file the message must name
+    bool index_new;
+    bool squish_new;
   } cases[] = {
-      {platform::FileOp::kRead, 2, "SYSMSG.DAT"},
-      {platform::FileOp::kWrite, 1, "SYSMSG.IDX"},
-      {platform::FileOp::kTruncate, 1, "SYSMSG.IDX"},
-      {platform::FileOp::kSync, 1, "SYSMSG.IDX"},
-      {platform::FileOp::kClose, 1, "SYSMSG.IDX"},
-      {platform::FileOp::kSync, 2, "SQUISH.CFG"},
-      {platform::FileOp::kWrite, 2, "SQUISH.CFG"},
-      {platform::FileOp::kClose, 2, "SQUISH.CFG"},
-      {platform::FileOp::kRename, 1, "SQUISH.CFG"},
+      {"reading the records", FileOp::kRead, 2, "SYSMSG.DAT", false, false},
+      {"writing the index", FileOp::kWrite, 1, "SYSMSG.IDX", false, false},
+      {"syncing the index", FileOp::kSync, 1, "SYSMSG.IDX", false, false},
+      {"closing the index", FileOp::kClose, 1, "SYSMSG.IDX", false, false},
+      {"renaming the index", FileOp::kRename, 1, "SYSMSG.IDX", false, false},
+      {"opening the index's folder", FileOp::kOpen, 1, "SYSMSG.IDX", true,
+       false},
+      {"syncing the index's folder", FileOp::kSync, 2, "SYSMSG.IDX", true,
+       false},
+      {"writing the list", FileOp::kWrite, 2, "SQUISH.CFG", true, false},
+      {"syncing the list", FileOp::kSync, 3, "SQUISH.CFG", true, false},
+      {"closing the list", FileOp::kClose, 2, "SQUISH.CFG", true, false},
+      {"renaming the list", FileOp::kRename, 2, "SQUISH.CFG", true, false},
+      {"syncing the list's folder", FileOp::kSync, 4, "SQUISH.CFG", true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.names) + " op " + std::to_string(int(c.op)) +
-                 " call " + std::to_string(c.nth));
+    SCOPED_TRACE(c.name);
     Board board;
     write_file(board.dir.file("SYSMSG.IDX"), "old index");
     write_file(board.dir.file("SQUISH.CFG"), "old list\r\n");
-    platform::clear_faults();
-    platform::inject_fault(c.op, c.nth, EIO);
     bool ok;
-    std::string out = board.rebuild({"-c" + board.dir.file("SYSMSG.DAT"),
-                                     "-s" + board.dir.file("SQUISH.CFG")},
-                                    &ok);
+    std::string out = board.rebuild(
+        {"-c" + board.dir.file("SYSMSG.DAT"),
+         "-s" + board.dir.file("SQUISH.CFG")},
+        &ok, [&] {
+          platform::clear_faults();
+          platform::inject_fault(c.op, c.nth, EIO);
+        });
     platform::clear_faults();
     EXPECT_FALSE(ok);
     std::string named = "/" + std::string(c.names) + ": Input/output error\n";
     EXPECT_NE(out.find(named), std::string::npos) << out;
-    EXPECT_NE(out.find("SQUISH.CFG left as it was.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("SQUISH.CFG left as it was.\n") != std::string::npos,
+              !c.squish_new)
+        << out;
     EXPECT_EQ(out.find(" Done."), std::string::npos) << out;
-    EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), "old list\r\n");
+    EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")),
+              c.index_new ? board.expected_index() : "old index");
+    EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")),
+              c.squish_new ? kSquishLines : "old list\r\n");
     EXPECT_EQ(list_folder(board.dir.path()),
               (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT", "SYSMSG.IDX"}));
   }

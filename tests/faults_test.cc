@@ -67,7 +67,7 @@ bool wholly_old_or_new(const std::string& got, const std::string& old_bytes,
 // are shown upper-cased).
 bool names_a_file(const std::string& out, const TempDir& dir) {
   size_t at = std::string::npos;
-  for (const char* mark : {"\nError ", "\nUnable to open ", " (unable to open "}) {
+  for (const char* mark : {"\nError ", "\nUnable to open ", "\nUnable to write "}) {
     at = std::min(at, out.find(mark));
   }
   if (at == std::string::npos) {
@@ -98,7 +98,7 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
   for (int op = 0; op < platform::kFileOpCount; ++op) {
     counts[op] = platform::fault_calls(platform::FileOp(op));
   }
-  const char* names[] = {"open", "read", "write", "sync", "truncate", "rename",
+  const char* names[] = {"open", "read", "write", "sync", "rename",
                          "close"};
   int runs = 0;
   for (int op = 0; op < platform::kFileOpCount; ++op) {

@@ -90,21 +90,28 @@ TEST(Kill, KilledRunsLoseNothing) {
     std::string got_list = read_file(dir.file("SQUISH.CFG"));
     ASSERT_EQ(got_dat.size(), dat.size());
     EXPECT_TRUE(pieces_match(got_dat, dat, new_dat, 512));
-    EXPECT_TRUE(got_idx.size() == idx.size() ||
-                got_idx.size() == index_of(got_dat).size());
-    EXPECT_TRUE(pieces_match(got_idx, idx, index_of(got_dat), 22));
+    // The index is the old one, or the new one over records that are all
+    // new: never ahead of its records.
+    EXPECT_TRUE(got_idx == idx ||
+                (got_idx == index_of(new_dat) && got_dat == new_dat));
     EXPECT_TRUE(got_list == old_list || got_list == new_list);
-    // A killed process cannot remove its temporary list: that file alone
-    // may be left, and the next run removes it.
+    // A killed process cannot remove its temporary files: one of each may
+    // be left, and the next run removes them.
     std::vector<std::string> names = list_folder(dir.path());
     std::vector<std::string> others;
+    size_t temps[2] = {0, 0};
     for (const std::string& n : names) {
-      if (n.rfind("SQUISH.CFG.korvane-", 0) != 0) {
+      if (n.rfind("SQUISH.CFG.korvane-", 0) == 0) {
+        ++temps[0];
+      } else if (n.rfind("SYSMSG.IDX.korvane-", 0) == 0) {
+        ++temps[1];
+      } else {
         others.push_back(n);
       }
     }
-    EXPECT_LE(names.size() - others.size(), 1u);
-    left_over += names.size() != others.size();
+    EXPECT_LE(temps[0], 1u);
+    EXPECT_LE(temps[1], 1u);
+    left_over += temps[0] + temps[1] > 0;
     EXPECT_EQ(others, board);
 
     // A rerun repairs everything and leaves no temporary file.
@@ -115,7 +122,7 @@ TEST(Kill, KilledRunsLoseNothing) {
     EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), new_list);
     EXPECT_EQ(list_folder(dir.path()), board);
   }
-  std::printf("%d of 24 runs killed, %d left a temporary list\n", kills,
+  std::printf("%d of 24 runs killed, %d left a temporary file\n", kills,
               left_over);
   EXPECT_GT(kills, 5);
 }

@@ -110,6 +110,20 @@ TEST(Terminal, ConfirmationEchoesTheKey) {
   }
 }
 
+// A function key sends several bytes at once; it is one answer, and not Y.
+TEST(Terminal, AnArrowKeyIsOneAnswer) {
+  TempDir dir;
+  write_file(dir.file("SYSMSG.DAT"), "");
+  write_file(dir.file("SYSMSG.IDX"), "");
+  PtyRun run(dir.path(), {"-cSYSMSG.DAT"});
+  ASSERT_TRUE(run.wait_for("Okay to continue? ")) << run.seen;
+  run.type("\x1b[Ay");  // up arrow, then a y that must not count
+  EXPECT_EQ(run.finish(), 1) << run.seen;
+  EXPECT_NE(run.seen.find("\r\nOperation aborted.\r\n"), std::string::npos)
+      << run.seen;
+  EXPECT_TRUE(run.terminal_restored());
+}
+
 TEST(Terminal, InterruptAtThePromptRestoresTheTerminal) {
   TempDir dir;
   write_file(dir.file("SYSMSG.DAT"), "");

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,6 +135,12 @@ ScriptedKeys::~ScriptedKeys() { platform::set_key_source(nullptr); }
 RunResult run_binary(const std::string& folder,
                      const std::vector<std::string>& args,
                      const std::string& input) {
+  return run_binary(folder, args, input, Stdout::kCaptured);
+}
+
+RunResult run_binary(const std::string& folder,
+                     const std::vector<std::string>& args,
+                     const std::string& input, Stdout where) {
   TempDir io;
   std::string in_path = io.file("stdin");
   std::string out_path = io.file("stdout");
@@ -142,8 +149,18 @@ RunResult run_binary(const std::string& folder,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  switch (where) {
+    case Stdout::kCaptured:
+      posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      break;
+    case Stdout::kClosed:
+      posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+    case Stdout::kFull:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+      break;
+  }
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
   std::vector<char*> argv;
@@ -163,8 +180,22 @@ RunResult run_binary(const std::string& folder,
   }
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  bool hung = true;
+  for (int waited_ms = 0; waited_ms < 20000; waited_ms += 5) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      hung = false;
+      break;
+    }
+    usleep(5000);
+  }
+  if (hung) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    result.status = kHung;
+  } else {
+    result.status =
+        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
   result.output = read_file(out_path);
   return result;
 }

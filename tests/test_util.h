@@ -76,14 +76,22 @@ class ScriptedKeys {
 };
 
 // The built binary run in `folder` with `args`, `input` on its standard
-// input.
+// input.  A run that has not ended after 20 seconds is killed and gets the
+// status kHung.
 struct RunResult {
   int status = -1;
   std::string output;
 };
+constexpr int kHung = -2;
 RunResult run_binary(const std::string& folder,
                      const std::vector<std::string>& args,
                      const std::string& input);
+
+// Where the binary's standard output goes instead of a file of the test's.
+enum class Stdout { kCaptured, kClosed, kFull };
+RunResult run_binary(const std::string& folder,
+                     const std::vector<std::string>& args,
+                     const std::string& input, Stdout where);
 
 // Replaces the build date line of the banner by "\nCompiled <date>\n".
 std::string mask_build_date(const std::string& output);

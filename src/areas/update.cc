@@ -86,15 +86,14 @@ bool all_areas_pass(const RunSettings& s, platform::ByteFile& config,
       return true;
     }
     std::string_view tag = get_text(record, kTag);
-    std::fprintf(out, "\r%-33.*s", int(tag.size() < 33 ? tag.size() : 33),
-                 tag.data());
+    std::string tag_shown = shown(tag.substr(0, 33));
+    std::fprintf(out, "\r%-33s", tag_shown.c_str());
     platform::flush_progress();
 
     std::string_view description;
     if (list && find_description(*list, tag, &description)) {
-      std::fprintf(out, " <- %-40.*s\n",
-                   int(description.size() < 40 ? description.size() : 40),
-                   description.data());
+      std::fprintf(out, " <- %-40s\n",
+                   shown(description.substr(0, 40)).c_str());
       platform::flush_progress();
     }
     if (apply_update_rules(s, description, &record) &&

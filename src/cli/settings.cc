@@ -72,6 +72,7 @@ void parse_one(const std::string& arg, RunSettings* s) {
   switch (letter) {
     case 'a':
       s->search_tag = upper_cased(value);
+      s->search_tag_given = true;
       break;
     case 'c':
       s->config_name = value;
@@ -180,6 +181,11 @@ bool check_settings(const RunSettings& s) {
   }
   if (s.max_age < 0 || s.max_age > kMaxCount) {
     return refuse("\nMaximum age (-e) must be from 0 to 32767\n");
+  }
+  // An empty -a is most often a variable that was not set ("-a$TAG"): it
+  // must not turn a one-area run into an all-areas one.
+  if (s.search_tag_given && s.search_tag.empty()) {
+    return refuse("\nSearch tag (-a) is empty\n");
   }
   if (s.search_tag.size() > kSearchTagCapacity) {
     return refuse("\nSearch tag (-a) is longer than 31 characters\n");

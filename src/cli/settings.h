@@ -34,6 +34,7 @@ struct RunSettings {
   std::string squish_name;
 
   std::string search_tag;          // -a, upper-cased, not trimmed
+  bool search_tag_given = false;   // the last -a, even with an empty value
   std::string forced_description;  // -u, trimmed, then cut to 69
   std::string origin_line;         // -o, trimmed, then cut to 55
 

@@ -8,6 +8,18 @@ std::string upper_cased(std::string_view text) {
   return result;
 }
 
+std::string shown(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c == '\t') {
+      c = ' ';
+    } else if ((unsigned char)c < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  return result;
+}
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     return false;

@@ -25,6 +25,11 @@ bool equal_ignoring_case(std::string_view a, std::string_view b);
 std::string& trim_trailing(std::string& text);
 std::string& trim_leading(std::string& text);
 
+// A text taken from a file as the console shows it: a tab as a space, and
+// every other control byte (below 0x20, and 0x7F) as "?", so that a file can
+// never send the terminal a command.  Other bytes are kept.
+std::string shown(std::string_view text);
+
 // The same, as views.
 std::string_view trimmed_trailing(std::string_view text);
 std::string_view trimmed_leading(std::string_view text);

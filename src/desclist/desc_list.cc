@@ -60,7 +60,8 @@ bool find_description(const DescList& list, std::string_view tag,
   return true;
 }
 
-bool open_desc_list(const RunSettings& s, DescList* list) {
+bool open_desc_list(const RunSettings& s, DescList* list,
+                    platform::FileId* id) {
   std::string found;
   std::string err;
   platform::TextReader reader;
@@ -69,6 +70,7 @@ bool open_desc_list(const RunSettings& s, DescList* list) {
                  s.list_path.c_str());
     return false;
   }
+  *id = reader.id();
   if (!reader.read_all(&list->text, &err)) {
     std::fprintf(platform::out(), "\nError reading %s: %s\n",
                  s.list_path.c_str(), err.c_str());

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "cli/settings.h"
+#include "platform/files.h"
 
 struct DescList {
   // The list's text: carriage returns dropped, nothing from a Ctrl-Z on.
@@ -42,6 +43,8 @@ void build_desc_list(DescList* list);
 bool find_description(const DescList& list, std::string_view tag,
                       std::string_view* description);
 
-// Opens and reads the list named by the settings.  On failure prints its
-// message and returns false; nothing has been changed at that point.
-bool open_desc_list(const RunSettings& settings, DescList* list);
+// Opens and reads the list named by the settings, and tells which file it
+// is.  On failure prints its message and returns false; nothing has been
+// changed at that point.
+bool open_desc_list(const RunSettings& settings, DescList* list,
+                    platform::FileId* id);

@@ -19,41 +19,10 @@ bool report_io(const char* what, const std::string& name,
   return false;
 }
 
-// The Squish area list of this run, while it is being written.
-struct SquishList {
-  const RunSettings& settings;
-  platform::ReplacementFile file;
-  bool open = false;
-
-  // Drops what was written so far; the list on disk stays as it was.
-  void leave_as_it_was() {
-    if (open) {
-      file.abandon();
-      open = false;
-      std::fprintf(platform::out(), "\nSquish area list %s left as it was.\n",
-                   settings.squish_path.c_str());
-    }
-  }
-};
-
-void open_squish_list(SquishList* list) {
-  const RunSettings& s = list->settings;
-  std::string target;
-  std::string err;
-  if (platform::find_new_file(s.squish_name, &target) &&
-      list->file.create(target, &err)) {
-    list->open = true;
-    std::fprintf(platform::out(), " (& writing %s). . .", s.squish_path.c_str());
-  } else {
-    std::fprintf(platform::out(), " (unable to open %s). . .",
-                 s.squish_path.c_str());
-  }
-}
-
-// Reads every whole record, collecting its index entry and writing its
-// Squish lines.  Returns false when it reported a problem.
-bool collect_entries(const RunSettings& s, platform::ByteFile& config,
-                     SquishList* squish, std::string* entries) {
+// Reads every whole record, collecting its index entry and its Squish
+// lines.  Returns false when it reported a problem.
+bool collect(const RunSettings& s, platform::ByteFile& config,
+             DerivedFiles* files, std::string* entries) {
   RecordReader reader(config);
   AreaRecord record;
   uint64_t offset;
@@ -69,39 +38,14 @@ bool collect_entries(const RunSettings& s, platform::ByteFile& config,
     IndexEntry entry = make_index_entry(record);
     entries->append(reinterpret_cast<const char*>(entry.bytes),
                     kIndexEntrySize);
-    if (squish->open) {
+    if (files->write_squish) {
       for (const std::string& line : squish_lines(record)) {
-        if (!squish->file.write_line(line, &err)) {
+        if (!files->squish.write_line(line, &err)) {
           return report_io("writing", s.squish_path, err);
         }
       }
     }
   }
-}
-
-bool open_index(const std::string& index_name, const std::string& index_path,
-                platform::ByteFile* index) {
-  std::string found;
-  std::string err;
-  if (!platform::find_file(index_name, &found) ||
-      !index->open_existing(found, &err)) {
-    std::fprintf(platform::out(), "\nUnable to open %s index file.\n",
-                 index_path.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool write_index(platform::ByteFile& index, const std::string& index_path,
-                 const std::string& entries) {
-  std::string err;
-  // Entries beyond the last record would describe areas that are gone.
-  if (!index.write_at(0, entries.data(), entries.size(), &err) ||
-      !index.truncate(entries.size(), &err) || !index.sync(&err) ||
-      !index.close(&err)) {
-    return report_io("writing", index_path, err);
-  }
-  return true;
 }
 
 }  // namespace
@@ -130,44 +74,40 @@ bool derive_index_path(const std::string& config_path,
   return true;
 }
 
-bool rebuild_derived_files(const RunSettings& s, platform::ByteFile& config) {
+bool rebuild_derived_files(const RunSettings& s, platform::ByteFile& config,
+                           DerivedFiles* files) {
   std::FILE* out = platform::out();
   std::fprintf(out, "\r%-79s\nWriting Index. . .", "");
-  SquishList squish{s, {}, false};
-  bool squish_ok = true;
-  if (!s.squish_path.empty()) {
-    open_squish_list(&squish);
-    squish_ok = squish.open;
+  if (files->write_squish) {
+    std::fprintf(out, " (& writing %s). . .", s.squish_path.c_str());
   }
   std::fflush(out);
 
-  std::string index_path;
-  std::string index_name;
-  if (!derive_index_path(s.config_path, &index_path) ||
-      !derive_index_path(s.config_name, &index_name)) {
-    std::fprintf(out, "\nUnable to open %s. Please notify author.\n",
-                 s.config_path.c_str());
-    squish.leave_as_it_was();
-    return false;
-  }
-
-  platform::ByteFile index;
   std::string entries;
-  if (!open_index(index_name, index_path, &index) ||
-      !collect_entries(s, config, &squish, &entries) ||
-      !write_index(index, index_path, entries)) {
-    squish.leave_as_it_was();
+  std::string err;
+  bool index_ok = collect(s, config, files, &entries);
+  if (index_ok && (!files->index.write(entries, &err) ||
+                   !files->index.commit(&err))) {
+    index_ok = report_io("writing", files->index_path, err);
+  }
+  if (!index_ok) {
+    files->index.abandon();
+    if (files->write_squish) {
+      files->squish.abandon();
+      std::fprintf(out, "\nSquish area list %s left as it was.\n",
+                   s.squish_path.c_str());
+    }
     return false;
   }
-  if (squish.open) {
-    std::string err;
-    if (!squish.file.commit(&err)) {
-      report_io("writing", s.squish_path, err);
-      squish.leave_as_it_was();
-      return false;
+  if (files->write_squish && !files->squish.commit(&err)) {
+    report_io("writing", s.squish_path, err);
+    if (!files->squish.replaced()) {
+      files->squish.abandon();
+      std::fprintf(out, "\nSquish area list %s left as it was.\n",
+                   s.squish_path.c_str());
     }
-    squish.open = false;
+    return false;
   }
   std::fputs(" Done.\n", out);
-  return squish_ok;
+  return true;
 }

@@ -33,8 +33,18 @@ IndexEntry make_index_entry(const AreaRecord& record);
 // False when the file name has no dot.
 bool derive_index_path(const std::string& config_path, std::string* index_path);
 
-// Rewrites the index from every whole record of the configuration file and,
-// when the settings ask for one, writes the Squish area list beside it.
-// Returns false when it reported a problem.
+// The files the rebuild replaces, made ready before any record changes:
+// each one's temporary file exists already.
+struct DerivedFiles {
+  std::string index_path;  // as shown: upper-cased
+  platform::ReplacementFile index;
+  bool write_squish = false;
+  platform::ReplacementFile squish;
+};
+
+// Replaces the index with one built from every whole record of the
+// configuration file as it now stands and, when the settings ask for one,
+// the Squish area list too.  Returns false when it reported a problem; a
+// file not replaced is left exactly as it was.
 bool rebuild_derived_files(const RunSettings& settings,
-                           platform::ByteFile& config);
+                           platform::ByteFile& config, DerivedFiles* files);

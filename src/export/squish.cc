@@ -4,7 +4,11 @@
 
 std::vector<std::string> squish_lines(const AreaRecord& r) {
   std::vector<std::string> lines;
-  if (get_u8(r, kExtraAttributes) & kExtraNoSquish) {
+  // An area without a message base path (a Hudson area, or an empty
+  // record) gets no line: the tosser refuses a line without a path, on
+  // every start, and could not toss into such an area anyway.
+  if ((get_u8(r, kExtraAttributes) & kExtraNoSquish) ||
+      text_empty(r, kBasePath)) {
     return lines;
   }
   std::string tag = upper_cased(get_text(r, kTag));

@@ -8,6 +8,6 @@
 #include "areas/area_record.h"
 
 // The list's lines for one record, without line ends, in the order they are
-// written: none for an area left out, else an EchoArea line, a NetArea line,
-// both, or a LocalArea line.
+// written: none for an area left out or without a message base path, else an
+// EchoArea line, a NetArea line, both, or a LocalArea line.
 std::vector<std::string> squish_lines(const AreaRecord& record);

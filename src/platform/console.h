@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on
+// /dev/null, so that no file opened later can take its place.
+void open_standard_descriptors();
+
 // The stream every message of the run is written to (standard output).
 std::FILE* out();
 

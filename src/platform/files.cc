@@ -81,13 +81,6 @@ int sys_fsync(int fd) {
   return ::fsync(fd);
 }
 
-int sys_ftruncate(int fd, off_t size) {
-  if (faulted(FileOp::kTruncate)) {
-    return -1;
-  }
-  return ::ftruncate(fd, size);
-}
-
 int sys_rename(const char* from, const char* to) {
   if (faulted(FileOp::kRename)) {
     return -1;
@@ -224,19 +217,76 @@ bool find_new_file(const std::string& typed, std::string* found) {
 
 // ---- ByteFile -------------------------------------------------------
 
+namespace {
+
+// Opens `path` without blocking on a FIFO or a device, and keeps it only
+// when it is a regular file.  Returns the descriptor, or -1 with errno set.
+int open_regular_fd(const std::string& path, int flags, FileId* id) {
+  int fd = sys_open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  int status = fcntl(fd, F_GETFL);
+  if (status >= 0) {
+    fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  id->device = uint64_t(st.st_dev);
+  id->inode = uint64_t(st.st_ino);
+  return fd;
+}
+
+}  // namespace
+
+bool file_id(const std::string& path, FileId* id) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    return false;
+  }
+  id->device = uint64_t(st.st_dev);
+  id->inode = uint64_t(st.st_ino);
+  return true;
+}
+
 ByteFile::~ByteFile() {
   if (fd_ >= 0) {
     ::close(fd_);
   }
 }
 
-bool ByteFile::open_existing(const std::string& path, std::string* err) {
-  fd_ = sys_open(path.c_str(), O_RDWR);
+bool ByteFile::open_regular(const std::string& path, int flags,
+                            std::string* err) {
+  fd_ = open_regular_fd(path, flags, &id_);
   if (fd_ < 0) {
     set_err(err);
     return false;
   }
   return true;
+}
+
+bool ByteFile::open_existing(const std::string& path, std::string* err) {
+  return open_regular(path, O_RDWR, err);
+}
+
+bool ByteFile::open_read_only(const std::string& path, std::string* err) {
+  return open_regular(path, O_RDONLY, err);
+}
+
+LockResult ByteFile::lock(bool exclusive) {
+  int r;
+  do {
+    r = flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) {
+    return LockResult::kLocked;
+  }
+  return errno == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnavailable;
 }
 
 bool ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got,
@@ -287,14 +337,6 @@ bool ByteFile::write_at(uint64_t offset, const void* buf, size_t n,
   return true;
 }
 
-bool ByteFile::truncate(uint64_t size, std::string* err) {
-  if (sys_ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-    set_err(err);
-    return false;
-  }
-  return true;
-}
-
 bool ByteFile::sync(std::string* err) {
   if (sys_fsync(fd_) != 0) {
     set_err(err);
@@ -322,17 +364,9 @@ TextReader::~TextReader() {
 }
 
 bool TextReader::open(const std::string& path, std::string* err) {
-  fd_ = sys_open(path.c_str(), O_RDONLY);
+  fd_ = open_regular_fd(path, O_RDONLY, &id_);
   if (fd_ < 0) {
     set_err(err);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    set_err(err);
-    ::close(fd_);
-    fd_ = -1;
     return false;
   }
   return true;
@@ -464,6 +498,18 @@ void remove_left_over_temps(const std::string& target) {
   closedir(d);
 }
 
+// Gives a new file the old one's owner and group, or at least its group, as
+// far as the system allows: only the superuser may give a file away, so an
+// owner that cannot be kept is no failure.
+void take_owner(int fd, uid_t owner, gid_t group) {
+  if (fchown(fd, owner, group) == 0) {
+    return;
+  }
+  if (fchown(fd, uid_t(-1), group) == 0) {
+    return;
+  }
+}
+
 }  // namespace
 
 bool ReplacementFile::create(const std::string& target, std::string* err) {
@@ -483,6 +529,9 @@ bool ReplacementFile::create(const std::string& target, std::string* err) {
       return false;
     }
     mode_ = st.st_mode & 07777;
+    keep_owner_ = true;
+    owner_ = st.st_uid;
+    group_ = st.st_gid;
   } else {
     mode_t mask = umask(0);
     umask(mask);
@@ -504,11 +553,23 @@ bool ReplacementFile::create(const std::string& target, std::string* err) {
       temp_.clear();
       return false;
     }
-    struct stat opened, named;
-    if (!lock_exclusive(fd_, true) ||
-        (fstat(fd_, &opened) == 0 && stat(temp_.c_str(), &named) == 0 &&
-         same_file(opened, named))) {
+    struct stat mine, named;
+    if (fstat(fd_, &mine) != 0) {
+      set_err(err);
+      abandon();
+      return false;
+    }
+    if (!lock_exclusive(fd_, true)) {
       return true;  // without locks, no other run removes it either
+    }
+    if (lstat(temp_.c_str(), &named) == 0 && same_file(mine, named)) {
+      return true;
+    }
+    // Given up: the name no longer leads to this file.  When it cannot even
+    // be told where the name leads, the file is most likely still there
+    // under it, and goes before another is made.
+    if (errno != ENOENT && lstat(temp_.c_str(), &named) != 0) {
+      ::unlink(temp_.c_str());
     }
     ::close(fd_);
     fd_ = -1;
@@ -536,6 +597,11 @@ bool ReplacementFile::flush(std::string* err) {
   return true;
 }
 
+bool ReplacementFile::write(std::string_view bytes, std::string* err) {
+  pending_.append(bytes);
+  return pending_.size() < 65536 || flush(err);
+}
+
 bool ReplacementFile::write_line(std::string_view line, std::string* err) {
   pending_.append(line);
   pending_.append("\r\n");
@@ -545,6 +611,10 @@ bool ReplacementFile::write_line(std::string_view line, std::string* err) {
 bool ReplacementFile::commit(std::string* err) {
   if (!flush(err)) {
     return false;
+  }
+  // The owner first: changing it may clear the set-id bits of the mode.
+  if (keep_owner_) {
+    take_owner(fd_, owner_, group_);
   }
   if (fchmod(fd_, mode_) != 0 || sys_fsync(fd_) != 0) {
     set_err(err);
@@ -561,13 +631,19 @@ bool ReplacementFile::commit(std::string* err) {
     return false;
   }
   temp_.clear();
-  // Make the rename itself durable.
-  int dir = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  replaced_ = true;
+  // The rename is on disk only once the folder is.
+  int dir = sys_open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir < 0) {
+    set_err(err);
+    return false;
   }
-  return true;
+  bool synced = sys_fsync(dir) == 0;
+  if (!synced) {
+    set_err(err);
+  }
+  ::close(dir);
+  return synced;
 }
 
 void ReplacementFile::abandon() {

@@ -45,7 +45,7 @@ read_once() {  # $1 = lines, $2 = prepare|run
 printf '%-8s %10s %10s %10s %8s\n' lines list_bytes run_ms read_ms ratio
 for lines in 1000 10000 100000; do
   mkdir -p "$work/$lines/orig"
-  "$build/bench/make_board" big "$work/$lines/orig" "$areas" "$lines"
+  "$build/make_board" big "$work/$lines/orig" "$areas" "$lines"
   run=$(best_ms board_run "$lines")
   read=$(best_ms read_once "$lines")
   [ "$read" -gt 0 ] || read=1

@@ -1,11 +1,12 @@
 // korvane: fills the message-area records of a LORA board in bulk, rebuilds
 // the board's area index and writes a Squish area list.
 #include "platform/console.h"
+#include "platform/env.h"
 #include "run.h"
 
 int main(int argc, char** argv) {
   // Before anything else: no file this run opens may become its standard
   // output.
   platform::open_standard_descriptors();
-  return run_korvane(argc, argv);
+  return run_korvane(argc, argv, platform::posix_env());
 }

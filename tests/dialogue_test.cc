@@ -1,14 +1,15 @@
-#include "cli/dialogue.h"
-
 #include <gtest/gtest.h>
 
+#include "cli/confirm.h"
+#include "cli/parse.h"
+#include "cli/summary.h"
+#include "cli/usage.h"
 #include "platform/console.h"
 #include "test_util.h"
 
 namespace {
 
 RunSettings parsed(std::vector<const char*> args) {
-  CapturedOutput quiet;
   args.insert(args.begin(), "korvane");
   RunSettings s;
   parse_arguments(int(args.size()), args.data(), &s);
@@ -41,10 +42,10 @@ TEST(Summary, OnlyConfigShowsEverythingElseUnused) {
 
 TEST(Summary, EverySettingShown) {
   CapturedOutput out;
-  show_summary(parsed({"-cd:/lora/sysmsg.dat", "-dfidonet.na", "-ssquish.cfg",
-                       "-x0", "-e14", "-rq", "-wp", "-amonkey_bus",
-                       "-u Monkey Business ", "-o A_X_A ", "-q", "-gpv",
-                       "-f"}));
+  show_summary(
+      parsed({"-cd:/lora/sysmsg.dat", "-dfidonet.na", "-ssquish.cfg", "-x0",
+              "-e14", "-rq", "-wp", "-amonkey_bus", "-u Monkey Business ",
+              "-o A_X_A ", "-q", "-gpv", "-f"}));
   EXPECT_EQ(mask_build_date(out.text()),
             std::string(kBanner) +
                 "\nConfig. File (-c): D:/LORA/SYSMSG.DAT"
@@ -71,18 +72,25 @@ TEST(Summary, BannerDateHasTheCompilersForm) {
 
 TEST(Confirm, OnlyYesGoesOn) {
   struct Case {
+    const char* name;
     const char* keys;
     bool goes_on;
-  } cases[] = {{"Y", true}, {"y", true}, {"n", false}, {"\n", false},
-               {"\r", false}, {"", false}, {"yes", true}, {"\xd9", false}};
+  } cases[] = {{"Y", "Y", true},
+               {"y", "y", true},
+               {"n", "n", false},
+               {"Enter", "\n", false},
+               {"carriage return", "\r", false},
+               {"end of input", "", false},
+               {"only the first key", "yes", true},
+               {"a high byte", "\xd9", false}};
   for (const Case& c : cases) {
     ScriptedKeys keys(c.keys);
     CapturedOutput out;
-    EXPECT_EQ(confirm_run(), c.goes_on) << c.keys;
+    EXPECT_EQ(confirm_run(), c.goes_on) << c.name;
     EXPECT_EQ(out.text(), c.goes_on ? "\n\nOkay to continue? \n"
                                     : "\n\nOkay to continue? \n"
                                       "\nOperation aborted.\n")
-        << c.keys;
+        << c.name;
     ASSERT_EQ(keys.reads.size(), 1u);
     EXPECT_TRUE(keys.reads[0].second) << "the answer is echoed";
   }

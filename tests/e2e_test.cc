@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "board_bytes.h"
 #include "test_util.h"
 
 namespace {
@@ -27,12 +28,14 @@ const char kUsageAndExamples[] =
     "\n          \"-udescription to use\" ... use supplied description (quoted)"
     "\n          \"-odefault origin line\" .. must be in double quotes\n"
     "\nNOTE: To allow spaces in the -u and -o arguments the ENTIRE string"
-    "\n      (including the -o or -u) MUST be enclosed in double quotation marks.\n"
+    "\n      (including the -o or -u) MUST be enclosed in double quotation "
+    "marks.\n"
     "\n[Press any key]"
     "\n\nExamples:\n"
     "\nKorvane -cD:LORASYSMSG.DAT -dD:NETFIDONET.NA -rN -wS -q \"-oA_X_A_X_A\""
     "\n[Uses D:NETFIDONET.NA, writes to D:LORASYSMSG.DAT, sets read access"
-    "\n to Normal and write access to Sysop, fills QWK tag with echoarea tag, fills"
+    "\n to Normal and write access to Sysop, fills QWK tag with echoarea tag, "
+    "fills"
     "\n any empty origin fields with \"A_X_A_X_A\"]\n"
     "\nKorvane -cSYSMSG.DAT -dFIDONET.NA -aHOLYSMOKE"
     "\n[Uses SYSMSG.DAT and searches FIDONET.NA for tag HOLYSMOKE and applies"
@@ -90,18 +93,6 @@ void set_text(std::string* bytes, int k, size_t offset, size_t width,
   bytes->replace(size_t(k) * 512 + offset, width, field);
 }
 
-// The index the board should have for the records in `dat`.
-std::string index_for(const std::string& dat) {
-  std::string idx;
-  for (size_t k = 0; k + 512 <= dat.size(); k += 512) {
-    const char* r = dat.data() + k;
-    std::string qwk(r + 465, strnlen(r + 465, 12));
-    idx += std::string(r + 206, 5) + qwk + std::string(13 - qwk.size(), '\0') +
-           std::string(r + 70, 2) + std::string(r + 169, 2);
-  }
-  return idx;
-}
-
 TEST(Binary, NoArgumentsShowsUsageWaitsAndExitsOne) {
   TempDir dir;
   for (const char* keys : {"", "x"}) {
@@ -118,24 +109,36 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
     std::string keys;
     std::string output;
   } cases[] = {
-      {"no -c", {"x", "-b"}, "y",
+      {"no -c",
+       {"x", "-b"},
+       "y",
        "\n?? -b not recognized\n\nNo config file named (-c).\n"},
-      {"-x too big", {"-cSYSMSG.DAT", "-x70000"}, "y",
+      {"-x too big",
+       {"-cSYSMSG.DAT", "-x70000"},
+       "y",
        "\nMaximum messages (-x) must be from 0 to 32767\n"},
-      {"answer n", {"-cSYSMSG.DAT"}, "n",
+      {"answer n",
+       {"-cSYSMSG.DAT"},
+       "n",
        summary({"SYSMSG.DAT", kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU,
                 "[Not Set]", "Only if empty"}) +
            "\nOperation aborted.\n"},
-      {"end of input", {"-cSYSMSG.DAT", "-rN"}, "",
+      {"end of input",
+       {"-cSYSMSG.DAT", "-rN"},
+       "",
        summary({"SYSMSG.DAT", kNU, kNU, kNU, kNU, "Normal", kNU, kNU, kNU, kNU,
                 kNU, "[Not Set]", "Only if empty"}) +
            "\nOperation aborted.\n"},
-      {"no config file", {"-cNOSUCH.DAT"}, "y",
+      {"no config file",
+       {"-cNOSUCH.DAT"},
+       "y",
        summary({"NOSUCH.DAT", kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU,
                 "[Not Set]", "Only if empty"}) +
            "\nUnable to open NOSUCH.DAT LORA message areas configuration "
            "file.\n"},
-      {"no list", {"-csysmsg.dat", "-dnosuch.na", "-q"}, "Y",
+      {"no list",
+       {"-csysmsg.dat", "-dnosuch.na", "-q"},
+       "Y",
        summary({"SYSMSG.DAT", "NOSUCH.NA", kNU, kNU, kNU, kNU, kNU, kNU, kNU,
                 kNU, "Filled", "[Not Set]", "Only if empty"}) +
            "\nUnable to open NOSUCH.NA descriptions file.\n"},
@@ -147,8 +150,9 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
     EXPECT_EQ(r.output, c.output) << c.name;
     EXPECT_EQ(board.file("SYSMSG.DAT"), board.dat) << c.name;
     EXPECT_EQ(board.file("SYSMSG.IDX"), board.idx) << c.name;
-    EXPECT_EQ(list_folder(board.dir.path()),
-              (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT", "SYSMSG.IDX"}))
+    EXPECT_EQ(
+        list_folder(board.dir.path()),
+        (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT", "SYSMSG.IDX"}))
         << c.name;
   }
 }
@@ -156,15 +160,14 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
 TEST(Binary, AllAreasFromTheListWithSquish) {
   DemoBoard board;
   write_file(board.dir.file("squish.cfg"), "old\r\n");
-  RunResult r =
-      board.run({"-cSYSMSG.DAT", "-dfidonet.na", "-rN", "-q", "-ssquish.cfg"},
-                "y");
+  RunResult r = board.run(
+      {"-cSYSMSG.DAT", "-dfidonet.na", "-rN", "-q", "-ssquish.cfg"}, "y");
   EXPECT_EQ(r.status, 0);
   std::string pad33(33, ' ');
   EXPECT_EQ(
       r.output,
-      summary({"SYSMSG.DAT", "FIDONET.NA", "SQUISH.CFG", kNU, kNU, "Normal", kNU,
-               kNU, kNU, kNU, "Filled", "[Not Set]", "Only if empty"}) +
+      summary({"SYSMSG.DAT", "FIDONET.NA", "SQUISH.CFG", kNU, kNU, "Normal",
+               kNU, kNU, kNU, kNU, "Filled", "[Not Set]", "Only if empty"}) +
           "\n\r" + pad33 + "\r" + pad33 +
           "\rFIDOSOFT.NEWS                     <- FidoNet software news"
           "                   \n"
@@ -174,15 +177,17 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
           "                      \n"
           "\rANSI_ART                          <- ANSI and ASCII art"
           "                      \n"
-          "\rMONKEY_BUS                       \rLOCAL.CHAT                       " +
-          kBlankLine + "Writing Index. . . (& writing SQUISH.CFG). . . Done.\n");
+          "\rMONKEY_BUS                       \rLOCAL.CHAT                     "
+          "  " +
+          kBlankLine +
+          "Writing Index. . . (& writing SQUISH.CFG). . . Done.\n");
 
   std::string dat = board.dat;
   const char* descriptions[] = {nullptr, nullptr, "FidoNet software news",
                                 "Smokers and those who put up with them",
                                 "Adverts for boards"};
-  const char* tags[] = {"", "", "FIDOSOFT.NEWS", "HOLYSMOKE", "bbs_ads",
-                        "ANSI_ART", "MONKEY_BUS", "LOCAL.CHAT"};
+  const char* tags[] = {"",        "",         "FIDOSOFT.NEWS", "HOLYSMOKE",
+                        "bbs_ads", "ANSI_ART", "MONKEY_BUS",    "LOCAL.CHAT"};
   for (int k = 0; k < 8; ++k) {
     if (k < 5 && descriptions[k]) {
       set_text(&dat, k, 0, 70, descriptions[k]);
@@ -193,7 +198,7 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
     set_text(&dat, k, 465, 13, std::string(tags[k]).substr(0, 12));
   }
   EXPECT_EQ(board.file("SYSMSG.DAT"), dat);
-  EXPECT_EQ(board.file("SYSMSG.IDX"), index_for(dat));
+  EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
   EXPECT_EQ(board.file("squish.cfg"),
             "NetArea Area_1 MSG\\NET\\ \r\n"
             "EchoArea FIDOSOFT.NEWS MSG\\FSNEWS -$\r\n"
@@ -209,16 +214,15 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
 
 TEST(Binary, SingleAreaWithAForcedDescription) {
   DemoBoard board;
-  RunResult r = board.run({"-cSYSMSG.DAT", "-u Monkey Business ",
-                           "-amonkey_bus", "-q", "-f", "-gpVa", "-x200",
-                           "-e14", "-wS", "-oA_X_A_X_A"},
-                          "Y");
+  RunResult r =
+      board.run({"-cSYSMSG.DAT", "-u Monkey Business ", "-amonkey_bus", "-q",
+                 "-f", "-gpVa", "-x200", "-e14", "-wS", "-oA_X_A_X_A"},
+                "Y");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output,
-            summary({"SYSMSG.DAT", kNU, kNU, "200", "14", kNU, "Sysop",
-                     "MONKEY_BUS", "Monkey Business", "A_X_A_X_A", "Filled",
-                     "P+ V- A+ G-", "Yes"}) +
-                kBlankLine + "Writing Index. . . Done.\n");
+  EXPECT_EQ(r.output, summary({"SYSMSG.DAT", kNU, kNU, "200", "14", kNU,
+                               "Sysop", "MONKEY_BUS", "Monkey Business",
+                               "A_X_A_X_A", "Filled", "P+ V- A+ G-", "Yes"}) +
+                          kBlankLine + "Writing Index. . . Done.\n");
   std::string dat = board.dat;
   set_text(&dat, 6, 0, 70, "Monkey Business");
   set_text(&dat, 6, 112, 56, "A_X_A_X_A");
@@ -228,7 +232,7 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
   dat[6 * 512 + 168] = char((dat[6 * 512 + 168] & ~0x1C) | 0x14);
   dat[6 * 512 + 463] = char(dat[6 * 512 + 463] & ~0x01);
   EXPECT_EQ(board.file("SYSMSG.DAT"), dat);
-  EXPECT_EQ(board.file("SYSMSG.IDX"), index_for(dat));
+  EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
 }
 
 TEST(Binary, TagsNotFoundEndTheRunWithStatusTwo) {
@@ -237,9 +241,11 @@ TEST(Binary, TagsNotFoundEndTheRunWithStatusTwo) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {"not in the config file", {"-cSYSMSG.DAT", "-aNOSUCH", "-rN"},
+      {"not in the config file",
+       {"-cSYSMSG.DAT", "-aNOSUCH", "-rN"},
        "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n"},
-      {"not in the list", {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aMONKEY_BUS", "-rN"},
+      {"not in the list",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aMONKEY_BUS", "-rN"},
        "\nUnable to locate tag MONKEY_BUS in descriptions file FIDONET.NA\n"},
   };
   for (const Case& c : cases) {
@@ -252,7 +258,7 @@ TEST(Binary, TagsNotFoundEndTheRunWithStatusTwo) {
               c.message + kBlankLine + "Writing Index. . . Done.\n")
         << c.name;
     EXPECT_EQ(board.file("SYSMSG.DAT"), board.dat) << c.name;
-    EXPECT_EQ(board.file("SYSMSG.IDX"), index_for(board.dat)) << c.name;
+    EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(board.dat)) << c.name;
   }
 }
 
@@ -268,14 +274,15 @@ TEST(Binary, RealBoardWithRealLists) {
   write_file(dir.file("SYSMSG.IDX"), "");
   write_file(dir.file("LIST.NA"),
              "GENERAL General chat\r\nlora LORA support\r\n");
-  RunResult r = run_binary(dir.path(),
-                           {"-cSYSMSG.DAT", "-dLIST.NA", "-q", "-f", "-ssq.cfg"},
-                           "y");
+  RunResult r = run_binary(
+      dir.path(), {"-cSYSMSG.DAT", "-dLIST.NA", "-q", "-f", "-ssq.cfg"}, "y");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find("\rGENERAL                           <- General chat"),
-            std::string::npos);
-  EXPECT_NE(r.output.find("\rLORA                              <- LORA support"),
-            std::string::npos);
+  EXPECT_NE(
+      r.output.find("\rGENERAL                           <- General chat"),
+      std::string::npos);
+  EXPECT_NE(
+      r.output.find("\rLORA                              <- LORA support"),
+      std::string::npos);
   std::string after = read_file(dir.file("SYSMSG.DAT"));
   ASSERT_EQ(after.size(), dat.size());
   // The byte after GENERAL's NUL inside its tag field survives.
@@ -288,7 +295,7 @@ TEST(Binary, RealBoardWithRealLists) {
       ASSERT_EQ(after[i], dat[i]) << "offset " << i;
     }
   }
-  EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), index_for(after));
+  EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(after));
   EXPECT_EQ(read_file(dir.file("sq.cfg")),
             "NetArea Area_1 MSG\\NET\\ \r\n"
             "EchoArea Area_2 MSG\\SYSOP\\ \r\n"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cli/text.h"
-#include "export/index.h"
-#include "platform/files.h"
+#include "base/text.h"
+#include "board_bytes.h"
+#include "fault_env.h"
 #include "run.h"
 #include "test_util.h"
 
@@ -38,7 +38,7 @@ Files board_files() {
 }
 
 Files run_on(const TempDir& dir, const Files& f, std::string* output,
-             int* status) {
+             int* status, FaultEnv& env) {
   write_file(dir.file("SYSMSG.DAT"), f.dat);
   write_file(dir.file("SYSMSG.IDX"), f.idx);
   write_file(dir.file("FIDONET.NA"), f.na);
@@ -46,11 +46,11 @@ Files run_on(const TempDir& dir, const Files& f, std::string* output,
   std::string c = "-c" + dir.file("SYSMSG.DAT");
   std::string d = "-d" + dir.file("FIDONET.NA");
   std::string s = "-s" + dir.file("SQUISH.CFG");
-  const char* argv[] = {"korvane", c.c_str(), d.c_str(), "-q", "-rN",
-                        s.c_str()};
+  const char* argv[] = {"korvane", c.c_str(), d.c_str(),
+                        "-q",      "-rN",     s.c_str()};
   ScriptedKeys keys("y");
   CapturedOutput out;
-  *status = run_korvane(6, argv);
+  *status = run_korvane(6, argv, env);
   *output = out.text();
   return {read_file(dir.file("SYSMSG.DAT")), read_file(dir.file("SYSMSG.IDX")),
           read_file(dir.file("FIDONET.NA")), read_file(dir.file("SQUISH.CFG"))};
@@ -67,15 +67,18 @@ bool wholly_old_or_new(const std::string& got, const std::string& old_bytes,
 // are shown upper-cased).
 bool names_a_file(const std::string& out, const TempDir& dir) {
   size_t at = std::string::npos;
-  for (const char* mark : {"\nError ", "\nUnable to open ", "\nUnable to write "}) {
+  for (const char* mark :
+       {"\nError ", "\nUnable to open ", "\nUnable to write "}) {
     at = std::min(at, out.find(mark));
   }
   if (at == std::string::npos) {
     return false;
   }
   size_t end = out.find('\n', at + 1);
-  std::string message = out.substr(at, end == std::string::npos ? end : end - at);
-  for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG"}) {
+  std::string message =
+      out.substr(at, end == std::string::npos ? end : end - at);
+  for (const char* name :
+       {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG"}) {
     if (message.find(upper_cased(dir.file(name))) != std::string::npos) {
       return true;
     }
@@ -86,43 +89,51 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
 TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
   Files before = board_files();
   Files after;
+  FaultEnv counting;
   {
     TempDir dir;
     std::string out;
     int status;
-    platform::clear_faults();
-    after = run_on(dir, before, &out, &status);
+    after = run_on(dir, before, &out, &status, counting);
     ASSERT_EQ(status, 0) << out;
   }
-  int counts[platform::kFileOpCount];
-  for (int op = 0; op < platform::kFileOpCount; ++op) {
-    counts[op] = platform::fault_calls(platform::FileOp(op));
-  }
-  const char* names[] = {"open", "read", "write", "sync", "rename",
-                         "close"};
   int runs = 0;
-  for (int op = 0; op < platform::kFileOpCount; ++op) {
-    ASSERT_GT(counts[op], 0) << names[op] << " is never called";
-    for (int nth = 1; nth <= counts[op]; ++nth) {
-      SCOPED_TRACE(std::string(names[op]) + " call " + std::to_string(nth));
+  int passed_over = 0;
+  for (int op = 0; op < kFileOpCount; ++op) {
+    if (FileOp(op) == FileOp::kLock) {
+      continue;  // a lock that fails means no locks: the run goes on
+    }
+    int count = counting.calls(FileOp(op));
+    ASSERT_GT(count, 0) << kFileOpNames[op] << " is never called";
+    for (int nth = 1; nth <= count; ++nth) {
+      SCOPED_TRACE(std::string(kFileOpNames[op]) + " call " +
+                   std::to_string(nth));
       TempDir dir;
       std::string out;
       int status;
-      platform::clear_faults();
-      platform::inject_fault(platform::FileOp(op), nth, EIO);
-      Files got = run_on(dir, before, &out, &status);
-      platform::clear_faults();
+      FaultEnv env;
+      env.inject(FileOp(op), nth, EIO);
+      Files got = run_on(dir, before, &out, &status, env);
       ++runs;
-      EXPECT_TRUE(status == 1 || status == 2) << out;
-      EXPECT_TRUE(names_a_file(out, dir)) << out;
+      if (status == 0) {
+        // A failure the run may pass over (closing a file it only read, or
+        // a folder) must cost nothing: every file is as a clean run left it.
+        ++passed_over;
+        EXPECT_EQ(got.dat, after.dat);
+        EXPECT_EQ(got.idx, after.idx);
+        EXPECT_EQ(got.squish, after.squish);
+      } else {
+        EXPECT_TRUE(status == 1 || status == 2) << out;
+        EXPECT_TRUE(names_a_file(out, dir)) << out;
+      }
       if (status == 1) {
         EXPECT_EQ(got.dat, before.dat);
         EXPECT_EQ(got.idx, before.idx);
       }
       EXPECT_TRUE(wholly_old_or_new(got.dat, before.dat, after.dat, 512));
-      // Index entries are the old ones or those of the records as they now
-      // stand (the update may have stopped part of the way).
-      EXPECT_TRUE(wholly_old_or_new(got.idx, before.idx, index_of(got.dat), 22));
+      // The index is the old one, or the one of the records as they now
+      // stand (the update may have stopped part of the way): never a mix.
+      EXPECT_TRUE(got.idx == before.idx || got.idx == expected_index(got.dat));
       EXPECT_TRUE(got.squish == before.squish || got.squish == after.squish);
       EXPECT_EQ(got.na, before.na);
       EXPECT_EQ(list_folder(dir.path()),
@@ -130,9 +141,10 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
                                           "SYSMSG.DAT", "SYSMSG.IDX"}))
           << "no temporary file is left behind";
       // A rerun without faults repairs everything.
-      if (nth == counts[op] || nth == 1) {
+      if (nth == count || nth == 1) {
         std::string again;
-        Files repaired = run_on(dir, got, &again, &status);
+        FaultEnv plain;
+        Files repaired = run_on(dir, got, &again, &status, plain);
         EXPECT_EQ(status, 0) << again;
         EXPECT_EQ(repaired.idx, after.idx);
         EXPECT_EQ(repaired.squish, after.squish);
@@ -140,6 +152,7 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
     }
   }
   EXPECT_GT(runs, 10);
+  EXPECT_LT(passed_over, runs / 4) << "most failures are reported";
 }
 
 }  // namespace

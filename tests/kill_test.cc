@@ -2,9 +2,9 @@
 // record and index entry is wholly old or wholly new, the Squish list is old
 // or new, and the next run repairs everything and removes a temporary file
 // the killed one left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "export/index.h"
+#include "board_bytes.h"
 #include "test_util.h"
 
 extern char** environ;
@@ -22,8 +22,8 @@ namespace {
 
 TEST(Kill, KilledRunsLoseNothing) {
   TempDir gen;
-  std::string command = std::string(MAKE_BOARD_BINARY) + " big '" + gen.path() +
-                        "' 8000 20000";
+  std::string command =
+      std::string(MAKE_BOARD_BINARY) + " big '" + gen.path() + "' 8000 20000";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::string dat = read_file(gen.file("SYSMSG.DAT"));
   std::string idx = read_file(gen.file("SYSMSG.IDX"));
@@ -46,7 +46,7 @@ TEST(Kill, KilledRunsLoseNothing) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
     const char* argv[] = {KORVANE_BINARY, "-cSYSMSG.DAT", "-dFIDONET.NA", "-q",
-                          "-rN", "-sSQUISH.CFG", nullptr};
+                          "-rN",          "-sSQUISH.CFG", nullptr};
     int r = posix_spawn(pid, KORVANE_BINARY, &actions, nullptr,
                         const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -93,7 +93,7 @@ TEST(Kill, KilledRunsLoseNothing) {
     // The index is the old one, or the new one over records that are all
     // new: never ahead of its records.
     EXPECT_TRUE(got_idx == idx ||
-                (got_idx == index_of(new_dat) && got_dat == new_dat));
+                (got_idx == expected_index(new_dat) && got_dat == new_dat));
     EXPECT_TRUE(got_list == old_list || got_list == new_list);
     // A killed process cannot remove its temporary files: one of each may
     // be left, and the next run removes them.
@@ -118,7 +118,7 @@ TEST(Kill, KilledRunsLoseNothing) {
     ASSERT_TRUE(start(dir, &pid));
     EXPECT_EQ(finish(pid), 0);
     EXPECT_EQ(read_file(dir.file("SYSMSG.DAT")), new_dat);
-    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), index_of(new_dat));
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(new_dat));
     EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), new_list);
     EXPECT_EQ(list_folder(dir.path()), board);
   }

@@ -1,6 +1,6 @@
 // Reading records in chunks and writing changed ones back in runs: checked
 // against an expectation built byte by byte, without the reader or writer.
-#include "areas/record_io.h"
+#include "record/record_io.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ TEST(RecordWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
       {"all", [](size_t, size_t) { return true; }},
       {"none", [](size_t, size_t) { return false; }},
       {"alternate", [](size_t k, size_t) { return k % 2 == 0; }},
-      {"first and last", [](size_t k, size_t n) { return k == 0 || k + 1 == n; }},
+      {"first and last",
+       [](size_t k, size_t n) { return k == 0 || k + 1 == n; }},
   };
   // Around the 128 records the writer gathers into one write.
   for (size_t n : {0, 1, 127, 128, 129}) {
@@ -41,7 +42,7 @@ TEST(RecordWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
 
       TempDir dir;
       write_file(dir.file("SYSMSG.DAT"), before);
-      platform::ByteFile file;
+      platform::ByteFile file(platform::posix_env());
       std::string err;
       ASSERT_TRUE(file.open_existing(dir.file("SYSMSG.DAT"), &err));
       RecordReader reader(file);
@@ -49,7 +50,8 @@ TEST(RecordWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
       AreaRecord record;
       uint64_t offset;
       size_t seen = 0;
-      while (reader.next(&record, &offset, &err) == platform::ReadResult::kFull) {
+      while (reader.next(&record, &offset, &err) ==
+             platform::ReadResult::kFull) {
         ASSERT_EQ(offset, seen * kRecordSize);
         ASSERT_EQ(record.bytes[5], uint8_t(old_byte(seen, 5)));
         if (p.changed(seen, n)) {

@@ -1,8 +1,8 @@
 // An operator's mistakes are refused before any file changes: a file named
 // twice, a wrong file, a second run at the same time.  Each case runs the
 // built binary on a scratch copy of the demo board.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,11 +23,10 @@ Snapshot snapshot(const TempDir& dir) {
   for (const std::string& name : list_folder(dir.path())) {
     struct stat st;
     lstat(dir.file(name).c_str(), &st);
-    std::string bytes = S_ISDIR(st.st_mode)   ? "<folder>"
-                        : S_ISLNK(st.st_mode) ? "<link>"
-                        : S_ISFIFO(st.st_mode)
-                            ? "<fifo>"
-                            : read_file(dir.file(name));
+    std::string bytes = S_ISDIR(st.st_mode)    ? "<folder>"
+                        : S_ISLNK(st.st_mode)  ? "<link>"
+                        : S_ISFIFO(st.st_mode) ? "<fifo>"
+                                               : read_file(dir.file(name));
     shot[name] = {bytes, st.st_ino};
   }
   return shot;
@@ -58,10 +57,13 @@ TEST(Refusals, MistakesChangeNothing) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {"Squish list named as the configuration file", {},
+      {"Squish list named as the configuration file",
+       {},
        {"-cSYSMSG.DAT", "-q", "-sSYSMSG.DAT"},
        "\nSYSMSG.DAT and SYSMSG.DAT are the same file.\n"},
-      {"the same in other letters", {}, {"-cSYSMSG.DAT", "-q", "-ssysmsg.dat"},
+      {"the same in other letters",
+       {},
+       {"-cSYSMSG.DAT", "-q", "-ssysmsg.dat"},
        "\nSYSMSG.DAT and SYSMSG.DAT are the same file.\n"},
       {"Squish list a link to the configuration file",
        [](const TempDir& d) {
@@ -69,13 +71,16 @@ TEST(Refusals, MistakesChangeNothing) {
        },
        {"-cSYSMSG.DAT", "-q", "-sLINK.CFG"},
        "\nSYSMSG.DAT and LINK.CFG are the same file.\n"},
-      {"Squish list named as the index", {},
+      {"Squish list named as the index",
+       {},
        {"-cSYSMSG.DAT", "-q", "-sSYSMSG.IDX"},
        "\nSYSMSG.IDX and SYSMSG.IDX are the same file.\n"},
-      {"Squish list named as the descriptions list", {},
+      {"Squish list named as the descriptions list",
+       {},
        {"-cSYSMSG.DAT", "-dFIDONET.NA", "-q", "-sFIDONET.NA"},
        "\nFIDONET.NA and FIDONET.NA are the same file.\n"},
-      {"descriptions list named as the configuration file", {},
+      {"descriptions list named as the configuration file",
+       {},
        {"-cSYSMSG.DAT", "-dsysmsg.dat", "-q"},
        "\nSYSMSG.DAT and SYSMSG.DAT are the same file.\n"},
       {"index a hard link to the configuration file",
@@ -83,30 +88,38 @@ TEST(Refusals, MistakesChangeNothing) {
          unlink(d.file("SYSMSG.IDX").c_str());
          link(d.file("SYSMSG.DAT").c_str(), d.file("SYSMSG.IDX").c_str());
        },
-       {"-cSYSMSG.DAT", "-q"}, "\nSYSMSG.DAT and SYSMSG.IDX are the same file.\n"},
+       {"-cSYSMSG.DAT", "-q"},
+       "\nSYSMSG.DAT and SYSMSG.IDX are the same file.\n"},
       {"index a symbolic link to the configuration file",
        [](const TempDir& d) {
          unlink(d.file("SYSMSG.IDX").c_str());
          symlink("SYSMSG.DAT", d.file("SYSMSG.IDX").c_str());
        },
-       {"-cSYSMSG.DAT", "-q"}, "\nSYSMSG.DAT and SYSMSG.IDX are the same file.\n"},
-      {"-c and -d swapped", {}, {"-cFIDONET.NA", "-dSYSMSG.DAT", "-q", "-rN"},
+       {"-cSYSMSG.DAT", "-q"},
+       "\nSYSMSG.DAT and SYSMSG.IDX are the same file.\n"},
+      {"-c and -d swapped",
+       {},
+       {"-cFIDONET.NA", "-dSYSMSG.DAT", "-q", "-rN"},
        "\nUnable to open FIDONET.IDX index file.\n"},
       {"no index",
        [](const TempDir& d) { unlink(d.file("SYSMSG.IDX").c_str()); },
-       {"-cSYSMSG.DAT", "-q"}, "\nUnable to open SYSMSG.IDX index file.\n"},
+       {"-cSYSMSG.DAT", "-q"},
+       "\nUnable to open SYSMSG.IDX index file.\n"},
       {"index a folder",
        [](const TempDir& d) {
          unlink(d.file("SYSMSG.IDX").c_str());
          mkdir(d.file("SYSMSG.IDX").c_str(), 0755);
        },
-       {"-cSYSMSG.DAT", "-q"}, "\nUnable to open SYSMSG.IDX index file.\n"},
+       {"-cSYSMSG.DAT", "-q"},
+       "\nUnable to open SYSMSG.IDX index file.\n"},
       {"configuration file name without a dot",
        [](const TempDir& d) {
          write_file(d.file("SYSMSG"), read_file(d.file("SYSMSG.DAT")));
        },
-       {"-cSYSMSG", "-q"}, "\nUnable to open SYSMSG. Please notify author.\n"},
-      {"Squish list in a missing folder", {},
+       {"-cSYSMSG", "-q"},
+       "\nUnable to open SYSMSG. Please notify author.\n"},
+      {"Squish list in a missing folder",
+       {},
        {"-cSYSMSG.DAT", "-q", "-sNO/SQUISH.CFG"},
        "\nUnable to write NO/SQUISH.CFG Squish area list.\n"},
       {"Squish list a folder",
@@ -117,16 +130,22 @@ TEST(Refusals, MistakesChangeNothing) {
        [](const TempDir& d) { mkfifo(d.file("FIFO.NA").c_str(), 0644); },
        {"-cSYSMSG.DAT", "-dFIFO.NA", "-q"},
        "\nUnable to open FIFO.NA descriptions file.\n"},
-      {"descriptions list a device", {}, {"-cSYSMSG.DAT", "-d/dev/zero", "-q"},
+      {"descriptions list a device",
+       {},
+       {"-cSYSMSG.DAT", "-d/dev/zero", "-q"},
        "\nUnable to open /DEV/ZERO descriptions file.\n"},
-      {"configuration file a device", {}, {"-c/dev/zero", "-q"},
+      {"configuration file a device",
+       {},
+       {"-c/dev/zero", "-q"},
        "\nUnable to open /DEV/ZERO LORA message areas configuration file.\n"},
       {"configuration file a FIFO",
        [](const TempDir& d) { mkfifo(d.file("FIFO.DAT").c_str(), 0644); },
        {"-cFIFO.DAT", "-q"},
        "\nUnable to open FIFO.DAT LORA message areas configuration file.\n"},
-      {"an empty -a, as from an unset variable", {},
-       {"-cSYSMSG.DAT", "-a", "-f", "-rN"}, "\nSearch tag (-a) is empty\n"},
+      {"an empty -a, as from an unset variable",
+       {},
+       {"-cSYSMSG.DAT", "-a", "-f", "-rN"},
+       "\nSearch tag (-a) is empty\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +178,8 @@ TEST(Refusals, ASecondRunWaitsItsTurn) {
 
   r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q"}, "y");
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(read_file(board.dir.file("SYSMSG.DAT")), before["SYSMSG.DAT"].first);
+  EXPECT_NE(read_file(board.dir.file("SYSMSG.DAT")),
+            before["SYSMSG.DAT"].first);
 }
 
 // With its standard output closed, the run must not write its report over
@@ -167,8 +187,7 @@ TEST(Refusals, ASecondRunWaitsItsTurn) {
 // report success.
 TEST(Refusals, StandardOutputClosedOrFailing) {
   Board reference;
-  RunResult r =
-      run_binary(reference.dir.path(), {"-cSYSMSG.DAT", "-x5"}, "y");
+  RunResult r = run_binary(reference.dir.path(), {"-cSYSMSG.DAT", "-x5"}, "y");
   ASSERT_EQ(r.status, 0) << r.output;
   std::string updated = read_file(reference.dir.file("SYSMSG.DAT"));
 

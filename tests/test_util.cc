@@ -16,7 +16,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "export/index.h"
 #include "platform/console.h"
 
 extern char** environ;
@@ -222,17 +221,6 @@ std::string real_data_folder() {
   std::string folder = KORVANE_SOURCE_DIR "/../shared/data/real";
   struct stat st;
   return stat(folder.c_str(), &st) == 0 ? folder : "";
-}
-
-std::string index_of(const std::string& dat) {
-  std::string idx;
-  AreaRecord r;
-  for (size_t at = 0; at + kRecordSize <= dat.size(); at += kRecordSize) {
-    std::memcpy(r.bytes, dat.data() + at, kRecordSize);
-    IndexEntry e = make_index_entry(r);
-    idx.append(reinterpret_cast<const char*>(e.bytes), kIndexEntrySize);
-  }
-  return idx;
 }
 
 bool pieces_match(const std::string& got, const std::string& a,

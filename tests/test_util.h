@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/area_record.h"
+#include "record/area_record.h"
 
 // A scratch folder removed with everything in it at the end of the test.
 class TempDir {
@@ -95,9 +95,6 @@ RunResult run_binary(const std::string& folder,
 
 // Replaces the build date line of the banner by "\nCompiled <date>\n".
 std::string mask_build_date(const std::string& output);
-
-// The index entries for the whole records of `dat` as they stand.
-std::string index_of(const std::string& dat);
 
 // True when each piece of `got` of size `unit` equals the same piece of `a`
 // or of `b`.

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/text.h"
-#include "desclist/desc_list.h"
-#include "platform/files.h"
+#include "base/text.h"
+#include "desclist/desc_table.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ bool scan(const std::string& text, std::string_view tag, std::string* found) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   DescList list;
-  platform::append_text_bytes(bytes, &list.text);
+  list.text = std::string(bytes);
+  platform::to_text(&list.text);
   build_desc_list(&list);
   // Look up the first word of every line, and a few odd tags.
   std::string_view text = list.text;

@@ -4,16 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "areas/update.h"
-
-namespace {
-
-bool owned(size_t i) {
-  return i < 70 || (i >= 112 && i < 168) || i == 206 || i == 211 ||
-         (i >= 217 && i < 221) || (i >= 465 && i < 478);
-}
-
-}  // namespace
+#include "../board_bytes.h"
+#include "areas/rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kRecordSize + 8) {
@@ -22,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AreaRecord record;
   std::memcpy(record.bytes, data, kRecordSize);
   const uint8_t* k = data + kRecordSize;
-  std::string rest(reinterpret_cast<const char*>(k + 8), size - kRecordSize - 8);
+  std::string rest(reinterpret_cast<const char*>(k + 8),
+                   size - kRecordSize - 8);
   RunSettings s;
   s.forced_write = k[0] & 1;
   s.fill_qwk = k[0] & 2;
@@ -41,12 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AreaRecord before = record;
   apply_update_rules(s, description, &record);
   for (size_t i = 0; i < kRecordSize; ++i) {
-    if (!owned(i) && i != 168 && i != 463 && record.bytes[i] != before.bytes[i]) {
+    if (!tool_owned(i) && record.bytes[i] != before.bytes[i]) {
       __builtin_trap();
     }
   }
-  if ((record.bytes[168] & 0xE3) != (before.bytes[168] & 0xE3) ||
-      (record.bytes[463] & 0xFE) != (before.bytes[463] & 0xFE)) {
+  if ((record.bytes[168] & ~kOwnedAreaBits) !=
+          (before.bytes[168] & ~kOwnedAreaBits) ||
+      (record.bytes[463] & ~kOwnedExtraBits) !=
+          (before.bytes[463] & ~kOwnedExtraBits)) {
     __builtin_trap();
   }
   return 0;

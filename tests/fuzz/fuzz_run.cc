@@ -62,19 +62,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint8_t o = data[0];
   std::vector<std::string> args = {"korvane", "-c" + dat};
-  if (o & 1) args.push_back("-d" + dir + "/fidonet.na");
-  if (o & 2) args.push_back("-q");
-  if (o & 4) args.push_back("-rN");
-  if (o & 8) args.push_back("-f");
-  if (o & 16) args.push_back("-s" + dir + "/SQUISH.CFG");
-  if (o & 32) args.push_back("-gpa");
-  if (o & 64) args.push_back("-aGENERAL");
-  if (o & 128) args.push_back("-oOrigin");
+  if (o & 1)
+    args.push_back("-d" + dir + "/fidonet.na");
+  if (o & 2)
+    args.push_back("-q");
+  if (o & 4)
+    args.push_back("-rN");
+  if (o & 8)
+    args.push_back("-f");
+  if (o & 16)
+    args.push_back("-s" + dir + "/SQUISH.CFG");
+  if (o & 32)
+    args.push_back("-gpa");
+  if (o & 64)
+    args.push_back("-aGENERAL");
+  if (o & 128)
+    args.push_back("-oOrigin");
   std::vector<const char*> argv;
   for (const std::string& a : args) {
     argv.push_back(a.c_str());
   }
-  int status = run_korvane(int(argv.size()), argv.data());
+  int status =
+      run_korvane(int(argv.size()), argv.data(), platform::posix_env());
   if (status < 0 || status > 2) {
     __builtin_trap();
   }

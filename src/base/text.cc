@@ -1,0 +1,59 @@
+#include "base/text.h"
+
+std::string upper_cased(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    c = upper_ascii(c);
+  }
+  return result;
+}
+
+std::string shown(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c == '\t') {
+      c = ' ';
+    } else if ((unsigned char)c < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  return result;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upper_ascii(a[i]) != upper_ascii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view trimmed_trailing(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && is_white(text[end - 1])) {
+    --end;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trimmed_leading(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && is_white(text[start])) {
+    ++start;
+  }
+  return text.substr(start);
+}
+
+std::string& trim_trailing(std::string& text) {
+  text.resize(trimmed_trailing(text).size());
+  return text;
+}
+
+std::string& trim_leading(std::string& text) {
+  text.erase(0, text.size() - trimmed_leading(text).size());
+  return text;
+}

@@ -1,0 +1,41 @@
+// One area record of SYSMSG.DAT, held whole, with its fields by name.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "record/coding.h"
+#include "record/layout.h"
+
+struct AreaRecord {
+  uint8_t bytes[kRecordSize];
+};
+
+inline uint8_t get_u8(const AreaRecord& r, Field f) {
+  return decode_u8(r.bytes, f);
+}
+inline void put_u8(AreaRecord* r, Field f, uint8_t v) {
+  encode_u8(r->bytes, f, v);
+}
+inline uint16_t get_u16(const AreaRecord& r, Field f) {
+  return decode_u16(r.bytes, f);
+}
+inline void put_u16(AreaRecord* r, Field f, uint16_t v) {
+  encode_u16(r->bytes, f, v);
+}
+inline std::string_view get_text(const AreaRecord& r, Field f) {
+  return decode_text(r.bytes, f);
+}
+// Stores at most the field's capacity, so that its last byte is NUL.
+inline void put_text(AreaRecord* r, Field f, std::string_view text) {
+  encode_text(r->bytes, f, text, f.capacity());
+}
+// Stores at most `max_chars` characters: a field filled to its last byte
+// has no NUL.
+inline void put_text(AreaRecord* r, Field f, std::string_view text,
+                     size_t max_chars) {
+  encode_text(r->bytes, f, text, max_chars);
+}
+inline bool text_empty(const AreaRecord& r, Field f) {
+  return r.bytes[f.offset] == 0;
+}

@@ -1,0 +1,55 @@
+#include "record/record_io.h"
+
+#include <cstring>
+
+namespace {
+constexpr size_t kRecordsPerChunk = 128;
+}  // namespace
+
+platform::ReadResult RecordReader::next(AreaRecord* record, uint64_t* offset,
+                                        std::string* err) {
+  if (used_ + kRecordSize > chunk_.size()) {
+    if (at_end_) {
+      return platform::ReadResult::kShort;
+    }
+    chunk_offset_ += chunk_.size();
+    chunk_.resize(kRecordsPerChunk * kRecordSize);
+    size_t got;
+    if (!file_.read_some(chunk_offset_, chunk_.data(), chunk_.size(), &got,
+                         err)) {
+      chunk_.clear();
+      return platform::ReadResult::kError;
+    }
+    at_end_ = got < chunk_.size();
+    chunk_.resize(got - got % kRecordSize);
+    used_ = 0;
+    if (chunk_.empty()) {
+      return platform::ReadResult::kShort;
+    }
+  }
+  std::memcpy(record->bytes, chunk_.data() + used_, kRecordSize);
+  *offset = chunk_offset_ + used_;
+  used_ += kRecordSize;
+  return platform::ReadResult::kFull;
+}
+
+bool RecordWriter::put(uint64_t offset, const AreaRecord& record,
+                       std::string* err) {
+  if (!pending_.empty() && offset != start_ + pending_.size() && !flush(err)) {
+    return false;
+  }
+  if (pending_.empty()) {
+    start_ = offset;
+  }
+  pending_.append(reinterpret_cast<const char*>(record.bytes), kRecordSize);
+  return pending_.size() < kRecordsPerChunk * kRecordSize || flush(err);
+}
+
+bool RecordWriter::flush(std::string* err) {
+  if (pending_.empty()) {
+    return true;
+  }
+  bool ok = file_.write_at(start_, pending_.data(), pending_.size(), err);
+  pending_.clear();
+  return ok;
+}

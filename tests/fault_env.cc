@@ -1,0 +1,76 @@
+#include "fault_env.h"
+
+#include <errno.h>
+
+const char* const kFileOpNames[kFileOpCount] = {
+    "open", "read", "write", "sync", "lock", "rename", "close"};
+
+void FaultEnv::inject(FileOp op, int nth, int err) {
+  Op& o = ops_[int(op)];
+  o.fail_at = o.calls + nth;
+  o.err = err;
+}
+
+void FaultEnv::clear() {
+  for (Op& o : ops_) {
+    o = Op();
+  }
+}
+
+bool FaultEnv::fails(FileOp op, int fd, const char* path) {
+  if (before) {
+    before(op, fd, path);
+  }
+  Op& o = ops_[int(op)];
+  ++o.calls;
+  if (o.fail_at != 0 && o.calls == o.fail_at) {
+    o.fail_at = 0;
+    errno = o.err;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+platform::Env& real() { return platform::posix_env(); }
+}  // namespace
+
+int FaultEnv::open(const char* path, int flags, mode_t mode) {
+  return fails(FileOp::kOpen, -1, path) ? -1 : real().open(path, flags, mode);
+}
+int FaultEnv::make_temp(char* name_template) {
+  return fails(FileOp::kOpen, -1, name_template)
+             ? -1
+             : real().make_temp(name_template);
+}
+ssize_t FaultEnv::read(int fd, void* buf, size_t n) {
+  return fails(FileOp::kRead, fd) ? -1 : real().read(fd, buf, n);
+}
+ssize_t FaultEnv::pread(int fd, void* buf, size_t n, off_t offset) {
+  return fails(FileOp::kRead, fd) ? -1 : real().pread(fd, buf, n, offset);
+}
+ssize_t FaultEnv::write(int fd, const void* buf, size_t n) {
+  return fails(FileOp::kWrite, fd) ? -1 : real().write(fd, buf, n);
+}
+ssize_t FaultEnv::pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  return fails(FileOp::kWrite, fd) ? -1 : real().pwrite(fd, buf, n, offset);
+}
+int FaultEnv::fsync(int fd) {
+  return fails(FileOp::kSync, fd) ? -1 : real().fsync(fd);
+}
+int FaultEnv::lock(int fd, int operation) {
+  return fails(FileOp::kLock, fd) ? -1 : real().lock(fd, operation);
+}
+int FaultEnv::rename(const char* from, const char* to) {
+  return fails(FileOp::kRename, -1, to) ? -1 : real().rename(from, to);
+}
+int FaultEnv::close(int fd) {
+  if (fails(FileOp::kClose, fd)) {
+    // A failed close still releases the descriptor.
+    int err = errno;
+    real().close(fd);
+    errno = err;
+    return -1;
+  }
+  return real().close(fd);
+}

@@ -1,0 +1,48 @@
+// An Env for the tests: every call goes to the real system, but any one of
+// them can be made to fail, and a hook sees each call before it is made.
+#pragma once
+
+#include <functional>
+
+#include "platform/env.h"
+
+enum class FileOp { kOpen, kRead, kWrite, kSync, kLock, kRename, kClose };
+constexpr int kFileOpCount = 7;
+extern const char* const kFileOpNames[kFileOpCount];
+
+class FaultEnv : public platform::Env {
+ public:
+  // Makes the `nth` call of `op` from now on (counting from 1) fail with
+  // errno `err`.  One fault per op is pending at a time.
+  void inject(FileOp op, int nth, int err);
+  // Drops pending faults and resets the counts.
+  void clear();
+  // How many calls of `op` were made since the last clear().
+  int calls(FileOp op) const { return ops_[int(op)].calls; }
+
+  // Called before each call with its op, and its descriptor or its path
+  // (the new name, for a rename): the other is -1 or nullptr.
+  std::function<void(FileOp op, int fd, const char* path)> before;
+
+  int open(const char* path, int flags, mode_t mode) override;
+  int make_temp(char* name_template) override;
+  ssize_t read(int fd, void* buf, size_t n) override;
+  ssize_t pread(int fd, void* buf, size_t n, off_t offset) override;
+  ssize_t write(int fd, const void* buf, size_t n) override;
+  ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override;
+  int fsync(int fd) override;
+  int lock(int fd, int operation) override;
+  int rename(const char* from, const char* to) override;
+  int close(int fd) override;
+
+ private:
+  // Counts a call of `op`; true (with errno set) when it is to fail.
+  bool fails(FileOp op, int fd, const char* path = nullptr);
+
+  struct Op {
+    int calls = 0;
+    int fail_at = 0;  // 0: none pending
+    int err = 0;
+  };
+  Op ops_[kFileOpCount];
+};

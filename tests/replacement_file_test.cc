@@ -1,0 +1,94 @@
+#include "platform/replacement_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "test_util.h"
+
+namespace {
+
+TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
+  TempDir dir;
+  mode_t mask = umask(022);
+  {
+    platform::ReplacementFile file(platform::posix_env());
+    std::string err;
+    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err));
+    ASSERT_TRUE(file.write_line("EchoArea A B ", &err));
+    EXPECT_FALSE(file_exists(dir.file("SQUISH.CFG"))) << "not before commit";
+    ASSERT_TRUE(file.commit(&err));
+  }
+  umask(mask);
+  EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "EchoArea A B \r\n");
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("SQUISH.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  {
+    platform::ReplacementFile file(platform::posix_env());
+    std::string err;
+    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err));
+    ASSERT_TRUE(file.write_line("never", &err));
+  }  // dropped without commit
+  EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "EchoArea A B \r\n");
+  EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"SQUISH.CFG"});
+}
+
+TEST(ReplacementFile, RemovesOnlyTemporaryFilesNobodyIsWriting) {
+  TempDir dir;
+  write_file(dir.file("SQUISH.CFG"), "old\r\n");
+  std::vector<std::string> kept = {
+      "SQUISH.CFG.korvane-Busy01",   // locked: a run still writing it
+      "SQUISH.CFG.korvane-abc12",    // not the temporary name
+      "SQUISH.CFG.korvane-abc1234",  // not the temporary name
+      "SQUISH.CFG.korvane-ab.123",   // not the temporary name
+      "OTHER.CFG.korvane-Ab12Cd",    // another file's
+      "squish.cfg.korvane-Ab12Cd",   // another file's
+  };
+  for (const std::string& name : kept) {
+    write_file(dir.file(name), "x");
+  }
+  write_file(dir.file("SQUISH.CFG.korvane-Ab12Cd"), "left by a killed run");
+  ASSERT_EQ(mkdir(dir.file("SQUISH.CFG.korvane-Dir123").c_str(), 0755), 0);
+  kept.push_back("SQUISH.CFG.korvane-Dir123");
+  ASSERT_EQ(
+      symlink("SQUISH.CFG", dir.file("SQUISH.CFG.korvane-Lnk123").c_str()), 0);
+  kept.push_back("SQUISH.CFG.korvane-Lnk123");
+  int busy = open(dir.file("SQUISH.CFG.korvane-Busy01").c_str(), O_RDWR);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);
+  {
+    platform::ReplacementFile file(platform::posix_env());
+    std::string err;
+    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err)) << err;
+    // The new temporary file is locked while it is written.
+    std::vector<std::string> names = list_folder(dir.path());
+    std::string mine;
+    for (const std::string& n : names) {
+      if (n.rfind("SQUISH.CFG.korvane-", 0) == 0 &&
+          std::find(kept.begin(), kept.end(), n) == kept.end()) {
+        mine = n;
+      }
+    }
+    ASSERT_FALSE(mine.empty());
+    EXPECT_NE(mine, "SQUISH.CFG.korvane-Ab12Cd");
+    int other = open(dir.file(mine).c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+    ASSERT_TRUE(file.write_line("new", &err));
+    ASSERT_TRUE(file.commit(&err)) << err;
+  }
+  close(busy);
+  kept.push_back("SQUISH.CFG");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(list_folder(dir.path()), kept);
+  EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "new\r\n");
+  EXPECT_EQ(read_file(dir.file("SQUISH.CFG.korvane-Busy01")), "x");
+}
+
+}  // namespace

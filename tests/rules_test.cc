@@ -1,0 +1,192 @@
+#include "areas/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "board_bytes.h"
+#include "cli/parse.h"
+#include "test_util.h"
+
+namespace {
+
+RunSettings parsed(std::vector<const char*> args) {
+  args.insert(args.begin(), "korvane");
+  RunSettings s;
+  parse_arguments(int(args.size()), args.data(), &s);
+  return s;
+}
+
+RecordSpec full_area() {
+  RecordSpec fields;
+  fields.tag = "FIDONET.ECU.LONGER";
+  fields.description = "Old description";
+  fields.origin = "Old origin";
+  fields.qwk_tag = "OLDQWK";
+  fields.area_attributes = 0xFF;
+  fields.extra_attributes = 0xFF;
+  fields.read_level = 0x30;
+  fields.write_level = 0x30;
+  fields.max_messages = 100;
+  fields.max_age = 30;
+  return fields;
+}
+
+RecordSpec empty_area() {
+  RecordSpec fields;
+  fields.tag = "FIDONET.ECU.LONGER";
+  fields.area_attributes = 0xA3;  // echomail, netmail, bits 5 and 7
+  fields.extra_attributes = 0xFE;
+  return fields;
+}
+
+// Each rule on an empty and on a filled record, with and without -f.
+TEST(UpdateRules, EachRuleWritesOpenFieldsOnly) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* description;
+    bool on_empty_changes;
+    bool on_full_changes;  // without -f
+    std::function<void(const AreaRecord&, bool applied)> check;
+  } cases[] = {
+      {"description",
+       {},
+       "New description",
+       true,
+       false,
+       [](const AreaRecord& r, bool applied) {
+         EXPECT_EQ(get_text(r, kDescription),
+                   applied ? "New description" : "Old description");
+       }},
+      {"origin",
+       {"-oNew origin"},
+       "",
+       true,
+       false,
+       [](const AreaRecord& r, bool applied) {
+         EXPECT_EQ(get_text(r, kOrigin), applied ? "New origin" : "Old origin");
+       }},
+      {"qwk",
+       {"-q"},
+       "",
+       true,
+       false,
+       [](const AreaRecord& r, bool applied) {
+         EXPECT_EQ(get_text(r, kQwkTag), applied ? "FIDONET.ECU." : "OLDQWK");
+         EXPECT_EQ(r.bytes[477], 0);
+       }},
+      {"max messages",
+       {"-x500"},
+       "",
+       true,
+       false,
+       [](const AreaRecord& r, bool applied) {
+         EXPECT_EQ(get_u16(r, kMaxMessages), applied ? 500 : 100);
+         EXPECT_EQ(r.bytes[217], applied ? 0xF4 : 100);
+       }},
+      {"max age",
+       {"-e32767"},
+       "",
+       true,
+       false,
+       [](const AreaRecord& r, bool applied) {
+         EXPECT_EQ(get_u16(r, kMaxAge), applied ? 32767 : 30);
+       }},
+      {"read level",
+       {"-rS"},
+       "",
+       true,
+       false,
+       [](const AreaRecord& r, bool applied) {
+         EXPECT_EQ(get_u8(r, kReadLevel), applied ? 0xB0 : 0x30);
+       }},
+      {"write level",
+       {"-wT"},
+       "",
+       true,
+       false,
+       [](const AreaRecord& r, bool applied) {
+         EXPECT_EQ(get_u8(r, kWriteLevel), applied ? 0x10 : 0x30);
+       }},
+      {"flags whatever -f says",
+       {"-gpg"},
+       "",
+       true,
+       true,
+       [](const AreaRecord& r, bool) {
+         // P set, V and A cleared, G set; every other bit kept.
+         uint8_t area = get_u8(r, kAreaAttributes);
+         uint8_t extra = get_u8(r, kExtraAttributes);
+         EXPECT_EQ(area & 0x1C, 0x04);
+         EXPECT_EQ(extra & 0x01, 0x01);
+       }},
+      {"nothing to do",
+       {"-x0", "-rq", "-u   "},
+       "",
+       false,
+       false,
+       [](const AreaRecord&, bool) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool forced : {false, true}) {
+      std::vector<const char*> args = c.args;
+      if (forced) {
+        args.push_back("-f");
+      }
+      RunSettings s = parsed(args);
+      for (bool full : {false, true}) {
+        SCOPED_TRACE(std::string(forced ? "forced " : "") +
+                     (full ? "filled record" : "empty record"));
+        AreaRecord before = make_record(full ? full_area() : empty_area());
+        AreaRecord r = before;
+        bool changed = apply_update_rules(s, c.description, &r);
+        bool expected =
+            full ? (c.on_full_changes || (forced && c.on_empty_changes))
+                 : c.on_empty_changes;
+        EXPECT_EQ(changed, expected);
+        c.check(r, !full || forced);
+        for (size_t i = 0; i < kRecordSize; ++i) {
+          if (!tool_owned(i)) {
+            ASSERT_EQ(r.bytes[i], before.bytes[i]) << "offset " << i;
+          }
+        }
+        // Attribute bits the tool does not own stay.
+        EXPECT_EQ(r.bytes[168] & ~kOwnedAreaBits,
+                  before.bytes[168] & ~kOwnedAreaBits);
+        EXPECT_EQ(r.bytes[463] & ~kOwnedExtraBits,
+                  before.bytes[463] & ~kOwnedExtraBits);
+      }
+    }
+  }
+}
+
+TEST(UpdateRules, TextsAreCutAndEndedInsideTheirFields) {
+  RunSettings s = parsed({"-q", "-f"});
+  s.origin_line = std::string(55, 'o');
+  AreaRecord r = make_record(empty_area());
+  put_text(&r, kTag, std::string(35, 'T'), 35);  // a tag with no NUL
+  std::string description(69, 'd');
+  EXPECT_TRUE(apply_update_rules(s, description, &r));
+  EXPECT_EQ(get_text(r, kDescription), description);
+  EXPECT_EQ(r.bytes[69], 0);
+  EXPECT_EQ(get_text(r, kOrigin), s.origin_line);
+  EXPECT_EQ(r.bytes[167], 0);
+  EXPECT_EQ(get_text(r, kQwkTag), std::string(12, 'T'));
+  EXPECT_EQ(r.bytes[477], 0);
+  EXPECT_EQ(get_text(r, kTag), std::string(35, 'T'));
+}
+
+TEST(UpdateRules, QwkFromAnEmptyTagClearsTheField) {
+  RunSettings s = parsed({"-q"});
+  RecordSpec fields;
+  AreaRecord r = make_record(fields);
+  EXPECT_TRUE(apply_update_rules(s, "", &r));
+  for (size_t i = 465; i < 478; ++i) {
+    EXPECT_EQ(r.bytes[i], 0) << i;
+  }
+}
+
+}  // namespace

@@ -1,7 +1,10 @@
 // The raw-key path: the binary run under a pseudo-terminal.
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,27 +15,108 @@
 
 namespace {
 
+// Runs the tool in `folder` with `args` in place of this process.
+void exec_tool(const std::string& folder, std::vector<std::string> args) {
+  if (chdir(folder.c_str()) != 0) {
+    _exit(127);
+  }
+  std::vector<char*> argv;
+  std::string program = KORVANE_BINARY;
+  argv.push_back(program.data());
+  for (std::string& a : args) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+// The smallest job-control shell: it runs the tool in a process group of its
+// own that holds the terminal, so that the group is not orphaned and Ctrl-Z
+// really stops it.  At each stop it takes the terminal back, sends the
+// terminal's local modes as the tool left them to `report`, and puts its own
+// settings back, as an interactive shell does before its next prompt.  A byte
+// from `resume` then does what `fg` does.  It exits with the tool's status.
+void job_shell(const std::string& folder, std::vector<std::string> args,
+               int report, int resume) {
+  // The shell is in the background while the tool holds the terminal, and
+  // must still be able to take the terminal back.
+  signal(SIGTTOU, SIG_IGN);
+  termios shell_modes;
+  tcgetattr(STDIN_FILENO, &shell_modes);
+  pid_t tool = fork();
+  if (tool == 0) {
+    // Shell and tool both set the group and the terminal's foreground group,
+    // so that the tool never reads from the terminal before it owns it.
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    exec_tool(folder, std::move(args));
+  }
+  setpgid(tool, tool);
+  tcsetpgrp(STDIN_FILENO, tool);
+  for (;;) {
+    int status = 0;
+    if (waitpid(tool, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      _exit(126);
+    }
+    if (!WIFSTOPPED(status)) {
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    termios left;
+    tcflag_t lflag = tcgetattr(STDIN_FILENO, &left) == 0 ? left.c_lflag : 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+    char go;
+    if (write(report, &lflag, sizeof lflag) != ssize_t(sizeof lflag) ||
+        read(resume, &go, 1) != 1) {
+      kill(-tool, SIGKILL);
+      _exit(126);
+    }
+    tcsetpgrp(STDIN_FILENO, tool);
+    kill(-tool, SIGCONT);
+  }
+}
+
 struct PtyRun {
   int master = -1;
   pid_t pid = -1;
   std::string seen;
+  // Only for a run under job_shell(): where its stop reports arrive, and
+  // where a byte continues the tool.
+  int stops = -1;
+  int resume = -1;
+  // The other end closed: the run is over, or about to be.
+  bool hung_up = false;
 
   PtyRun(const std::string& folder, std::vector<std::string> args) {
     pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
-      if (chdir(folder.c_str()) != 0) {
-        _exit(127);
-      }
-      std::vector<char*> argv;
-      std::string program = KORVANE_BINARY;
-      argv.push_back(program.data());
-      for (std::string& a : args) {
-        argv.push_back(a.data());
-      }
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
+      exec_tool(folder, std::move(args));
     }
+  }
+
+  struct UnderJobShell {};
+  PtyRun(const std::string& folder, std::vector<std::string> args,
+         UnderJobShell) {
+    int report[2];
+    int go[2];
+    if (pipe2(report, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) {
+      return;
+    }
+    pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      close(report[0]);
+      close(go[1]);
+      job_shell(folder, std::move(args), report[1], go[0]);
+    }
+    close(report[1]);
+    close(go[0]);
+    stops = report[0];
+    resume = go[1];
   }
 
   // Reads until `text` has been seen, or five seconds pass.
@@ -47,6 +131,7 @@ struct PtyRun {
         char buf[4096];
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) {
+          hung_up = true;
           return seen.find(text) != std::string::npos;
         }
         seen.append(buf, size_t(n));
@@ -55,14 +140,46 @@ struct PtyRun {
     return true;
   }
 
-  // Types `keys` once the tool has had time to put the terminal in raw mode.
+  // Waits up to five seconds for the tool to put the terminal in raw mode.
+  bool wait_for_raw_mode() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      termios t;
+      if (tcgetattr(master, &t) == 0 && !(t.c_lflag & ICANON)) {
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > until) {
+        return false;
+      }
+      usleep(5000);
+    }
+  }
+
+  // Types `keys` once the tool awaits a key in raw mode; typed earlier, the
+  // line discipline would keep them for a line that never ends.
   void type(const std::string& keys) {
-    usleep(100000);
+    ASSERT_TRUE(wait_for_raw_mode()) << seen;
     ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size()));
   }
 
+  // Waits up to five seconds for the job shell to see the tool stop; gives
+  // the terminal's local modes at the stop.
+  bool wait_for_stop(tcflag_t* lflag) {
+    pollfd p = {stops, POLLIN, 0};
+    return poll(&p, 1, 5000) == 1 &&
+           read(stops, lflag, sizeof *lflag) == ssize_t(sizeof *lflag);
+  }
+
+  // Continues the stopped tool, as `fg` does.
+  bool continue_tool() { return write(resume, "g", 1) == 1; }
+
   int finish() {
     wait_for("\x01never");  // drain to end of output
+    // Five seconds without the end of output: the run waits for something
+    // that will not come, and would hold the test up for ever.
+    if (!hung_up) {
+      kill(pid, SIGKILL);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -75,8 +192,15 @@ struct PtyRun {
   }
 
   ~PtyRun() {
-    if (master >= 0) {
-      close(master);
+    for (int fd : {master, stops, resume}) {
+      if (fd >= 0) {
+        close(fd);
+      }
+    }
+    // A run a failed test left behind hangs up with the terminal; reap it.
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
     }
   }
 };
@@ -134,6 +258,29 @@ TEST(Terminal, InterruptAtThePromptRestoresTheTerminal) {
   run.wait_for("\x01never");
   waitpid(run.pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  EXPECT_TRUE(run.terminal_restored());
+}
+
+// Ctrl-Z at the prompt left the terminal raw under the shell, and after `fg`
+// the prompt waited for Enter, since the shell had put its own modes back.
+TEST(Terminal, StopAtThePromptRestoresAndResumesRawMode) {
+  TempDir dir;
+  write_file(dir.file("SYSMSG.DAT"), "");
+  write_file(dir.file("SYSMSG.IDX"), "");
+  PtyRun run(dir.path(), {"-cSYSMSG.DAT"}, PtyRun::UnderJobShell());
+  ASSERT_GE(run.stops, 0);
+  ASSERT_TRUE(run.wait_for("Okay to continue? ")) << run.seen;
+  ASSERT_NO_FATAL_FAILURE(run.type("\x1a"));  // Ctrl-Z
+  tcflag_t stopped_modes = 0;
+  ASSERT_TRUE(run.wait_for_stop(&stopped_modes)) << run.seen;
+  EXPECT_TRUE(stopped_modes & ICANON);
+  EXPECT_TRUE(stopped_modes & ECHO);
+  ASSERT_TRUE(run.continue_tool());
+  ASSERT_NO_FATAL_FAILURE(run.type("y"));  // no Enter
+  int status = run.finish();
+  EXPECT_NE(run.seen.find("Writing Index. . . Done."), std::string::npos)
+      << run.seen;
+  EXPECT_EQ(status, 0) << run.seen;
   EXPECT_TRUE(run.terminal_restored());
 }
 

@@ -12,9 +12,11 @@ namespace {
 std::FILE* g_out = nullptr;
 std::function<int(bool)> g_key_source;
 
-// The terminal's settings while a key is awaited in raw mode; the signal
-// handler needs them to put the terminal back.
+// The terminal's settings while a key is awaited in raw mode, and the raw
+// settings put in their place; the signal handlers need both, to put the
+// terminal back and to take it again after a stop.
 termios g_saved_termios;
+termios g_raw_termios;
 volatile sig_atomic_t g_raw_active = 0;
 
 const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -27,6 +29,38 @@ void restore_and_die(int sig) {
   }
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// Ctrl-Z while a key is awaited.  The shell takes the terminal as the tool
+// left it, so the saved settings go back before the process stops; the stop
+// itself is the default action, raised again with this handler out of the
+// way.  The signal is blocked while its handler runs, hence the unblocking:
+// raise() stops the process only once it is delivered.  Execution carries on
+// after raise() when the shell continues the process (fg), and the terminal
+// is in whatever state the shell left it, so raw mode is set again.  In an
+// orphaned process group the kernel drops the stop, and raise() returns at
+// once.
+void stop_with_terminal_restored(int sig) {
+  int saved_errno = errno;
+  if (g_raw_active) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+  }
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t stop_only;
+  sigemptyset(&stop_only);
+  sigaddset(&stop_only, sig);
+  sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
+  raise(sig);
+
+  action.sa_handler = stop_with_terminal_restored;
+  sigaction(sig, &action, nullptr);
+  if (g_raw_active) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_termios);
+  }
+  errno = saved_errno;
 }
 
 int read_byte() {
@@ -47,13 +81,22 @@ int read_terminal_key(bool echo) {
   if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) {
     return read_byte();
   }
-  termios raw = g_saved_termios;
-  raw.c_lflag &= ~(ICANON | ECHO);
+  g_raw_termios = g_saved_termios;
+  g_raw_termios.c_lflag &= ~(ICANON | ECHO);
   if (echo) {
-    raw.c_lflag |= ECHO;
+    g_raw_termios.c_lflag |= ECHO;
   }
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  g_raw_termios.c_cc[VMIN] = 1;
+  g_raw_termios.c_cc[VTIME] = 0;
+
+  // A stop is held back while raw mode is being entered or left, so that the
+  // stop handler never finds the flag and the terminal disagreeing; one that
+  // arrives meanwhile is delivered when the mask is put back.
+  sigset_t stop_only;
+  sigset_t old_mask;
+  sigemptyset(&stop_only);
+  sigaddset(&stop_only, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop_only, &old_mask);
 
   struct sigaction action = {};
   action.sa_handler = restore_and_die;
@@ -61,19 +104,36 @@ int read_terminal_key(bool echo) {
   for (size_t i = 0; i < sizeof(kRestoreSignals) / sizeof(int); ++i) {
     sigaction(kRestoreSignals[i], &action, &g_old_actions[i]);
   }
+  // Only a stop with the default action is taken over: a process told to
+  // ignore Ctrl-Z goes on ignoring it.
+  struct sigaction old_stop;
+  sigaction(SIGTSTP, nullptr, &old_stop);
+  bool catch_stop =
+      !(old_stop.sa_flags & SA_SIGINFO) && old_stop.sa_handler == SIG_DFL;
+  if (catch_stop) {
+    action.sa_handler = stop_with_terminal_restored;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
   g_raw_active = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_termios);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 
+  // A stop interrupts the read (no SA_RESTART), and read_byte() reads again.
   int key = read_byte();
   // A function key sends several bytes; drop the rest of them so that they
   // do not reach the shell after the run.
   tcflush(STDIN_FILENO, TCIFLUSH);
 
+  sigprocmask(SIG_BLOCK, &stop_only, nullptr);
   tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
   g_raw_active = 0;
+  if (catch_stop) {
+    sigaction(SIGTSTP, &old_stop, nullptr);
+  }
   for (size_t i = 0; i < sizeof(kRestoreSignals) / sizeof(int); ++i) {
     sigaction(kRestoreSignals[i], &g_old_actions[i], nullptr);
   }
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   return key;
 }
 

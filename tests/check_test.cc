@@ -47,6 +47,13 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
        "\nSearch tag (-a) is longer than 31 characters\n"},
       {{"-cA", at31.c_str()}, nullptr},
       {{"-cA", "-aT", "-a"}, "\nSearch tag (-a) is empty\n"},
+      {{"-cA", "-l", "-aT", "-n"}, nullptr},
+      {{"-cA", "-l", "-rN", "-x5"},
+       "\nThe listing (-l) changes nothing and cannot be given -r.\n"},
+      {{"-l", "-q"}, "\nNo config file named (-c).\n"},
+      {{"-cA", "-uDesc", "-l"},
+       "\nThe listing (-l) changes nothing and cannot be given -u.\n"},
+      {{"-cA", "-l", "-a"}, "\nSearch tag (-a) is empty\n"},
       {{"-cA", "-a", "-aT"}, nullptr},
       {{"-cA", "-e-1", "-a"}, "\nMaximum age (-e) must be from 0 to 32767\n"},
       {{"-cA", "-a", at32.c_str()},
@@ -56,12 +63,12 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
   };
   for (const Case& c : cases) {
     RunSettings s = parse(c.args);
-    const char* refusal = check_settings(s);
+    std::string refusal = check_settings(s);
     std::string name;  // the arguments name the case
     for (const char* a : c.args) {
       name += std::string(a) + " ";
     }
-    EXPECT_EQ(std::string(refusal ? refusal : "<passes>"),
+    EXPECT_EQ(refusal.empty() ? "<passes>" : refusal,
               c.message ? c.message : "<passes>")
         << name;
   }

@@ -106,7 +106,7 @@ TEST(Usage, WaitsForAKeyWithoutEchoBetweenScreenAndExamples) {
     shown_at_pause = out.text();
     return -1;  // end of input simply goes on
   });
-  show_usage();
+  show_usage(true);
   platform::set_key_source(nullptr);
   EXPECT_EQ(reads, 1);
   std::string suffix = "\n[Press any key]";

@@ -12,7 +12,7 @@ namespace {
 
 const std::string kDemo = KORVANE_SOURCE_DIR "/demo";
 
-const char kUsageAndExamples[] =
+const char kUsage[] =
     "\nUsage: Korvane [options]\n"
     "\nOptions:  -d<descriptions_file_name>"
     "\n          -c<config_file_path_name>"
@@ -25,12 +25,15 @@ const char kUsageAndExamples[] =
     "\n          -f ....................... forced write"
     "\n          -s ....................... write Squish.Cfg"
     "\n          -g ....................... flag P(or)V (and) A,G"
+    "\n          -n ....................... preview changes, write nothing"
+    "\n          -l ....................... list areas, change nothing"
     "\n          \"-udescription to use\" ... use supplied description (quoted)"
     "\n          \"-odefault origin line\" .. must be in double quotes\n"
     "\nNOTE: To allow spaces in the -u and -o arguments the ENTIRE string"
     "\n      (including the -o or -u) MUST be enclosed in double quotation "
-    "marks.\n"
-    "\n[Press any key]"
+    "marks.\n";
+const char kPause[] = "\n[Press any key]";
+const char kExamples[] =
     "\n\nExamples:\n"
     "\nKorvane -cD:LORASYSMSG.DAT -dD:NETFIDONET.NA -rN -wS -q \"-oA_X_A_X_A\""
     "\n[Uses D:NETFIDONET.NA, writes to D:LORASYSMSG.DAT, sets read access"
@@ -98,7 +101,35 @@ TEST(Binary, NoArgumentsShowsUsageWaitsAndExitsOne) {
   for (const char* keys : {"", "x"}) {
     RunResult r = run_binary(dir.path(), {}, keys);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, kUsageAndExamples);
+    EXPECT_EQ(r.output, std::string(kUsage) + kPause + kExamples);
+  }
+}
+
+// Asked for help or the version, the tool answers and succeeds, without
+// waiting for a key.
+TEST(Binary, HelpAndVersionAnswerWithoutPausing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string output;
+    int status;
+  } cases[] = {
+      {"--help", {"--help"}, std::string(kUsage) + kExamples, 0},
+      {"-h", {"-h"}, std::string(kUsage) + kExamples, 0},
+      {"-?", {"-?"}, std::string(kUsage) + kExamples, 0},
+      {"--version", {"--version"}, "korvane 1.00\n", 0},
+      {"help among other arguments is no option", {"-h", "-cX"},
+       "\n?? -h not recognized\n", 1},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    RunResult r = run_binary(dir.path(), c.args, "");
+    EXPECT_EQ(r.status, c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(r.output, c.output) << c.name;
+    } else {
+      EXPECT_EQ(r.output.substr(0, c.output.size()), c.output) << c.name;
+    }
   }
 }
 
@@ -112,7 +143,8 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
       {"no -c",
        {"x", "-b"},
        "y",
-       "\n?? -b not recognized\n\nNo config file named (-c).\n"},
+       "\n?? x not recognized\n\n?? -b not recognized\n"
+       "\nNo config file named (-c).\n"},
       {"-x too big",
        {"-cSYSMSG.DAT", "-x70000"},
        "y",
@@ -177,19 +209,31 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
           "                      \n"
           "\rANSI_ART                          <- ANSI and ASCII art"
           "                      \n"
+          "\rBBS.CHAT                          <- Talk about boards"
+          "                       \n"
           "\rMONKEY_BUS                       \rLOCAL.CHAT                     "
           "  " +
           kBlankLine +
           "Writing Index. . . (& writing SQUISH.CFG). . . Done.\n");
 
+  // Records 0 to 8: netmail, the sysop's mail, FIDOSOFT.NEWS, HOLYSMOKE,
+  // bbs_ads, ANSI_ART (described already), BBS.CHAT (Hudson), MONKEY_BUS and
+  // LOCAL.CHAT (described already).
   std::string dat = board.dat;
-  const char* descriptions[] = {nullptr, nullptr, "FidoNet software news",
+  const char* descriptions[] = {nullptr,
+                                nullptr,
+                                "FidoNet software news",
                                 "Smokers and those who put up with them",
-                                "Adverts for boards"};
-  const char* tags[] = {"",        "",         "FIDOSOFT.NEWS", "HOLYSMOKE",
-                        "bbs_ads", "ANSI_ART", "MONKEY_BUS",    "LOCAL.CHAT"};
-  for (int k = 0; k < 8; ++k) {
-    if (k < 5 && descriptions[k]) {
+                                "Adverts for boards",
+                                nullptr,
+                                "Talk about boards",
+                                nullptr,
+                                nullptr};
+  const char* tags[] = {"",        "",         "FIDOSOFT.NEWS",
+                        "HOLYSMOKE", "bbs_ads", "ANSI_ART",
+                        "BBS.CHAT",  "MONKEY_BUS", "LOCAL.CHAT"};
+  for (int k = 0; k < 9; ++k) {
+    if (descriptions[k]) {
       set_text(&dat, k, 0, 70, descriptions[k]);
     }
     if (dat[k * 512 + 206] == 0) {
@@ -199,14 +243,15 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
   }
   EXPECT_EQ(board.file("SYSMSG.DAT"), dat);
   EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
+  // The sysop's mail is left out, and the Hudson area has no path.
   EXPECT_EQ(board.file("squish.cfg"),
             "NetArea Area_1 MSG\\NET\\ \r\n"
             "EchoArea FIDOSOFT.NEWS MSG\\FSNEWS -$\r\n"
-            "EchoArea HOLYSMOKE MSG\\HOLY \r\n"
+            "EchoArea HOLYSMOKE MSG\\HOLY\\ \r\n"
             "EchoArea BBS_ADS MSG\\BBSADS -$\r\n"
-            "EchoArea ANSI_ART MSG\\ANSIART \r\n"
-            "LocalArea MONKEY_BUS MSG\\MONKEY \r\n"
-            "LocalArea LOCAL.CHAT MSG\\LOCAL \r\n");
+            "EchoArea ANSI_ART MSG\\ANSIART\\ \r\n"
+            "LocalArea MONKEY_BUS MSG\\MONKEY\\ \r\n"
+            "LocalArea LOCAL.CHAT MSG\\LOCAL\\ \r\n");
   EXPECT_EQ(list_folder(board.dir.path()),
             (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT", "SYSMSG.IDX",
                                       "squish.cfg"}));
@@ -223,14 +268,14 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
                                "Sysop", "MONKEY_BUS", "Monkey Business",
                                "A_X_A_X_A", "Filled", "P+ V- A+ G-", "Yes"}) +
                           kBlankLine + "Writing Index. . . Done.\n");
-  std::string dat = board.dat;
-  set_text(&dat, 6, 0, 70, "Monkey Business");
-  set_text(&dat, 6, 112, 56, "A_X_A_X_A");
-  set_text(&dat, 6, 465, 13, "MONKEY_BUS");
-  dat.replace(6 * 512 + 217, 4, std::string("\xc8\x00\x0e\x00", 4));
-  dat[6 * 512 + 211] = char(0xB0);
-  dat[6 * 512 + 168] = char((dat[6 * 512 + 168] & ~0x1C) | 0x14);
-  dat[6 * 512 + 463] = char(dat[6 * 512 + 463] & ~0x01);
+  std::string dat = board.dat;  // MONKEY_BUS is record 7
+  set_text(&dat, 7, 0, 70, "Monkey Business");
+  set_text(&dat, 7, 112, 56, "A_X_A_X_A");
+  set_text(&dat, 7, 465, 13, "MONKEY_BUS");
+  dat.replace(7 * 512 + 217, 4, std::string("\xc8\x00\x0e\x00", 4));
+  dat[7 * 512 + 211] = char(0xB0);
+  dat[7 * 512 + 168] = char((dat[7 * 512 + 168] & ~0x1C) | 0x14);
+  dat[7 * 512 + 463] = char(dat[7 * 512 + 463] & ~0x01);
   EXPECT_EQ(board.file("SYSMSG.DAT"), dat);
   EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
 }

@@ -46,13 +46,91 @@ TEST(ParseArguments, OptionsFillTheirSettings) {
   EXPECT_EQ(s.flags_text, "");
 }
 
-TEST(ParseArguments, UnrecognisedOptionsAreReturnedAndSkipped) {
+// An argument that is no option, and no option's value, is reported like
+// an unknown option: a word meant as a value must not vanish silently.
+TEST(ParseArguments, UnrecognisedArgumentsAreReturnedAndSkipped) {
   std::vector<std::string> unrecognised;
-  RunSettings s =
-      parse({"x", "-b", "-", "-1", "-Z", "-cA.DAT", "", "-h"}, &unrecognised);
-  EXPECT_EQ(unrecognised,
-            (std::vector<std::string>{"-b", "-", "-1", "-Z", "-h"}));
+  RunSettings s = parse(
+      {"x", "-b", "-", "-1", "-Z", "-cA.DAT", "", "-h", "-q", "word"},
+      &unrecognised);
+  EXPECT_EQ(unrecognised, (std::vector<std::string>{"x", "-b", "-", "-1", "-Z",
+                                                    "", "-h", "word"}));
   EXPECT_EQ(s.config_path, "A.DAT");
+  EXPECT_TRUE(s.fill_qwk);
+}
+
+// The settings as one text, so that two parses can be compared whole.
+std::string everything(const RunSettings& s) {
+  return s.config_path + "|" + s.config_name + "|" + s.list_path + "|" +
+         s.list_name + "|" + s.squish_path + "|" + s.squish_name + "|" +
+         s.search_tag + "|" + std::to_string(s.search_tag_given) + "|" +
+         s.forced_description + "|" + s.origin_line + "|" +
+         std::to_string(s.max_messages) + "|" + std::to_string(s.max_age) +
+         "|" + std::to_string(s.read_level) + "|" +
+         std::to_string(s.write_level) + "|" + s.flags_text + "|" +
+         std::to_string(s.flags_given) + "|" + std::to_string(s.fill_qwk) +
+         std::to_string(s.forced_write) + std::to_string(s.preview) +
+         std::to_string(s.listing) + "|" + s.max_messages_text + "|" +
+         s.max_age_text + "|" + s.read_level_name + "|" + s.write_level_name +
+         "|" + std::string(1, s.first_change);
+}
+
+// "-d FIDONET.NA", as every Unix tool allows, is "-dFIDONET.NA".
+TEST(ParseArguments, SeparatedValuesEqualJoinedOnes) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> separated;
+    std::vector<const char*> joined;
+  } cases[] = {
+      {"list", {"-d", "FIDONET.NA"}, {"-dFIDONET.NA"}},
+      {"config", {"-c", "sysmsg.dat"}, {"-csysmsg.dat"}},
+      {"Squish list", {"-s", "sq/squish.cfg"}, {"-ssq/squish.cfg"}},
+      {"tag", {"-a", "holysmoke"}, {"-aholysmoke"}},
+      {"flags", {"-g", "pa"}, {"-gpa"}},
+      {"number", {"-x", "200"}, {"-x200"}},
+      {"age", {"-E", "14"}, {"-e14"}},
+      {"levels", {"-r", "N", "-w", "sysop"}, {"-rN", "-wsysop"}},
+      {"texts with spaces", {"-u", " Monkey Business", "-o", "A_X "},
+       {"-u Monkey Business", "-oA_X "}},
+      {"an empty value stays empty", {"-d", ""}, {"-d"}},
+      {"-g before an option clears the flags", {"-g", "-q"}, {"-g", "-q"}},
+      {"-g at the end clears the flags", {"-q", "-g"}, {"-q", "-g"}},
+      {"an option is no value", {"-a", "-f"}, {"-a", "-f"}},
+      {"a value is taken once", {"-c", "A.DAT", "-d", "B.NA"},
+       {"-cA.DAT", "-dB.NA"}},
+      {"options without a value take none", {"-q", "-f", "-n", "-l"},
+       {"-qx", "-fy", "-n", "-l"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> a, b;
+    RunSettings separated = parse(c.separated, &a);
+    RunSettings joined = parse(c.joined, &b);
+    EXPECT_EQ(everything(separated), everything(joined)) << c.name;
+    EXPECT_EQ(a, b) << c.name;
+    EXPECT_TRUE(a.empty()) << c.name << ": " << (a.empty() ? "" : a[0]);
+  }
+  RunSettings s = parse({"-g", "-q"});
+  EXPECT_TRUE(s.flags_given);
+  EXPECT_EQ(s.flags_text, "P- V- A- G-");
+}
+
+// The listing refuses options that change something: the first one given
+// is the one it names.
+TEST(ParseArguments, FirstChangingOptionIsKept) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    char first_change;
+  } cases[] = {
+      {"none", {"-cA", "-aT", "-l", "-n"}, 0},
+      {"one", {"-cA", "-l", "-x5"}, 'x'},
+      {"the first of two", {"-cA", "-Q", "-rN", "-l"}, 'q'},
+      {"forced write", {"-f", "-cA"}, 'f'},
+      {"a list", {"-d", "L.NA", "-s", "S.CFG"}, 'd'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse(c.args).first_change, c.first_change) << c.name;
+  }
 }
 
 TEST(ParseArguments, LaterOptionOverwritesEarlier) {

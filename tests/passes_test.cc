@@ -76,7 +76,10 @@ PassEnd run_pass(const RunSettings& settings, const DescList* list,
     };
   }
   RecordedProgress progress;
-  PassResult result = run_update_phase(settings, config, lookup, progress);
+  PassPlan plan;
+  plan.lookup = lookup;
+  plan.progress = &progress;
+  PassResult result = run_update_phase(settings, config, plan);
   *events = progress.events;
   if (err) {
     *err = result.err;

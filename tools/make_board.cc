@@ -4,10 +4,12 @@
 //   make_board demo FOLDER          the small demo board bundled in demo/
 //   make_board big FOLDER AREAS LINES
 //                                   AREAS area records and a list of LINES
-//                                   lines, for the benchmark
+//                                   lines, for the benchmark and the tests
 //
-// Records are built field by field; bytes the tool does not own get a
-// pattern, so that a run that disturbs them shows.
+// Records are built field by field.  The demo board's records hold what a
+// board's own would: zeros where the board keeps nothing.  The big board's
+// bytes that the tool does not own get a pattern instead, so that a run
+// that disturbs them shows.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,30 +23,41 @@ namespace {
 
 struct Area {
   const char* tag;
-  const char* base_path;
+  const char* base_path;  // a *.MSG folder ends in a backslash
   uint8_t area_attributes;
   uint8_t extra_attributes;
   const char* description;
   uint8_t read_level;
+  uint8_t write_level;
+  uint16_t max_messages;
+  uint16_t max_age;
+  uint8_t hudson_board;  // a Hudson area's board number, else 0
 };
 
-AreaRecord make_area(const Area& a, uint16_t number) {
+// Where the board keeps a Hudson area's board number: the last byte of the
+// tag field, after the tag's NUL, as the board's own files have it.
+constexpr size_t kHudsonBoard = kTag.end() - 1;
+
+AreaRecord make_area(const Area& a, uint16_t number, bool pattern) {
   AreaRecord r;
   for (size_t i = 0; i < kRecordSize; ++i) {
-    r.bytes[i] = uint8_t((i * 7 + number) & 0x3F);
+    r.bytes[i] = pattern ? uint8_t((i * 7 + number) & 0x3F) : 0;
   }
-  put_text(&r, kDescription, a.description, 69);
+  put_text(&r, kDescription, a.description);
   put_u16(&r, kAreaNumber, number);
-  put_text(&r, kBasePath, a.base_path, 39);
-  put_text(&r, kOrigin, "", 55);
+  put_text(&r, kBasePath, a.base_path);
+  put_text(&r, kOrigin, "");
   put_u8(&r, kAreaAttributes, a.area_attributes);
-  put_text(&r, kTag, a.tag, 34);
+  put_text(&r, kTag, a.tag);
+  if (a.hudson_board != 0) {
+    r.bytes[kHudsonBoard] = a.hudson_board;
+  }
   put_u8(&r, kReadLevel, a.read_level);
-  put_u8(&r, kWriteLevel, 0);
-  put_u16(&r, kMaxMessages, 0);
-  put_u16(&r, kMaxAge, 0);
+  put_u8(&r, kWriteLevel, a.write_level);
+  put_u16(&r, kMaxMessages, a.max_messages);
+  put_u16(&r, kMaxAge, a.max_age);
   put_u8(&r, kExtraAttributes, a.extra_attributes);
-  put_text(&r, kQwkTag, "", 12);
+  put_text(&r, kQwkTag, "");
   return r;
 }
 
@@ -65,20 +78,27 @@ std::string stale_index(size_t records) {
 }
 
 int demo(const std::string& folder) {
+  // A netmail area, the sysop's mail left out of the Squish list, Squish
+  // and *.MSG echoes (one with a lower-case tag), a Hudson echo, and local
+  // areas; some described and with levels and limits set, most not.
   const Area kAreas[] = {
-      {"", "MSG\\NET\\", 0x02, 0x00, "Netmail", 0xB0},
-      {"", "MSG\\SYSOP\\", 0x00, 0x02, "SysOp's personal mail", 0xB0},
-      {"FIDOSOFT.NEWS", "MSG\\FSNEWS", 0x41, 0x00, "", 0},
-      {"HOLYSMOKE", "MSG\\HOLY", 0x01, 0x00, "", 0},
-      {"bbs_ads", "MSG\\BBSADS", 0x41, 0x00, "", 0},
-      {"ANSI_ART", "MSG\\ANSIART", 0x01, 0x00, "Our own art area", 0x30},
-      {"MONKEY_BUS", "MSG\\MONKEY", 0x00, 0x00, "", 0},
-      {"LOCAL.CHAT", "MSG\\LOCAL", 0x00, 0x00, "Local chat", 0},
+      {"", "MSG\\NET\\", 0x02, 0x00, "Netmail", 0xB0, 0xB0, 200, 14, 0},
+      {"", "MSG\\SYSOP\\", 0x00, 0x02, "SysOp's personal mail", 0xB0, 0xB0,
+       200, 14, 0},
+      {"FIDOSOFT.NEWS", "MSG\\FSNEWS", 0x41, 0x00, "", 0, 0, 0, 0, 0},
+      {"HOLYSMOKE", "MSG\\HOLY\\", 0x01, 0x00, "", 0, 0, 0, 0, 0},
+      {"bbs_ads", "MSG\\BBSADS", 0x41, 0x00, "", 0, 0, 0, 0, 0},
+      {"ANSI_ART", "MSG\\ANSIART\\", 0x01, 0x00, "Our own art area", 0x30,
+       0x40, 500, 30, 0},
+      {"BBS.CHAT", "", 0x01, 0x00, "", 0, 0, 0, 0, 1},
+      {"MONKEY_BUS", "MSG\\MONKEY\\", 0x00, 0x00, "", 0, 0, 0, 0, 0},
+      {"LOCAL.CHAT", "MSG\\LOCAL\\", 0x00, 0x00, "Local chat", 0, 0x40, 0,
+       0, 0},
   };
   std::string dat;
   uint16_t number = 1;
   for (const Area& a : kAreas) {
-    AreaRecord r = make_area(a, number++);
+    AreaRecord r = make_area(a, number++, false);
     dat.append(reinterpret_cast<const char*>(r.bytes), kRecordSize);
   }
   const char kList[] =
@@ -87,6 +107,7 @@ int demo(const std::string& folder) {
       "BBS_ADS      Adverts for boards\r\n"
       "ANSI_ART     ANSI and ASCII art\r\n"
       "HOLYSMOKE    A second line for the same tag is never used\r\n"
+      "BBS.CHAT     Talk about boards\r\n"
       "GARDENING    Gardens, plots and allotments\r\n"
       "\x1a";
   return write(folder + "/SYSMSG.DAT", dat) &&
@@ -105,8 +126,8 @@ int big(const std::string& folder, long areas, long lines) {
     // Every third area's tag is in the list; the others are not.
     std::snprintf(tag, sizeof tag, i % 3 ? "LOCAL.%05ld" : "ECHO.%07ld",
                   i % 3 ? i : (i * 7919) % (lines ? lines : 1));
-    Area a = {tag, "MSG\\AREA", 0x01, 0x00, "", 0};
-    AreaRecord r = make_area(a, uint16_t(i + 1));
+    Area a = {tag, "MSG\\AREA\\", 0x01, 0x00, "", 0, 0, 0, 0, 0};
+    AreaRecord r = make_area(a, uint16_t(i + 1), true);
     dat.append(reinterpret_cast<const char*>(r.bytes), kRecordSize);
   }
   std::string list;

@@ -11,7 +11,7 @@ PassResult ended(PassEnd end, std::string err = "") {
 }
 
 PassResult single_area_pass(const RunSettings& s, platform::ByteFile& config,
-                            const DescriptionLookup& lookup) {
+                            const PassPlan& plan) {
   RecordReader reader(config);
   AreaRecord record;
   uint64_t offset;
@@ -30,7 +30,7 @@ PassResult single_area_pass(const RunSettings& s, platform::ByteFile& config,
   }
 
   std::string_view description = s.forced_description;
-  if (lookup && !lookup(s.search_tag, &description)) {
+  if (plan.lookup && !plan.lookup(s.search_tag, &description)) {
     return ended(PassEnd::kTagNotInList);
   }
   apply_update_rules(s, description, &record);
@@ -42,21 +42,23 @@ PassResult single_area_pass(const RunSettings& s, platform::ByteFile& config,
   if (!s.origin_line.empty()) {
     record.bytes[kOrigin.end() - 1] = 0;
   }
-  if (!config.write_at(offset, record.bytes, kRecordSize, &err)) {
+  if (plan.write && !config.write_at(offset, record.bytes, kRecordSize, &err)) {
     return ended(PassEnd::kWriteError, err);
+  }
+  if (plan.visit) {
+    plan.visit(offset, reader.last_read(), record);
   }
   return ended(PassEnd::kDone);
 }
 
 PassResult all_areas_pass(const RunSettings& s, platform::ByteFile& config,
-                          const DescriptionLookup& lookup,
-                          PassProgress& progress) {
+                          const PassPlan& plan) {
   RecordReader reader(config);
   RecordWriter writer(config);
   AreaRecord record;
   uint64_t offset;
   std::string err;
-  progress.start();
+  plan.progress->start();
   for (;;) {
     platform::ReadResult r = reader.next(&record, &offset, &err);
     if (r != platform::ReadResult::kFull) {
@@ -70,14 +72,17 @@ PassResult all_areas_pass(const RunSettings& s, platform::ByteFile& config,
       return ended(PassEnd::kDone);
     }
     std::string_view tag = get_text(record, kTag);
-    progress.area(tag);
+    plan.progress->area(tag);
     std::string_view description;
-    if (lookup && lookup(tag, &description)) {
-      progress.found(description);
+    if (plan.lookup && plan.lookup(tag, &description)) {
+      plan.progress->found(description);
     }
-    if (apply_update_rules(s, description, &record) &&
+    if (apply_update_rules(s, description, &record) && plan.write &&
         !writer.put(offset, record, &err)) {
       return ended(PassEnd::kWriteError, err);
+    }
+    if (plan.visit) {
+      plan.visit(offset, reader.last_read(), record);
     }
   }
 }
@@ -85,10 +90,9 @@ PassResult all_areas_pass(const RunSettings& s, platform::ByteFile& config,
 }  // namespace
 
 PassResult run_update_phase(const RunSettings& s, platform::ByteFile& config,
-                            const DescriptionLookup& lookup,
-                            PassProgress& progress) {
+                            const PassPlan& plan) {
   if (!s.search_tag.empty()) {
-    return single_area_pass(s, config, lookup);
+    return single_area_pass(s, config, plan);
   }
-  return all_areas_pass(s, config, lookup, progress);
+  return all_areas_pass(s, config, plan);
 }

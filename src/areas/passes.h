@@ -41,10 +41,21 @@ struct PassResult {
   std::string err;  // the system's reason, for the I/O errors
 };
 
+// Sees a record the pass is done with: where it lies, its bytes as read
+// and the record as it now stands.  The all-areas pass shows it every
+// whole record in file order; the single-area pass the one it updated.
+using RecordVisitor = std::function<void(uint64_t offset, const uint8_t* before,
+                                         const AreaRecord& after)>;
+
+// What a pass is handed.
+struct PassPlan {
+  DescriptionLookup lookup;  // empty: the description comes from -u
+  PassProgress* progress = nullptr;
+  RecordVisitor visit;  // may be empty
+  bool write = true;    // false: a preview, which writes nothing
+};
+
 // Runs the single-area pass when the settings name a search tag, else the
-// all-areas pass.  Descriptions come from `lookup` when it is set, else
-// from the settings.
+// all-areas pass.
 PassResult run_update_phase(const RunSettings& settings,
-                            platform::ByteFile& config,
-                            const DescriptionLookup& lookup,
-                            PassProgress& progress);
+                            platform::ByteFile& config, const PassPlan& plan);

@@ -34,6 +34,12 @@ struct RunSettings {
   bool fill_qwk = false;      // -q
   bool forced_write = false;  // -f
 
+  bool preview = false;  // -n: show what would change, write nothing
+  bool listing = false;  // -l: list the areas, change nothing
+  // The letter of the first option given that changes records or files,
+  // or 0: the listing refuses them.
+  char first_change = 0;
+
   // Display texts of the summary; empty when the option was not given.
   std::string max_messages_text;
   std::string max_age_text;
@@ -41,6 +47,12 @@ struct RunSettings {
   std::string write_level_name;
   std::string flags_text;
 };
+
+// The four flags as the summary shows them: "P+ V- A+ G-".
+inline std::string flags_text(bool p, bool v, bool a, bool g) {
+  return std::string(p ? "P+ " : "P- ") + (v ? "V+ " : "V- ") +
+         (a ? "A+ " : "A- ") + (g ? "G+" : "G-");
+}
 
 // Largest maximum-messages or maximum-age value: the board reads both
 // fields as signed 16-bit numbers.

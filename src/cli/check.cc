@@ -1,8 +1,13 @@
 #include "cli/check.h"
 
-const char* check_settings(const RunSettings& s) {
+std::string check_settings(const RunSettings& s) {
   if (s.config_path.empty()) {
     return "\nNo config file named (-c).\n";
+  }
+  if (s.listing && s.first_change != 0) {
+    return std::string(
+               "\nThe listing (-l) changes nothing and cannot be given -") +
+           s.first_change + ".\n";
   }
   if (!s.list_path.empty() && !s.forced_description.empty()) {
     return "\nUnable to force a description (-u) and read a descriptions file "
@@ -25,5 +30,5 @@ const char* check_settings(const RunSettings& s) {
   if (s.search_tag.size() > kSearchTagCapacity) {
     return "\nSearch tag (-a) is longer than 31 characters\n";
   }
-  return nullptr;
+  return "";
 }

@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "base/settings.h"
 
 // Runs the checks in their order and returns the message of the first that
-// fails, or nullptr when all pass.
-const char* check_settings(const RunSettings& settings);
+// fails, or an empty text when all pass.
+std::string check_settings(const RunSettings& settings);
 
 // The longest search tag: longer ones match no record's tag field.
 constexpr size_t kSearchTagCapacity = 31;

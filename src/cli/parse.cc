@@ -1,5 +1,7 @@
 #include "cli/parse.h"
 
+#include <string_view>
+
 #include "base/access_level.h"
 #include "base/text.h"
 #include "record/layout.h"
@@ -42,9 +44,7 @@ void set_flags(const std::string& value, RunSettings* s) {
     s->flag_v = false;  // P wins over V
   }
   s->flags_given = true;
-  s->flags_text = std::string(s->flag_p ? "P+ " : "P- ") +
-                  (s->flag_v ? "V+ " : "V- ") + (s->flag_a ? "A+ " : "A- ") +
-                  (s->flag_g ? "G+" : "G-");
+  s->flags_text = flags_text(s->flag_p, s->flag_v, s->flag_a, s->flag_g);
 }
 
 std::string trimmed_and_cut(std::string value, size_t capacity) {
@@ -55,13 +55,22 @@ std::string trimmed_and_cut(std::string value, size_t capacity) {
   return value;
 }
 
-void parse_one(const std::string& arg, RunSettings* s,
-               std::vector<std::string>* unrecognised) {
-  if (arg.empty() || arg[0] != '-') {
-    return;
+// The options that take a value.  Given with an empty one, such an option
+// takes the next argument as its value when that is no option itself, as
+// Unix tools do: "-d FIDONET.NA" is "-dFIDONET.NA".
+bool takes_value(char letter) {
+  return std::string_view("acdegorsuwx").find(letter) != std::string_view::npos;
+}
+
+// The options that change records or files, which the listing refuses.
+bool changes_something(char letter) {
+  return std::string_view("deforqsuwxg").find(letter) != std::string_view::npos;
+}
+
+void apply_option(char letter, const std::string& value, RunSettings* s) {
+  if (changes_something(letter) && s->first_change == 0) {
+    s->first_change = letter;
   }
-  char letter = arg.size() > 1 ? lower_ascii(arg[1]) : '\0';
-  std::string value = arg.size() > 2 ? arg.substr(2) : "";
   switch (letter) {
     case 'a':
       s->search_tag = upper_cased(value);
@@ -106,10 +115,18 @@ void parse_one(const std::string& arg, RunSettings* s,
     case 'x':
       set_number(value, &s->max_messages, &s->max_messages_text);
       break;
-    default:
-      unrecognised->push_back(arg);
+    case 'n':
+      s->preview = true;
+      break;
+    case 'l':
+      s->listing = true;
       break;
   }
+}
+
+bool is_option(char letter) {
+  return takes_value(letter) ||
+         std::string_view("fqnl").find(letter) != std::string_view::npos;
 }
 
 }  // namespace
@@ -139,7 +156,18 @@ std::vector<std::string> parse_arguments(int argc, const char* const* argv,
                                          RunSettings* settings) {
   std::vector<std::string> unrecognised;
   for (int i = 1; i < argc; ++i) {
-    parse_one(argv[i], settings, &unrecognised);
+    std::string arg = argv[i];
+    char letter = arg.size() > 1 && arg[0] == '-' ? lower_ascii(arg[1]) : 0;
+    if (letter == 0 || !is_option(letter)) {
+      unrecognised.push_back(arg);
+      continue;
+    }
+    std::string value = arg.substr(2);
+    if (value.empty() && takes_value(letter) && i + 1 < argc &&
+        argv[i + 1][0] != '-') {
+      value = argv[++i];
+    }
+    apply_option(letter, value, settings);
   }
   return unrecognised;
 }

@@ -19,12 +19,15 @@ const char kUsage[] =
     "\n          -f ....................... forced write"
     "\n          -s ....................... write Squish.Cfg"
     "\n          -g ....................... flag P(or)V (and) A,G"
+    "\n          -n ....................... preview changes, write nothing"
+    "\n          -l ....................... list areas, change nothing"
     "\n          \"-udescription to use\" ... use supplied description (quoted)"
     "\n          \"-odefault origin line\" .. must be in double quotes\n"
     "\nNOTE: To allow spaces in the -u and -o arguments the ENTIRE string"
     "\n      (including the -o or -u) MUST be enclosed in double quotation "
-    "marks.\n"
-    "\n[Press any key]";
+    "marks.\n";
+
+const char kPause[] = "\n[Press any key]";
 
 const char kExamples[] =
     "\n\nExamples:\n"
@@ -43,11 +46,14 @@ const char kExamples[] =
 
 }  // namespace
 
-void show_usage() {
+void show_usage(bool pause) {
   std::FILE* out = platform::out();
   std::fputs(kUsage, out);
-  std::fflush(out);
-  platform::read_key(false);
+  if (pause) {
+    std::fputs(kPause, out);
+    std::fflush(out);
+    platform::read_key(false);
+  }
   std::fputs(kExamples, out);
   std::fflush(out);
 }

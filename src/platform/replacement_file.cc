@@ -100,26 +100,50 @@ void take_owner(int fd, uid_t owner, gid_t group) {
   }
 }
 
+// The file replaced for `target`: the one a symbolic link leads to, not
+// the link.
+std::string replaced_file(const std::string& target) {
+  struct stat st;
+  char real[PATH_MAX];
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+      realpath(target.c_str(), real)) {
+    return real;
+  }
+  return target;
+}
+
+// Fails, with errno set, when `path` exists and is no regular file.
+bool regular_or_absent(const std::string& path, struct stat* st) {
+  if (stat(path.c_str(), st) == 0 && !S_ISREG(st->st_mode)) {
+    errno = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool can_replace(const std::string& target, std::string* err) {
+  std::string file = replaced_file(target);
+  struct stat st;
+  if (!regular_or_absent(file, &st) ||
+      access(folder_of(file).c_str(), W_OK) != 0) {
+    *err = error_text();
+    return false;
+  }
+  return true;
+}
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
 bool ReplacementFile::create(const std::string& target, std::string* err) {
-  target_ = target;
-  // Replace the file a symbolic link points to, not the link.
+  target_ = replaced_file(target);
   struct stat st;
-  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (realpath(target.c_str(), real)) {
-      target_ = real;
-    }
+  if (!regular_or_absent(target_, &st)) {
+    *err = error_text();
+    return false;
   }
   if (stat(target_.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-      *err = error_text();
-      return false;
-    }
     mode_ = st.st_mode & 07777;
     keep_owner_ = true;
     owner_ = st.st_uid;

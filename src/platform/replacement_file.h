@@ -55,4 +55,9 @@ class ReplacementFile {
   unsigned group_ = 0;
 };
 
+// Whether create() could replace `target`, without making anything: it
+// leads to a regular file or to nothing yet, in a folder that can be
+// written.  For a run that only shows what it would do.
+bool can_replace(const std::string& target, std::string* err);
+
 }  // namespace platform

@@ -18,6 +18,11 @@ class RecordReader {
   // shorter than a record, which is never handed out.
   platform::ReadResult next(AreaRecord* record, uint64_t* offset,
                             std::string* err);
+  // The bytes of the record last handed out, as read: valid until the next
+  // call of next().
+  const uint8_t* last_read() const {
+    return chunk_.data() + used_ - kRecordSize;
+  }
 
  private:
   platform::ByteFile& file_;

@@ -1,0 +1,254 @@
+// The runs that change nothing: a preview (-n) shows what a run would do
+// and writes nothing; a listing (-l) shows the areas.  Both run the built
+// binary on a scratch copy of the demo board.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <regex>
+#include <set>
+
+#include "test_util.h"
+
+namespace {
+
+const std::string kDemo = KORVANE_SOURCE_DIR "/demo";
+
+// Every entry of a folder: its bytes, inode and modification time.
+struct Entry {
+  std::string bytes;
+  ino_t inode;
+  long long mtime_ns;
+  bool operator==(const Entry& o) const {
+    return bytes == o.bytes && inode == o.inode && mtime_ns == o.mtime_ns;
+  }
+};
+using Snapshot = std::map<std::string, Entry>;
+
+Snapshot snapshot(const TempDir& dir) {
+  Snapshot shot;
+  for (const std::string& name : list_folder(dir.path())) {
+    struct stat st;
+    stat(dir.file(name).c_str(), &st);
+    shot[name] = {read_file(dir.file(name)), st.st_ino,
+                  st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  }
+  return shot;
+}
+
+struct Board {
+  TempDir dir;
+  Board() {
+    for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {
+      write_file(dir.file(name), read_file(kDemo + "/" + name));
+    }
+    write_file(dir.file("SQUISH.CFG"), "old list\r\n");
+  }
+};
+
+// What the preview printed after its own first line.
+std::string after_notice(const std::string& output) {
+  const std::string kNotice = "\n\nPreview: nothing will be written.\n";
+  size_t at = output.find(kNotice);
+  return at == std::string::npos ? "<no notice>\n" + output
+                                 : output.substr(at + kNotice.size());
+}
+
+const std::vector<std::string> kFullRun = {
+    "-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-sSQUISH.CFG"};
+
+// The preview writes nothing at all, and names exactly the areas that the
+// real run then changes, with the counts of what it leaves.
+TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
+  Board board;
+  Snapshot before = snapshot(board.dir);
+  std::vector<std::string> args = kFullRun;
+  args.push_back("-n");
+  RunResult preview = run_binary(board.dir.path(), args, "");
+  EXPECT_EQ(preview.status, 0) << preview.output;
+  EXPECT_EQ(snapshot(board.dir), before) << "bytes, inodes and times";
+  EXPECT_EQ(preview.output.find("Okay to continue?"), std::string::npos);
+
+  std::set<int> named;
+  std::regex heading("\n[^ \n]+ \\(area ([0-9]+)\\)\n");
+  std::string text = after_notice(preview.output);
+  for (std::sregex_iterator it(text.begin(), text.end(), heading), end;
+       it != end; ++it) {
+    named.insert(std::stoi((*it)[1]));
+  }
+
+  RunResult real = run_binary(board.dir.path(), kFullRun, "y");
+  ASSERT_EQ(real.status, 0) << real.output;
+  std::string old_dat = before["SYSMSG.DAT"].bytes;
+  std::string new_dat = read_file(board.dir.file("SYSMSG.DAT"));
+  ASSERT_EQ(new_dat.size(), old_dat.size());
+  std::set<int> changed;
+  for (size_t k = 0; k * 512 < old_dat.size(); ++k) {
+    if (old_dat.substr(k * 512, 512) != new_dat.substr(k * 512, 512)) {
+      changed.insert(int(k) + 1);  // the demo numbers its areas from 1
+    }
+  }
+  EXPECT_EQ(named, changed);
+  EXPECT_FALSE(changed.empty());
+
+  std::string squish = read_file(board.dir.file("SQUISH.CFG"));
+  auto lines_of = [&](const std::string& kind) {
+    size_t n = 0;
+    for (size_t at = 0; (at = squish.find(kind, at)) != std::string::npos;
+         ++at) {
+      n += at == 0 || squish[at - 1] == '\n';
+    }
+    return std::to_string(n);
+  };
+  size_t areas = old_dat.size() / 512;
+  EXPECT_NE(text.find("\n" + std::to_string(changed.size()) + " of " +
+                      std::to_string(areas) + " areas would change.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Index SYSMSG.IDX would hold " + std::to_string(areas) +
+                      " entries (" + std::to_string(areas * 22) + " bytes).\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")).size(), areas * 22);
+  EXPECT_NE(text.find("Squish list SQUISH.CFG would hold " +
+                      lines_of("EchoArea") + " EchoArea, " +
+                      lines_of("NetArea") + " NetArea and " +
+                      lines_of("LocalArea") + " LocalArea lines.\n"),
+            std::string::npos)
+      << text;
+}
+
+// One area: its fields by name, old and new, and the list's tally.
+TEST(Preview, ShowsEachFieldThatWouldChange) {
+  Board board;
+  RunResult r = run_binary(board.dir.path(),
+                           {"-cSYSMSG.DAT", "-d", "FIDONET.NA", "-a",
+                            "holysmoke", "-q", "-wS", "-x200", "-gpa", "-n"},
+                           "");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(after_notice(r.output),
+            "\nHOLYSMOKE (area 4)\n"
+            "  description: \"\" -> \"Smokers and those who put up with them\"\n"
+            "  QWK tag: \"\" -> \"HOLYSMOKE\"\n"
+            "  maximum messages: 0 -> 200\n"
+            "  write level: none -> Sysop\n"
+            "  flags: P- V- A- G- -> P+ V- A+ G-\n"
+            "\n1 of 9 areas would change.\n"
+            "Descriptions list FIDONET.NA: 1 tags found, 0 not found.\n"
+            "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n");
+}
+
+// A problem a real run would report is reported, and the status says so;
+// the checks of a real run refuse as they would there.
+TEST(Preview, ReportsWhatARunWouldReport) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string tail;  // the end of what it printed
+  } cases[] = {
+      {"a tag not in the file", {"-cSYSMSG.DAT", "-aNOSUCH", "-rN", "-n"}, 2,
+       "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n"
+       "\n0 of 9 areas would change.\n"
+       "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n"},
+      {"a tag not in the list",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aMONKEY_BUS", "-n"}, 2,
+       "\nUnable to locate tag MONKEY_BUS in descriptions file FIDONET.NA\n"
+       "\n0 of 9 areas would change.\n"
+       "Descriptions list FIDONET.NA: 0 tags found, 1 not found.\n"
+       "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n"},
+      {"the same file twice", {"-cSYSMSG.DAT", "-q", "-ssysmsg.dat", "-n"}, 1,
+       "\nSYSMSG.DAT and SYSMSG.DAT are the same file.\n"},
+      {"no index", {"-cFIDONET.NA", "-q", "-n"}, 1,
+       "\nUnable to open FIDONET.IDX index file.\n"},
+      {"a Squish list in a missing folder",
+       {"-cSYSMSG.DAT", "-q", "-sNO/SQUISH.CFG", "-n"}, 1,
+       "\nUnable to write NO/SQUISH.CFG Squish area list.\n"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    Snapshot before = snapshot(board.dir);
+    RunResult r = run_binary(board.dir.path(), c.args, "");
+    EXPECT_EQ(r.status, c.status) << c.name;
+    std::string text = after_notice(r.output);
+    ASSERT_GE(text.size(), c.tail.size()) << c.name << ": " << text;
+    EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail) << c.name;
+    EXPECT_EQ(snapshot(board.dir), before) << c.name;
+  }
+}
+
+// A preview shares the file with other looks, but not with a run.
+TEST(Preview, WaitsForARunInProgress) {
+  Board board;
+  int run = open(board.dir.file("SYSMSG.DAT").c_str(), O_RDWR);
+  ASSERT_GE(run, 0);
+  ASSERT_EQ(flock(run, LOCK_EX | LOCK_NB), 0);
+  RunResult r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q", "-n"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(after_notice(r.output), "\nSYSMSG.DAT is in use by another run.\n");
+  ASSERT_EQ(flock(run, LOCK_SH), 0);
+  r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q", "-n"}, "");
+  EXPECT_EQ(r.status, 0) << r.output;
+  close(run);
+}
+
+TEST(Listing, ShowsTheDemoBoard) {
+  Board board;
+  unlink(board.dir.file("SYSMSG.IDX").c_str());  // no index needed
+  Snapshot before = snapshot(board.dir);
+  RunResult r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output,
+            read_file(KORVANE_SOURCE_DIR "/tests/fixtures/demo-listing.txt"));
+  EXPECT_EQ(snapshot(board.dir), before);
+}
+
+TEST(Listing, OneAreaOrARefusal) {
+  std::string header =
+      " AREA TAG                  KIND     STORE  R W FLAGS  MSGS   AGE QWK  "
+      "        DESCRIPTION\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  } cases[] = {
+      {"one area, either case", {"-cSYSMSG.DAT", "-l", "-a", "BBS_ADS"}, 0,
+       header + "    5 bbs_ads              Echo     Squish - - ----      0   "
+                "  0 -\n"},
+      {"no such area", {"-cSYSMSG.DAT", "-l", "-aNOSUCH"}, 2,
+       "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n"},
+      {"an option that changes something", {"-cSYSMSG.DAT", "-l", "-q"}, 1,
+       "\nThe listing (-l) changes nothing and cannot be given -q.\n"},
+      {"no configuration file", {"-cNOSUCH.DAT", "-l"}, 1,
+       "\nUnable to open NOSUCH.DAT LORA message areas configuration file.\n"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    RunResult r = run_binary(board.dir.path(), c.args, "");
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.output, c.output) << c.name;
+  }
+}
+
+// A tag or description can hold any byte; the listing sends the terminal
+// none of the control bytes among them.
+TEST(Listing, ShowsControlBytesAsQuestionMarks) {
+  TempDir dir;
+  RecordSpec fields;
+  fields.tag = "ESC\x1b[2J";
+  fields.description = "Bell\a and\ttab";
+  fields.base_path = "MSG\\X\\";
+  fields.area_number = 1;
+  fields.fill_unused = false;
+  write_file(dir.file("SYSMSG.DAT"), record_bytes(make_record(fields)));
+  RunResult r = run_binary(dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find(" ESC?[2J "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" Bell? and tab\n"), std::string::npos) << r.output;
+}
+
+}  // namespace

@@ -24,47 +24,70 @@ namespace {
 
 // The progress lines of the all-areas pass: each tag on a line of its own
 // that the next one overwrites, and a found description after an arrow,
-// which keeps the line.
+// which keeps the line.  A big board prints one per area, so they are put
+// together here rather than formatted.
 class ConsoleProgress : public PassProgress {
  public:
   void start() override { std::fputs("\n", platform::out()); }
   void area(std::string_view tag) override {
-    std::fprintf(platform::out(), "\r%-33s", shown(tag.substr(0, 33)).c_str());
+    char line[1 + 33];
+    line[0] = '\r';
+    put_shown(tag, 33, line + 1);
+    std::fwrite(line, 1, sizeof line, platform::out());
     platform::flush_progress();
   }
   void found(std::string_view description) override {
-    std::fprintf(platform::out(), " <- %-40s\n",
-                 shown(description.substr(0, 40)).c_str());
+    char line[4 + 40 + 1] = " <- ";
+    put_shown(description, 40, line + 4);
+    line[sizeof line - 1] = '\n';
+    std::fwrite(line, 1, sizeof line, platform::out());
     platform::flush_progress();
+  }
+
+ private:
+  // `text` as the console shows it, cut or padded to `width`.
+  static void put_shown(std::string_view text, size_t width, char* to) {
+    size_t n = text.size() < width ? text.size() : width;
+    std::string_view kept = text.substr(0, n);
+    std::memcpy(to, kept.data(), n);
+    show_in_place(to, n);
+    std::memset(to + n, ' ', width - n);
   }
 };
 
-// Reads every whole record as it now stands, for its index entry and its
-// Squish lines.  Returns false when it reported a problem.
-bool collect_derived(const RunSettings& s, RunFiles* f, std::string* index) {
+// The bytes of the index and the Squish list, built record by record.
+struct Derived {
+  bool with_squish = false;
+  std::string index;
+  std::string squish;
+
+  void add(const AreaRecord& record) {
+    append_index_entry(record, &index);
+    if (with_squish) {
+      append_squish_lines(record, &squish);
+    }
+  }
+};
+
+// Builds them from every whole record as it stands on disk.  Returns false
+// when it reported a problem.
+bool collect_from_disk(const RunSettings& s, RunFiles* f, Derived* derived) {
+  derived->index.clear();
+  derived->squish.clear();
   RecordReader reader(f->config);
   AreaRecord record;
   uint64_t offset;
   std::string err;
-  for (;;) {
-    platform::ReadResult r = reader.next(&record, &offset, &err);
-    if (r == platform::ReadResult::kError) {
-      say("\nError reading %s: %s\n", s.config_path, err);
-      return false;
-    }
-    if (r == platform::ReadResult::kShort) {
-      return true;
-    }
-    append_index_entry(record, index);
-    if (f->write_squish) {
-      for (const std::string& line : squish_lines(record)) {
-        if (!f->squish.write_line(line, &err)) {
-          say("\nError writing %s: %s\n", s.squish_path, err);
-          return false;
-        }
-      }
-    }
+  platform::ReadResult r;
+  while ((r = reader.next(&record, &offset, &err)) ==
+         platform::ReadResult::kFull) {
+    derived->add(record);
   }
+  if (r == platform::ReadResult::kError) {
+    say("\nError reading %s: %s\n", s.config_path, err);
+    return false;
+  }
+  return true;
 }
 
 void leave_squish_as_it_was(const RunSettings& s, RunFiles* f) {
@@ -75,27 +98,30 @@ void leave_squish_as_it_was(const RunSettings& s, RunFiles* f) {
 }
 
 // Replaces the index, and the Squish list when one is asked for, with ones
-// built from the records as they now stand.  Returns false when it reported
-// a problem; a file not replaced is left exactly as it was.
-bool rebuild_derived_files(const RunSettings& s, RunFiles* f) {
+// built from the records as they now stand: taken from the update pass
+// when it saw every record and wrote them all (`complete`), else read from
+// disk.  Returns false when it reported a problem; a file not replaced is
+// left exactly as it was.
+bool rebuild_derived_files(const RunSettings& s, RunFiles* f, Derived* derived,
+                           bool complete) {
   std::fprintf(platform::out(), "\r%-79s\nWriting Index. . .", "");
   if (f->write_squish) {
     say(" (& writing %s). . .", s.squish_path);
   }
   std::fflush(platform::out());
 
-  std::string index;
   std::string err;
-  if (!collect_derived(s, f, &index)) {
+  if (!complete && !collect_from_disk(s, f, derived)) {
     leave_squish_as_it_was(s, f);
     return false;
   }
-  if (!f->index.write(index, &err) || !f->index.commit(&err)) {
+  if (!f->index.write(derived->index, &err) || !f->index.commit(&err)) {
     say("\nError writing %s: %s\n", f->index_path, err);
     leave_squish_as_it_was(s, f);
     return false;
   }
-  if (f->write_squish && !f->squish.commit(&err)) {
+  if (f->write_squish &&
+      (!f->squish.write(derived->squish, &err) || !f->squish.commit(&err))) {
     say("\nError writing %s: %s\n", s.squish_path, err);
     leave_squish_as_it_was(s, f);
     return false;
@@ -120,14 +146,26 @@ int run_changes(platform::Env& env, const RunSettings& settings) {
       return find_description(files.list, tag, description);
     };
   }
-  bool clean =
-      report_pass(settings, run_update_phase(settings, files.config, plan));
+  // The all-areas pass hands over each record as it leaves it, so that
+  // the records are read once.
+  Derived derived;
+  derived.with_squish = files.write_squish;
+  bool every_record = settings.search_tag.empty();
+  if (every_record) {
+    plan.visit = [&derived](uint64_t, const uint8_t*, const AreaRecord& after) {
+      derived.add(after);
+    };
+  }
+  PassResult result = run_update_phase(settings, files.config, plan);
+  bool clean = report_pass(settings, result);
 
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the list stay as they were.
   std::string err;
   if (files.config.sync(&err)) {
-    clean = rebuild_derived_files(settings, &files) && clean;
+    bool complete = every_record && result.end == PassEnd::kDone;
+    clean =
+        rebuild_derived_files(settings, &files, &derived, complete) && clean;
   } else {
     say("\nError writing %s: %s\n", settings.config_path, err);
     leave_squish_as_it_was(settings, &files);

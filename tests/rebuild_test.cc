@@ -121,8 +121,12 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
     const char* names;  // which file the message must name
     bool index_new;
     bool squish_new;
+    const char* more = "-q";  // one more argument
   } cases[] = {
-      {"reading the records", FileOp::kRead, 1, "SYSMSG.DAT", false, false},
+      // One area's run reads the records again for the rebuild; a run
+      // over every area takes them from its own pass.
+      {"reading the records", FileOp::kRead, 1, "SYSMSG.DAT", false, false,
+       "-aLOCAL"},
       {"writing the index", FileOp::kWrite, 1, "SYSMSG.IDX", false, false},
       {"syncing the index", FileOp::kSync, 1, "SYSMSG.IDX", false, false},
       {"closing the index", FileOp::kClose, 1, "SYSMSG.IDX", false, false},
@@ -152,7 +156,7 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
     };
     int status;
     std::string out = board.run({"-c" + board.dir.file("SYSMSG.DAT"),
-                                 "-s" + board.dir.file("SQUISH.CFG")},
+                                 "-s" + board.dir.file("SQUISH.CFG"), c.more},
                                 &status, env);
     EXPECT_EQ(status, 2);
     std::string named = "/" + std::string(c.names) + ": Input/output error\n";
@@ -162,7 +166,9 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
         << out;
     EXPECT_EQ(out.find(" Done."), std::string::npos) << out;
     EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")),
-              c.index_new ? expected_index(board.config_bytes) : "old index");
+              c.index_new
+                  ? expected_index(read_file(board.dir.file("SYSMSG.DAT")))
+                  : "old index");
     EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")),
               c.squish_new ? kSquishLines : "old list\r\n");
     EXPECT_EQ(

@@ -19,7 +19,7 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
     platform::ReplacementFile file(platform::posix_env());
     std::string err;
     ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err));
-    ASSERT_TRUE(file.write_line("EchoArea A B ", &err));
+    ASSERT_TRUE(file.write("EchoArea A B \r\n", &err));
     EXPECT_FALSE(file_exists(dir.file("SQUISH.CFG"))) << "not before commit";
     ASSERT_TRUE(file.commit(&err));
   }
@@ -32,7 +32,7 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
     platform::ReplacementFile file(platform::posix_env());
     std::string err;
     ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err));
-    ASSERT_TRUE(file.write_line("never", &err));
+    ASSERT_TRUE(file.write("never\r\n", &err));
   }  // dropped without commit
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "EchoArea A B \r\n");
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"SQUISH.CFG"});
@@ -80,7 +80,7 @@ TEST(ReplacementFile, RemovesOnlyTemporaryFilesNobodyIsWriting) {
     ASSERT_GE(other, 0);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
     close(other);
-    ASSERT_TRUE(file.write_line("new", &err));
+    ASSERT_TRUE(file.write("new\r\n", &err));
     ASSERT_TRUE(file.commit(&err)) << err;
   }
   close(busy);

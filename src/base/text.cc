@@ -8,15 +8,20 @@ std::string upper_cased(std::string_view text) {
   return result;
 }
 
-std::string shown(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
+void show_in_place(char* text, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = (unsigned char)text[i];
     if (c == '\t') {
-      c = ' ';
-    } else if ((unsigned char)c < 0x20 || c == 0x7F) {
-      c = '?';
+      text[i] = ' ';
+    } else if (c < 0x20 || c == 0x7F) {
+      text[i] = '?';
     }
   }
+}
+
+std::string shown(std::string_view text) {
+  std::string result(text);
+  show_in_place(result.data(), result.size());
   return result;
 }
 

@@ -29,6 +29,8 @@ std::string& trim_leading(std::string& text);
 // every other control byte (below 0x20, and 0x7F) as "?", so that a file can
 // never send the terminal a command.  Other bytes are kept.
 std::string shown(std::string_view text);
+// The same, in place on `n` bytes.
+void show_in_place(char* text, size_t n);
 
 // The same, as views.
 std::string_view trimmed_trailing(std::string_view text);

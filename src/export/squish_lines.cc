@@ -2,30 +2,63 @@
 
 #include "base/text.h"
 
-std::vector<std::string> squish_lines(const AreaRecord& r) {
-  std::vector<std::string> lines;
+namespace {
+
+void append_upper(std::string_view text, std::string* out) {
+  for (char c : text) {
+    out->push_back(upper_ascii(c));
+  }
+}
+
+// One line: the kind, the tag, the path and the option, with its line end.
+void append_line(const char* kind, const AreaRecord& r, std::string* out) {
+  out->append(kind);
+  out->push_back(' ');
+  std::string_view tag = get_text(r, kTag);
+  if (tag.empty()) {
+    out->append("Area_" + std::to_string(int16_t(get_u16(r, kAreaNumber))));
+  } else {
+    append_upper(tag, out);
+  }
+  out->push_back(' ');
+  append_upper(get_text(r, kBasePath), out);
+  out->push_back(' ');
+  if (get_u8(r, kAreaAttributes) & kAreaSquish) {
+    out->append("-$");
+  }
+  out->append("\r\n");
+}
+
+}  // namespace
+
+void append_squish_lines(const AreaRecord& r, std::string* text) {
   // An area without a message base path (a Hudson area, or an empty
   // record) gets no line: the tosser refuses a line without a path, on
   // every start, and could not toss into such an area anyway.
   if ((get_u8(r, kExtraAttributes) & kExtraNoSquish) ||
       text_empty(r, kBasePath)) {
-    return lines;
-  }
-  std::string tag = upper_cased(get_text(r, kTag));
-  if (tag.empty()) {
-    tag = "Area_" + std::to_string(int16_t(get_u16(r, kAreaNumber)));
+    return;
   }
   uint8_t kind = get_u8(r, kAreaAttributes);
-  std::string fields = " " + tag + " " + upper_cased(get_text(r, kBasePath)) +
-                       " " + ((kind & kAreaSquish) ? "-$" : "");
   if (kind & kAreaEchomail) {
-    lines.push_back("EchoArea" + fields);
+    append_line("EchoArea", r, text);
   }
   if (kind & kAreaNetmail) {
-    lines.push_back("NetArea" + fields);
+    append_line("NetArea", r, text);
   }
   if (!(kind & (kAreaEchomail | kAreaNetmail))) {
-    lines.push_back("LocalArea" + fields);
+    append_line("LocalArea", r, text);
+  }
+}
+
+std::vector<std::string> squish_lines(const AreaRecord& r) {
+  std::string text;
+  append_squish_lines(r, &text);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
   }
   return lines;
 }

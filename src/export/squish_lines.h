@@ -7,7 +7,11 @@
 
 #include "record/area_record.h"
 
-// The list's lines for one record, without line ends, in the order they are
-// written: none for an area left out or without a message base path, else an
-// EchoArea line, a NetArea line, both, or a LocalArea line.
+// Appends the list's lines for one record, each with its CR LF line end, in
+// the order they are written: none for an area left out or without a
+// message base path, else an EchoArea line, a NetArea line, both, or a
+// LocalArea line.
+void append_squish_lines(const AreaRecord& record, std::string* text);
+
+// The same lines, without their line ends.
 std::vector<std::string> squish_lines(const AreaRecord& record);

@@ -192,11 +192,11 @@ bool ReplacementFile::create(const std::string& target, std::string* err) {
   return false;
 }
 
-bool ReplacementFile::flush(std::string* err) {
+bool ReplacementFile::write(std::string_view bytes, std::string* err) {
   size_t done = 0;
-  while (done < pending_.size()) {
+  while (done < bytes.size()) {
     ssize_t r = retry_on_eintr([&] {
-      return env_.write(fd_, pending_.data() + done, pending_.size() - done);
+      return env_.write(fd_, bytes.data() + done, bytes.size() - done);
     });
     if (r < 0) {
       *err = error_text();
@@ -204,25 +204,10 @@ bool ReplacementFile::flush(std::string* err) {
     }
     done += static_cast<size_t>(r);
   }
-  pending_.clear();
   return true;
 }
 
-bool ReplacementFile::write(std::string_view bytes, std::string* err) {
-  pending_.append(bytes);
-  return pending_.size() < 65536 || flush(err);
-}
-
-bool ReplacementFile::write_line(std::string_view line, std::string* err) {
-  pending_.append(line);
-  pending_.append("\r\n");
-  return pending_.size() < 65536 || flush(err);
-}
-
 bool ReplacementFile::commit(std::string* err) {
-  if (!flush(err)) {
-    return false;
-  }
   // The owner first: changing it may clear the set-id bits of the mode.
   if (keep_owner_) {
     take_owner(fd_, owner_, group_);
@@ -268,7 +253,6 @@ void ReplacementFile::abandon() {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
-  pending_.clear();
 }
 
 }  // namespace platform

@@ -27,10 +27,9 @@ class ReplacementFile {
   // the file it leads to is the one replaced; an existing target must be a
   // regular file.
   bool create(const std::string& target, std::string* err);
-  // Writes bytes, or one line and its CR LF line end.
+  // Writes bytes after those written before.
   bool write(std::string_view bytes, std::string* err);
-  bool write_line(std::string_view line, std::string* err);
-  // Writes out and syncs everything and renames it over the target, which
+  // Syncs what was written and renames it over the target, which
   // keeps its permission bits, and its owner and group where the system
   // allows; then syncs the folder, so that the rename itself is on disk.
   bool commit(std::string* err);
@@ -41,13 +40,10 @@ class ReplacementFile {
   void abandon();
 
  private:
-  bool flush(std::string* err);
-
   Env& env_;
   int fd_ = -1;
   std::string target_;
   std::string temp_;
-  std::string pending_;
   unsigned mode_ = 0;
   bool replaced_ = false;
   bool keep_owner_ = false;

@@ -50,9 +50,15 @@ ssize_t FaultEnv::pread(int fd, void* buf, size_t n, off_t offset) {
   return fails(FileOp::kRead, fd) ? -1 : real().pread(fd, buf, n, offset);
 }
 ssize_t FaultEnv::write(int fd, const void* buf, size_t n) {
+  if (max_write != 0 && n > max_write) {
+    n = max_write;
+  }
   return fails(FileOp::kWrite, fd) ? -1 : real().write(fd, buf, n);
 }
 ssize_t FaultEnv::pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  if (max_write != 0 && n > max_write) {
+    n = max_write;
+  }
   return fails(FileOp::kWrite, fd) ? -1 : real().pwrite(fd, buf, n, offset);
 }
 int FaultEnv::fsync(int fd) {

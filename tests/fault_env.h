@@ -20,6 +20,10 @@ class FaultEnv : public platform::Env {
   // How many calls of `op` were made since the last clear().
   int calls(FileOp op) const { return ops_[int(op)].calls; }
 
+  // When not 0, a write writes at most this many bytes, as a system may
+  // when a signal arrives: the caller must go on where it stopped.
+  size_t max_write = 0;
+
   // Called before each call with its op, and its descriptor or its path
   // (the new name, for a rename): the other is -1 or nullptr.
   std::function<void(FileOp op, int fd, const char* path)> before;

@@ -93,6 +93,33 @@ TEST(Rebuild, ReplacesTheIndexAndTheListKeepingTheirModes) {
   EXPECT_EQ(read_file(board.dir.file("SYSMSG.DAT")), board.config_bytes);
 }
 
+// A replaced file keeps its owner and group where the system allows it:
+// here, where the tests run as the superuser.
+TEST(Rebuild, ReplacedFilesKeepTheirOwner) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only the superuser can give files away";
+  }
+  Board board;
+  write_file(board.dir.file("SYSMSG.IDX"), "old index");
+  write_file(board.dir.file("SQUISH.CFG"), "old list\r\n");
+  ASSERT_EQ(chown(board.dir.file("SYSMSG.IDX").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(chown(board.dir.file("SQUISH.CFG").c_str(), 4323, 4324), 0);
+  FaultEnv env;
+  int status;
+  board.run({"-c" + board.dir.file("SYSMSG.DAT"),
+             "-s" + board.dir.file("SQUISH.CFG")},
+            &status, env);
+  EXPECT_EQ(status, 0);
+  struct stat st;
+  ASSERT_EQ(stat(board.dir.file("SYSMSG.IDX").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  ASSERT_EQ(stat(board.dir.file("SQUISH.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4323u);
+  EXPECT_EQ(st.st_gid, 4324u);
+  EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), kSquishLines);
+}
+
 TEST(Rebuild, AListWithNoLinesIsEmptied) {
   Board board;
   write_file(board.dir.file("SYSMSG.DAT"), "");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "fault_env.h"
 #include "test_util.h"
 
 namespace {
@@ -89,6 +90,36 @@ TEST(ReplacementFile, RemovesOnlyTemporaryFilesNobodyIsWriting) {
   EXPECT_EQ(list_folder(dir.path()), kept);
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "new\r\n");
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG.korvane-Busy01")), "x");
+}
+
+// A run cleaning up may remove a new temporary file before its writer has
+// locked it; the writer must notice, make another, and leave nothing of
+// the first behind.
+TEST(ReplacementFile, MakesAnotherWhenItsTemporaryFileVanishes) {
+  TempDir dir;
+  write_file(dir.file("SQUISH.CFG"), "old\r\n");
+  FaultEnv env;
+  int vanished = 0;
+  env.before = [&](FileOp op, int fd, const char*) {
+    if (op == FileOp::kLock && vanished == 0) {
+      char name[4096] = {};
+      std::string link = "/proc/self/fd/" + std::to_string(fd);
+      ASSERT_GT(readlink(link.c_str(), name, sizeof name - 1), 0);
+      ASSERT_EQ(unlink(name), 0);  // what a cleaning run would do
+      ++vanished;
+    }
+  };
+  {
+    platform::ReplacementFile file(env);
+    std::string err;
+    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err)) << err;
+    EXPECT_EQ(env.calls(FileOp::kLock), 2) << "a second file was made";
+    ASSERT_TRUE(file.write("new\r\n", &err));
+    ASSERT_TRUE(file.commit(&err)) << err;
+  }
+  EXPECT_EQ(vanished, 1);
+  EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "new\r\n");
+  EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"SQUISH.CFG"});
 }
 
 }  // namespace

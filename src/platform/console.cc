@@ -101,8 +101,13 @@ int read_terminal_key(bool echo) {
   struct sigaction action = {};
   action.sa_handler = restore_and_die;
   sigemptyset(&action.sa_mask);
+  // A signal the tool was started to ignore (a hangup under nohup) stays
+  // ignored; the others put the terminal back before they end the run.
   for (size_t i = 0; i < sizeof(kRestoreSignals) / sizeof(int); ++i) {
-    sigaction(kRestoreSignals[i], &action, &g_old_actions[i]);
+    sigaction(kRestoreSignals[i], nullptr, &g_old_actions[i]);
+    if (g_old_actions[i].sa_handler != SIG_IGN) {
+      sigaction(kRestoreSignals[i], &action, nullptr);
+    }
   }
   // Only a stop with the default action is taken over: a process told to
   // ignore Ctrl-Z goes on ignoring it.

@@ -43,11 +43,15 @@ struct Tally {
     }
     ++changed;
     std::string tag = shown(get_text(after, kTag));
-    report += "\n" + (tag.empty() ? std::string("(no tag)") : tag) + " (area " +
-              std::to_string(int16_t(get_u16(after, kAreaNumber))) + ")\n";
+    report += '\n';
+    report += tag.empty() ? "(no tag)" : tag;
+    report += " (area ";
+    report += std::to_string(int16_t(get_u16(after, kAreaNumber)));
+    report += ")\n";
     for (const FieldChange& c : changes) {
-      report += "  " + std::string(c.field) + ": " + c.before + " -> " +
-                c.after + "\n";
+      report += "  ";
+      report += c.field;
+      report += ": " + c.before + " -> " + c.after + "\n";
     }
   }
 };

@@ -9,7 +9,10 @@
 namespace {
 
 std::string quoted(const AreaRecord& r, Field f) {
-  return "\"" + shown(get_text(r, f)) + "\"";
+  std::string text(1, '"');
+  text += shown(get_text(r, f));
+  text += '"';
+  return text;
 }
 
 std::string number(const AreaRecord& r, Field f) {

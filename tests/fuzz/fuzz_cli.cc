@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   RunSettings s;
   parse_arguments(int(argv.size()), argv.data(), &s);
-  if (!check_settings(s)) {
+  if (check_settings(s).empty()) {
     if (s.config_path.empty() || s.search_tag.size() > 31 ||
         s.forced_description.size() > 69 || s.origin_line.size() > 55 ||
         s.max_messages < 0 || s.max_messages > 32767 || s.max_age < 0 ||

@@ -1,5 +1,7 @@
 // Loading a descriptions list and looking tags up in it; every answer is
-// checked against a plain scan of the list from its first line.
+// checked against a plain scan of the list from its first line.  The table
+// keeps offsets into the text and cuts a description out of its line only at
+// lookup; the scan below shares none of that code.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,11 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string_view line = trimmed_leading(text.substr(pos, end - pos));
     std::string_view tag = line.substr(0, line.find_first_of(" \t"));
-    std::string_view got;
-    std::string want;
-    bool found = find_description(list, tag, &got);
-    if (found != scan(list.text, tag, &want) || (found && got != want)) {
-      __builtin_trap();
+    // The tag as the line has it, and with the case of its letters swapped.
+    std::string swapped(tag);
+    for (char& c : swapped) {
+      c = c == upper_ascii(c) ? lower_ascii(c) : upper_ascii(c);
+    }
+    for (std::string_view wanted : {tag, std::string_view(swapped)}) {
+      std::string_view got;
+      std::string want;
+      bool found = find_description(list, wanted, &got);
+      if (found != scan(list.text, wanted, &want) || (found && got != want)) {
+        __builtin_trap();
+      }
     }
     ++lookups;
     pos = end + 1;

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   // Before anything else: no file this run opens may become its standard
   // output.
   platform::open_standard_descriptors();
+  platform::buffer_output();
   return run_korvane(argc, argv, platform::posix_env());
 }

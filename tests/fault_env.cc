@@ -64,6 +64,9 @@ ssize_t FaultEnv::pwrite(int fd, const void* buf, size_t n, off_t offset) {
 int FaultEnv::fsync(int fd) {
   return fails(FileOp::kSync, fd) ? -1 : real().fsync(fd);
 }
+void FaultEnv::start_writeback(int fd, off_t offset, off_t length) {
+  real().start_writeback(fd, offset, length);  // a hint, never a failure
+}
 int FaultEnv::lock(int fd, int operation) {
   return fails(FileOp::kLock, fd) ? -1 : real().lock(fd, operation);
 }

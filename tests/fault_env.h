@@ -35,6 +35,7 @@ class FaultEnv : public platform::Env {
   ssize_t write(int fd, const void* buf, size_t n) override;
   ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override;
   int fsync(int fd) override;
+  void start_writeback(int fd, off_t offset, off_t length) override;
   int lock(int fd, int operation) override;
   int rename(const char* from, const char* to) override;
   int close(int fd) override;

@@ -122,6 +122,10 @@ bool ByteFile::write_at(uint64_t offset, const void* buf, size_t n,
   return true;
 }
 
+void ByteFile::start_writeback(uint64_t offset, size_t n) {
+  env_.start_writeback(fd_, off_t(offset), off_t(n));
+}
+
 bool ByteFile::sync(std::string* err) {
   if (env_.fsync(fd_) != 0) {
     *err = error_text();

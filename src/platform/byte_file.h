@@ -66,6 +66,8 @@ class ByteFile {
   // Writes all `n` bytes at `offset` in one call where the system allows,
   // and resumes a short write where it stopped.
   bool write_at(uint64_t offset, const void* buf, size_t n, std::string* err);
+  // Starts writing what was written at `offset` to disk, without waiting.
+  void start_writeback(uint64_t offset, size_t n);
   bool sync(std::string* err);
   bool close(std::string* err);
 

@@ -156,6 +156,13 @@ void open_standard_descriptors() {
   }
 }
 
+void buffer_output() {
+  static char buffer[1 << 16];
+  if (!isatty(STDOUT_FILENO)) {
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  }
+}
+
 std::FILE* out() { return g_out ? g_out : stdout; }
 
 void set_out(std::FILE* stream) { g_out = stream; }

@@ -11,6 +11,11 @@ namespace platform {
 // /dev/null, so that no file opened later can take its place.
 void open_standard_descriptors();
 
+// Gives standard output a larger buffer when it is no terminal: a big
+// board's progress lines then leave in a few large writes.  Call it before
+// anything is written.
+void buffer_output();
+
 // The stream every message of the run is written to (standard output).
 std::FILE* out();
 

@@ -20,6 +20,10 @@ class Env {
   virtual ssize_t write(int fd, const void* buf, size_t n) = 0;
   virtual ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) = 0;
   virtual int fsync(int fd) = 0;
+  // Starts writing a range of the file to disk without waiting for it
+  // (sync_file_range(2)), so that a later fsync has less to wait for.  Only
+  // a hint: it guarantees nothing, and a failure is no error.
+  virtual void start_writeback(int fd, off_t offset, off_t length) = 0;
   // flock(2).
   virtual int lock(int fd, int operation) = 0;
   virtual int rename(const char* from, const char* to) = 0;

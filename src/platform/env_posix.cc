@@ -31,6 +31,9 @@ class PosixEnv : public Env {
     return ::pwrite(fd, buf, n, offset);
   }
   int fsync(int fd) override { return ::fsync(fd); }
+  void start_writeback(int fd, off_t offset, off_t length) override {
+    ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+  }
   int lock(int fd, int operation) override { return ::flock(fd, operation); }
   int rename(const char* from, const char* to) override {
     return std::rename(from, to);

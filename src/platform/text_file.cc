@@ -53,6 +53,11 @@ bool TextFile::read_all(std::string* text, std::string* err) {
     }
     got += size_t(r);
   }
+  if (got > kLargest) {  // it grew while it was read
+    errno = EFBIG;
+    *err = error_text();
+    return false;
+  }
   text->resize(got);
   to_text(text);
   return true;

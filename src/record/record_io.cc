@@ -3,7 +3,7 @@
 #include <cstring>
 
 namespace {
-constexpr size_t kRecordsPerChunk = 128;
+constexpr size_t kRecordsPerChunk = 512;
 }  // namespace
 
 platform::ReadResult RecordReader::next(AreaRecord* record, uint64_t* offset,
@@ -50,6 +50,11 @@ bool RecordWriter::flush(std::string* err) {
     return true;
   }
   bool ok = file_.write_at(start_, pending_.data(), pending_.size(), err);
+  // The disk can take these while the pass goes on, rather than all at
+  // the sync that ends it.
+  if (ok) {
+    file_.start_writeback(start_, pending_.size());
+  }
   pending_.clear();
   return ok;
 }

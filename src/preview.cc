@@ -106,16 +106,15 @@ int run_preview(platform::Env& env, const RunSettings& s) {
   }
   if (!every_record) {
     // The one area as it would be, every other as it stands.
-    RecordReader reader(files.config);
-    AreaRecord record;
-    uint64_t offset;
     std::string err;
-    platform::ReadResult r;
-    while ((r = reader.next(&record, &offset, &err)) ==
-           platform::ReadResult::kFull) {
-      tally.count(visited && offset == visited_at ? visited_record : record);
-    }
-    if (r == platform::ReadResult::kError) {
+    if (!for_each_record(
+            files.config,
+            [&](uint64_t offset, const AreaRecord& record) {
+              tally.count(visited && offset == visited_at ? visited_record
+                                                          : record);
+              return true;
+            },
+            &err)) {
       say("\nError reading %s: %s\n", s.config_path, err);
       return kExitProblem;
     }
@@ -145,23 +144,23 @@ int run_listing(platform::Env& env, const RunSettings& s) {
   if (!open_run_files(env, s, RunMode::kListing, &files)) {
     return kExitStopped;
   }
-  RecordReader reader(files.config);
-  AreaRecord record;
-  uint64_t offset;
   std::string err;
   std::string lines;
-  platform::ReadResult r;
-  while ((r = reader.next(&record, &offset, &err)) ==
-         platform::ReadResult::kFull) {
-    if (s.search_tag.empty() ||
-        equal_ignoring_case(s.search_tag, get_text(record, kTag))) {
-      lines += listing_line(record);
-      if (!s.search_tag.empty()) {
-        break;
-      }
-    }
-  }
-  if (r == platform::ReadResult::kError) {
+  bool read = for_each_record(
+      files.config,
+      [&](uint64_t, const AreaRecord& record) {
+        if (s.search_tag.empty()) {
+          lines += listing_line(record);
+          return true;
+        }
+        if (!equal_ignoring_case(s.search_tag, get_text(record, kTag))) {
+          return true;
+        }
+        lines += listing_line(record);
+        return false;  // the first area with the tag
+      },
+      &err);
+  if (!read) {
     say("\nError reading %s: %s\n", s.config_path, err);
     return kExitProblem;
   }

@@ -74,16 +74,14 @@ struct Derived {
 bool collect_from_disk(const RunSettings& s, RunFiles* f, Derived* derived) {
   derived->index.clear();
   derived->squish.clear();
-  RecordReader reader(f->config);
-  AreaRecord record;
-  uint64_t offset;
   std::string err;
-  platform::ReadResult r;
-  while ((r = reader.next(&record, &offset, &err)) ==
-         platform::ReadResult::kFull) {
-    derived->add(record);
-  }
-  if (r == platform::ReadResult::kError) {
+  if (!for_each_record(
+          f->config,
+          [derived](uint64_t, const AreaRecord& record) {
+            derived->add(record);
+            return true;
+          },
+          &err)) {
     say("\nError reading %s: %s\n", s.config_path, err);
     return false;
   }

@@ -5,15 +5,9 @@
 #include <vector>
 
 #include "cli/parse.h"
+#include "test_util.h"
 
 namespace {
-
-RunSettings parse(std::vector<const char*> args) {
-  args.insert(args.begin(), "korvane");
-  RunSettings s;
-  parse_arguments(int(args.size()), args.data(), &s);
-  return s;
-}
 
 // The checks in their order; the first that fails is the one reported.
 TEST(CheckSettings, FirstFailingCheckIsReported) {
@@ -62,7 +56,7 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
       {{"-uDesc", "-x99999", "-aT"}, "\nNo config file named (-c).\n"},
   };
   for (const Case& c : cases) {
-    RunSettings s = parse(c.args);
+    RunSettings s = parsed(c.args);
     std::string refusal = check_settings(s);
     std::string name;  // the arguments name the case
     for (const char* a : c.args) {

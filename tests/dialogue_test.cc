@@ -9,13 +9,6 @@
 
 namespace {
 
-RunSettings parsed(std::vector<const char*> args) {
-  args.insert(args.begin(), "korvane");
-  RunSettings s;
-  parse_arguments(int(args.size()), args.data(), &s);
-  return s;
-}
-
 const char kBanner[] =
     "\nKorvane v1.00 - the Korvane developers\n"
     "\nCompiled <date>\n";

@@ -118,8 +118,10 @@ TEST(Binary, HelpAndVersionAnswerWithoutPausing) {
       {"-h", {"-h"}, std::string(kUsage) + kExamples, 0},
       {"-?", {"-?"}, std::string(kUsage) + kExamples, 0},
       {"--version", {"--version"}, "korvane 1.00\n", 0},
-      {"help among other arguments is no option", {"-h", "-cX"},
-       "\n?? -h not recognized\n", 1},
+      {"help among other arguments is no option",
+       {"-h", "-cX"},
+       "\n?? -h not recognized\n",
+       1},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -229,8 +231,8 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
                                 "Talk about boards",
                                 nullptr,
                                 nullptr};
-  const char* tags[] = {"",        "",         "FIDOSOFT.NEWS",
-                        "HOLYSMOKE", "bbs_ads", "ANSI_ART",
+  const char* tags[] = {"",          "",           "FIDOSOFT.NEWS",
+                        "HOLYSMOKE", "bbs_ads",    "ANSI_ART",
                         "BBS.CHAT",  "MONKEY_BUS", "LOCAL.CHAT"};
   for (int k = 0; k < 9; ++k) {
     if (descriptions[k]) {

@@ -50,9 +50,9 @@ TEST(ParseArguments, OptionsFillTheirSettings) {
 // an unknown option: a word meant as a value must not vanish silently.
 TEST(ParseArguments, UnrecognisedArgumentsAreReturnedAndSkipped) {
   std::vector<std::string> unrecognised;
-  RunSettings s = parse(
-      {"x", "-b", "-", "-1", "-Z", "-cA.DAT", "", "-h", "-q", "word"},
-      &unrecognised);
+  RunSettings s =
+      parse({"x", "-b", "-", "-1", "-Z", "-cA.DAT", "", "-h", "-q", "word"},
+            &unrecognised);
   EXPECT_EQ(unrecognised, (std::vector<std::string>{"x", "-b", "-", "-1", "-Z",
                                                     "", "-h", "word"}));
   EXPECT_EQ(s.config_path, "A.DAT");
@@ -90,15 +90,18 @@ TEST(ParseArguments, SeparatedValuesEqualJoinedOnes) {
       {"number", {"-x", "200"}, {"-x200"}},
       {"age", {"-E", "14"}, {"-e14"}},
       {"levels", {"-r", "N", "-w", "sysop"}, {"-rN", "-wsysop"}},
-      {"texts with spaces", {"-u", " Monkey Business", "-o", "A_X "},
+      {"texts with spaces",
+       {"-u", " Monkey Business", "-o", "A_X "},
        {"-u Monkey Business", "-oA_X "}},
       {"an empty value stays empty", {"-d", ""}, {"-d"}},
       {"-g before an option clears the flags", {"-g", "-q"}, {"-g", "-q"}},
       {"-g at the end clears the flags", {"-q", "-g"}, {"-q", "-g"}},
       {"an option is no value", {"-a", "-f"}, {"-a", "-f"}},
-      {"a value is taken once", {"-c", "A.DAT", "-d", "B.NA"},
+      {"a value is taken once",
+       {"-c", "A.DAT", "-d", "B.NA"},
        {"-cA.DAT", "-dB.NA"}},
-      {"options without a value take none", {"-q", "-f", "-n", "-l"},
+      {"options without a value take none",
+       {"-q", "-f", "-n", "-l"},
        {"-qx", "-fy", "-n", "-l"}},
   };
   for (const Case& c : cases) {

@@ -11,36 +11,6 @@
 
 namespace {
 
-RunSettings parsed(std::vector<const char*> args) {
-  args.insert(args.begin(), "korvane");
-  RunSettings s;
-  parse_arguments(int(args.size()), args.data(), &s);
-  return s;
-}
-
-RecordSpec full_area() {
-  RecordSpec fields;
-  fields.tag = "FIDONET.ECU.LONGER";
-  fields.description = "Old description";
-  fields.origin = "Old origin";
-  fields.qwk_tag = "OLDQWK";
-  fields.area_attributes = 0xFF;
-  fields.extra_attributes = 0xFF;
-  fields.read_level = 0x30;
-  fields.write_level = 0x30;
-  fields.max_messages = 100;
-  fields.max_age = 30;
-  return fields;
-}
-
-RecordSpec empty_area() {
-  RecordSpec fields;
-  fields.tag = "FIDONET.ECU.LONGER";
-  fields.area_attributes = 0xA3;  // echomail, netmail, bits 5 and 7
-  fields.extra_attributes = 0xFE;
-  return fields;
-}
-
 struct Board {
   TempDir dir;
   std::string config;

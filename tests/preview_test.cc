@@ -1,8 +1,8 @@
 // The runs that change nothing: a preview (-n) shows what a run would do
 // and writes nothing; a listing (-l) shows the areas.  Both run the built
 // binary on a scratch copy of the demo board.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,28 +16,6 @@
 namespace {
 
 const std::string kDemo = KORVANE_SOURCE_DIR "/demo";
-
-// Every entry of a folder: its bytes, inode and modification time.
-struct Entry {
-  std::string bytes;
-  ino_t inode;
-  long long mtime_ns;
-  bool operator==(const Entry& o) const {
-    return bytes == o.bytes && inode == o.inode && mtime_ns == o.mtime_ns;
-  }
-};
-using Snapshot = std::map<std::string, Entry>;
-
-Snapshot snapshot(const TempDir& dir) {
-  Snapshot shot;
-  for (const std::string& name : list_folder(dir.path())) {
-    struct stat st;
-    stat(dir.file(name).c_str(), &st);
-    shot[name] = {read_file(dir.file(name)), st.st_ino,
-                  st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
-  }
-  return shot;
-}
 
 struct Board {
   TempDir dir;
@@ -57,14 +35,14 @@ std::string after_notice(const std::string& output) {
                                  : output.substr(at + kNotice.size());
 }
 
-const std::vector<std::string> kFullRun = {
-    "-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-sSQUISH.CFG"};
+const std::vector<std::string> kFullRun = {"-cSYSMSG.DAT", "-dFIDONET.NA",
+                                           "-rN", "-q", "-sSQUISH.CFG"};
 
 // The preview writes nothing at all, and names exactly the areas that the
 // real run then changes, with the counts of what it leaves.
 TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
   Board board;
-  Snapshot before = snapshot(board.dir);
+  auto before = snapshot(board.dir);
   std::vector<std::string> args = kFullRun;
   args.push_back("-n");
   RunResult preview = run_binary(board.dir.path(), args, "");
@@ -113,11 +91,11 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
             std::string::npos)
       << text;
   EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")).size(), areas * 22);
-  EXPECT_NE(text.find("Squish list SQUISH.CFG would hold " +
-                      lines_of("EchoArea") + " EchoArea, " +
-                      lines_of("NetArea") + " NetArea and " +
-                      lines_of("LocalArea") + " LocalArea lines.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("Squish list SQUISH.CFG would hold " + lines_of("EchoArea") +
+                " EchoArea, " + lines_of("NetArea") + " NetArea and " +
+                lines_of("LocalArea") + " LocalArea lines.\n"),
+      std::string::npos)
       << text;
 }
 
@@ -129,16 +107,17 @@ TEST(Preview, ShowsEachFieldThatWouldChange) {
                             "holysmoke", "-q", "-wS", "-x200", "-gpa", "-n"},
                            "");
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(after_notice(r.output),
-            "\nHOLYSMOKE (area 4)\n"
-            "  description: \"\" -> \"Smokers and those who put up with them\"\n"
-            "  QWK tag: \"\" -> \"HOLYSMOKE\"\n"
-            "  maximum messages: 0 -> 200\n"
-            "  write level: none -> Sysop\n"
-            "  flags: P- V- A- G- -> P+ V- A+ G-\n"
-            "\n1 of 9 areas would change.\n"
-            "Descriptions list FIDONET.NA: 1 tags found, 0 not found.\n"
-            "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n");
+  EXPECT_EQ(
+      after_notice(r.output),
+      "\nHOLYSMOKE (area 4)\n"
+      "  description: \"\" -> \"Smokers and those who put up with them\"\n"
+      "  QWK tag: \"\" -> \"HOLYSMOKE\"\n"
+      "  maximum messages: 0 -> 200\n"
+      "  write level: none -> Sysop\n"
+      "  flags: P- V- A- G- -> P+ V- A+ G-\n"
+      "\n1 of 9 areas would change.\n"
+      "Descriptions list FIDONET.NA: 1 tags found, 0 not found.\n"
+      "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n");
 }
 
 // A problem a real run would report is reported, and the status says so;
@@ -150,27 +129,35 @@ TEST(Preview, ReportsWhatARunWouldReport) {
     int status;
     std::string tail;  // the end of what it printed
   } cases[] = {
-      {"a tag not in the file", {"-cSYSMSG.DAT", "-aNOSUCH", "-rN", "-n"}, 2,
+      {"a tag not in the file",
+       {"-cSYSMSG.DAT", "-aNOSUCH", "-rN", "-n"},
+       2,
        "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n"
        "\n0 of 9 areas would change.\n"
        "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n"},
       {"a tag not in the list",
-       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aMONKEY_BUS", "-n"}, 2,
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aMONKEY_BUS", "-n"},
+       2,
        "\nUnable to locate tag MONKEY_BUS in descriptions file FIDONET.NA\n"
        "\n0 of 9 areas would change.\n"
        "Descriptions list FIDONET.NA: 0 tags found, 1 not found.\n"
        "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n"},
-      {"the same file twice", {"-cSYSMSG.DAT", "-q", "-ssysmsg.dat", "-n"}, 1,
+      {"the same file twice",
+       {"-cSYSMSG.DAT", "-q", "-ssysmsg.dat", "-n"},
+       1,
        "\nSYSMSG.DAT and SYSMSG.DAT are the same file.\n"},
-      {"no index", {"-cFIDONET.NA", "-q", "-n"}, 1,
+      {"no index",
+       {"-cFIDONET.NA", "-q", "-n"},
+       1,
        "\nUnable to open FIDONET.IDX index file.\n"},
       {"a Squish list in a missing folder",
-       {"-cSYSMSG.DAT", "-q", "-sNO/SQUISH.CFG", "-n"}, 1,
+       {"-cSYSMSG.DAT", "-q", "-sNO/SQUISH.CFG", "-n"},
+       1,
        "\nUnable to write NO/SQUISH.CFG Squish area list.\n"},
   };
   for (const Case& c : cases) {
     Board board;
-    Snapshot before = snapshot(board.dir);
+    auto before = snapshot(board.dir);
     RunResult r = run_binary(board.dir.path(), c.args, "");
     EXPECT_EQ(r.status, c.status) << c.name;
     std::string text = after_notice(r.output);
@@ -198,7 +185,7 @@ TEST(Preview, WaitsForARunInProgress) {
 TEST(Listing, ShowsTheDemoBoard) {
   Board board;
   unlink(board.dir.file("SYSMSG.IDX").c_str());  // no index needed
-  Snapshot before = snapshot(board.dir);
+  auto before = snapshot(board.dir);
   RunResult r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output,
@@ -216,14 +203,22 @@ TEST(Listing, OneAreaOrARefusal) {
     int status;
     std::string output;
   } cases[] = {
-      {"one area, either case", {"-cSYSMSG.DAT", "-l", "-a", "BBS_ADS"}, 0,
+      {"one area, either case",
+       {"-cSYSMSG.DAT", "-l", "-a", "BBS_ADS"},
+       0,
        header + "    5 bbs_ads              Echo     Squish - - ----      0   "
                 "  0 -\n"},
-      {"no such area", {"-cSYSMSG.DAT", "-l", "-aNOSUCH"}, 2,
+      {"no such area",
+       {"-cSYSMSG.DAT", "-l", "-aNOSUCH"},
+       2,
        "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n"},
-      {"an option that changes something", {"-cSYSMSG.DAT", "-l", "-q"}, 1,
+      {"an option that changes something",
+       {"-cSYSMSG.DAT", "-l", "-q"},
+       1,
        "\nThe listing (-l) changes nothing and cannot be given -q.\n"},
-      {"no configuration file", {"-cNOSUCH.DAT", "-l"}, 1,
+      {"no configuration file",
+       {"-cNOSUCH.DAT", "-l"},
+       1,
        "\nUnable to open NOSUCH.DAT LORA message areas configuration file.\n"},
   };
   for (const Case& c : cases) {

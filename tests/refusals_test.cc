@@ -15,23 +15,6 @@ namespace {
 
 const std::string kDemo = KORVANE_SOURCE_DIR "/demo";
 
-// Every entry of a folder: its bytes (or "<folder>") and its inode.
-using Snapshot = std::map<std::string, std::pair<std::string, ino_t>>;
-
-Snapshot snapshot(const TempDir& dir) {
-  Snapshot shot;
-  for (const std::string& name : list_folder(dir.path())) {
-    struct stat st;
-    lstat(dir.file(name).c_str(), &st);
-    std::string bytes = S_ISDIR(st.st_mode)    ? "<folder>"
-                        : S_ISLNK(st.st_mode)  ? "<link>"
-                        : S_ISFIFO(st.st_mode) ? "<fifo>"
-                                               : read_file(dir.file(name));
-    shot[name] = {bytes, st.st_ino};
-  }
-  return shot;
-}
-
 // The demo board in a scratch folder.
 struct Board {
   TempDir dir;
@@ -153,7 +136,7 @@ TEST(Refusals, MistakesChangeNothing) {
     if (c.setup) {
       c.setup(board.dir);
     }
-    Snapshot before = snapshot(board.dir);
+    auto before = snapshot(board.dir);
     RunResult r = run_binary(board.dir.path(), c.args, "y");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(after_prompt(r.output), c.message);
@@ -166,7 +149,7 @@ TEST(Refusals, MistakesChangeNothing) {
 // once it has ended.
 TEST(Refusals, ASecondRunWaitsItsTurn) {
   Board board;
-  Snapshot before = snapshot(board.dir);
+  auto before = snapshot(board.dir);
   int first = open(board.dir.file("SYSMSG.DAT").c_str(), O_RDWR);
   ASSERT_GE(first, 0);
   ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
@@ -179,7 +162,7 @@ TEST(Refusals, ASecondRunWaitsItsTurn) {
   r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q"}, "y");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(read_file(board.dir.file("SYSMSG.DAT")),
-            before["SYSMSG.DAT"].first);
+            before["SYSMSG.DAT"].bytes);
 }
 
 // With its standard output closed, the run must not write its report over

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cli/parse.h"
 #include "platform/console.h"
 
 extern char** environ;
@@ -232,4 +233,49 @@ bool pieces_match(const std::string& got, const std::string& a,
     }
   }
   return true;
+}
+
+RunSettings parsed(std::vector<const char*> args) {
+  args.insert(args.begin(), "korvane");
+  RunSettings s;
+  parse_arguments(int(args.size()), args.data(), &s);
+  return s;
+}
+
+RecordSpec full_area() {
+  RecordSpec fields;
+  fields.tag = "FIDONET.ECU.LONGER";
+  fields.description = "Old description";
+  fields.origin = "Old origin";
+  fields.qwk_tag = "OLDQWK";
+  fields.area_attributes = 0xFF;
+  fields.extra_attributes = 0xFF;
+  fields.read_level = 0x30;
+  fields.write_level = 0x30;
+  fields.max_messages = 100;
+  fields.max_age = 30;
+  return fields;
+}
+
+RecordSpec empty_area() {
+  RecordSpec fields;
+  fields.tag = "FIDONET.ECU.LONGER";
+  fields.area_attributes = 0xA3;  // echomail, netmail, bits 5 and 7
+  fields.extra_attributes = 0xFE;
+  return fields;
+}
+
+std::map<std::string, EntryState> snapshot(const TempDir& dir) {
+  std::map<std::string, EntryState> shot;
+  for (const std::string& name : list_folder(dir.path())) {
+    struct stat st;
+    lstat(dir.file(name).c_str(), &st);
+    std::string bytes = S_ISDIR(st.st_mode)    ? "<folder>"
+                        : S_ISLNK(st.st_mode)  ? "<link>"
+                        : S_ISFIFO(st.st_mode) ? "<fifo>"
+                                               : read_file(dir.file(name));
+    shot[name] = {bytes, (unsigned long)st.st_ino,
+                  st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  }
+  return shot;
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "record/area_record.h"
 
 // A scratch folder removed with everything in it at the end of the test.
@@ -46,6 +48,29 @@ struct RecordSpec {
 AreaRecord make_record(const RecordSpec& fields);
 std::string record_bytes(const AreaRecord& record);
 std::string records_bytes(const std::vector<AreaRecord>& records);
+
+// The settings that `args` (without the program's name) give, parsed as the
+// tool parses them.
+RunSettings parsed(std::vector<const char*> args);
+
+// An area whose every field the tool writes is filled, and one with none of
+// them filled; both with tag FIDONET.ECU.LONGER.
+RecordSpec full_area();
+RecordSpec empty_area();
+
+// Every entry of a folder, to tell that a run left it exactly as it was:
+// the bytes (or what kind of entry it is), the inode and the modification
+// time.
+struct EntryState {
+  std::string bytes;
+  unsigned long inode;
+  long long mtime_ns;
+  bool operator==(const EntryState& other) const {
+    return bytes == other.bytes && inode == other.inode &&
+           mtime_ns == other.mtime_ns;
+  }
+};
+std::map<std::string, EntryState> snapshot(const TempDir& dir);
 
 // Sends console output to a buffer for the life of the object; text() gives
 // what was written so far.

@@ -33,6 +33,23 @@ platform::ReadResult RecordReader::next(AreaRecord* record, uint64_t* offset,
   return platform::ReadResult::kFull;
 }
 
+bool for_each_record(
+    platform::ByteFile& file,
+    const std::function<bool(uint64_t offset, const AreaRecord& record)>& visit,
+    std::string* err) {
+  RecordReader reader(file);
+  AreaRecord record;
+  uint64_t offset;
+  platform::ReadResult r;
+  while ((r = reader.next(&record, &offset, err)) ==
+         platform::ReadResult::kFull) {
+    if (!visit(offset, record)) {
+      return true;
+    }
+  }
+  return r != platform::ReadResult::kError;
+}
+
 bool RecordWriter::put(uint64_t offset, const AreaRecord& record,
                        std::string* err) {
   if (!pending_.empty() && offset != start_ + pending_.size() && !flush(err)) {

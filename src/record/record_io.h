@@ -2,6 +2,7 @@
 // records back in place.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ class RecordReader {
   uint64_t chunk_offset_ = 0;
   bool at_end_ = false;
 };
+
+// Hands every whole record of `file` to `visit` with its offset, in file
+// order, until `visit` returns false.  Returns false, with the reason in
+// `*err`, when a read fails.
+bool for_each_record(
+    platform::ByteFile& file,
+    const std::function<bool(uint64_t offset, const AreaRecord& record)>& visit,
+    std::string* err);
 
 // Collects changed records and writes each run of neighbouring ones in one
 // call.  Records lie on 512-byte boundaries, so they never straddle a page:

@@ -8,6 +8,9 @@
 # Every time is the best of three.  A run gets fresh copies of SYSMSG.DAT and
 # SYSMSG.IDX before it, untimed; the floor reads the same files right after a
 # run, so both find them in the page cache and neither is warmed up otherwise.
+# A second floor adds what a run cannot do without when every record
+# changes, as here: writing the configuration file back and syncing it to
+# disk (dd conv=fsync); on a slow disk that sync outweighs all the rest.
 # Peak resident memory comes from one more run under /usr/bin/time, whose
 # output is also checked for the descriptions found; it is shown against the
 # bound of the list's size and 6 MiB.
@@ -45,6 +48,7 @@ ms() { printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); }
 fresh_copies() {  # $1 = board folder
   cp "$1/orig/SYSMSG.DAT" "$1/orig/SYSMSG.IDX" "$1/"
   rm -f "$1/floor.IDX"
+  cp "$1/orig/SYSMSG.DAT" "$1/synced.DAT"
 }
 
 the_run() {  # $1 = board folder
@@ -57,8 +61,17 @@ the_floor() {  # $1 = board folder
     cp SYSMSG.IDX floor.IDX)
 }
 
-printf '%8s %10s %10s %10s %7s %10s %10s\n' lines list_bytes floor_ms run_ms \
-  ratio peak_KiB bound_KiB
+# The floor and the one write a run cannot do without when every record
+# changes, as here: the configuration file written back in place and
+# synced to disk.  Shown beside the floor, to tell the disk's share.
+the_synced_floor() {  # $1 = board folder
+  the_floor "$1" &&
+    dd if="$1/SYSMSG.DAT" of="$1/synced.DAT" bs=1M conv=notrunc,fsync \
+      status=none
+}
+
+printf '%8s %10s %10s %10s %7s %10s %7s %10s %10s\n' lines list_bytes \
+  floor_ms run_ms ratio synced_ms ratio peak_KiB bound_KiB
 for lines in 1000 10000 100000; do
   dir="$work/$lines"
   mkdir -p "$dir/orig"
@@ -68,6 +81,7 @@ for lines in 1000 10000 100000; do
 
   best_run=""
   best_floor=""
+  best_synced=""
   for _ in $(seq "$tries"); do
     fresh_copies "$dir"
     t0=${EPOCHREALTIME/./}
@@ -78,11 +92,19 @@ for lines in 1000 10000 100000; do
     t1=${EPOCHREALTIME/./}
     the_floor "$dir"
     t2=${EPOCHREALTIME/./}
+    fresh_copies "$dir"
+    t3=${EPOCHREALTIME/./}
+    the_synced_floor "$dir"
+    t4=${EPOCHREALTIME/./}
     run=$((t1 - t0))
     floor=$((t2 - t1))
+    synced=$((t4 - t3))
     if [ -z "$best_run" ] || [ "$run" -lt "$best_run" ]; then best_run=$run; fi
     if [ -z "$best_floor" ] || [ "$floor" -lt "$best_floor" ]; then
       best_floor=$floor
+    fi
+    if [ -z "$best_synced" ] || [ "$synced" -lt "$best_synced" ]; then
+      best_synced=$synced
     fi
   done
 
@@ -95,10 +117,12 @@ for lines in 1000 10000 100000; do
 
   ratio=$(awk -v a="$best_run" -v b="$best_floor" \
     'BEGIN { printf "%.1f", a / b }')
+  synced_ratio=$(awk -v a="$best_run" -v b="$best_synced" \
+    'BEGIN { printf "%.1f", a / b }')
   verdict="within"
   if [ "$peak" -gt "$bound" ]; then verdict="OVER"; fi
-  printf '%8s %10s %10s %10s %7s %10s %10s %s\n' "$lines" "$bytes" \
-    "$(ms "$best_floor")" "$(ms "$best_run")" "$ratio" "$peak" "$bound" \
-    "$verdict"
+  printf '%8s %10s %10s %10s %7s %10s %7s %10s %10s %s\n' "$lines" \
+    "$bytes" "$(ms "$best_floor")" "$(ms "$best_run")" "$ratio" \
+    "$(ms "$best_synced")" "$synced_ratio" "$peak" "$bound" "$verdict"
   echo "         descriptions found: $found of $areas areas"
 done

@@ -26,12 +26,10 @@ struct Tally {
 
   void count(const AreaRecord& after) {
     ++areas;
-    for (const std::string& line : squish_lines(after)) {
-      long* kind = line.rfind("EchoArea", 0) == 0  ? &echo
-                   : line.rfind("NetArea", 0) == 0 ? &net
-                                                   : &local;
-      ++*kind;
-    }
+    SquishKinds kinds = squish_kinds(after);
+    echo += kinds.echo;
+    net += kinds.net;
+    local += kinds.local;
   }
 
   void describe(const uint8_t* bytes, const AreaRecord& after) {
@@ -115,7 +113,7 @@ int run_preview(platform::Env& env, const RunSettings& s) {
               return true;
             },
             &err)) {
-      say("\nError reading %s: %s\n", s.config_path, err);
+      say(kErrorReading, s.config_path, err);
       return kExitProblem;
     }
   }
@@ -161,12 +159,11 @@ int run_listing(platform::Env& env, const RunSettings& s) {
       },
       &err);
   if (!read) {
-    say("\nError reading %s: %s\n", s.config_path, err);
+    say(kErrorReading, s.config_path, err);
     return kExitProblem;
   }
   if (!s.search_tag.empty() && lines.empty()) {
-    say("\nUnable to locate tag %s in config file %s\n", s.search_tag,
-        s.config_path);
+    say(kTagNotInConfig, s.search_tag, s.config_path);
     return kExitProblem;
   }
   std::fputs((listing_header() + lines).c_str(), platform::out());

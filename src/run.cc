@@ -82,7 +82,7 @@ bool collect_from_disk(const RunSettings& s, RunFiles* f, Derived* derived) {
             return true;
           },
           &err)) {
-    say("\nError reading %s: %s\n", s.config_path, err);
+    say(kErrorReading, s.config_path, err);
     return false;
   }
   return true;
@@ -114,13 +114,13 @@ bool rebuild_derived_files(const RunSettings& s, RunFiles* f, Derived* derived,
     return false;
   }
   if (!f->index.write(derived->index, &err) || !f->index.commit(&err)) {
-    say("\nError writing %s: %s\n", f->index_path, err);
+    say(kErrorWriting, f->index_path, err);
     leave_squish_as_it_was(s, f);
     return false;
   }
   if (f->write_squish &&
       (!f->squish.write(derived->squish, &err) || !f->squish.commit(&err))) {
-    say("\nError writing %s: %s\n", s.squish_path, err);
+    say(kErrorWriting, s.squish_path, err);
     leave_squish_as_it_was(s, f);
     return false;
   }
@@ -165,12 +165,12 @@ int run_changes(platform::Env& env, const RunSettings& settings) {
     clean =
         rebuild_derived_files(settings, &files, &derived, complete) && clean;
   } else {
-    say("\nError writing %s: %s\n", settings.config_path, err);
+    say(kErrorWriting, settings.config_path, err);
     leave_squish_as_it_was(settings, &files);
     clean = false;
   }
   if (!files.config.close(&err)) {
-    say("\nError writing %s: %s\n", settings.config_path, err);
+    say(kErrorWriting, settings.config_path, err);
     clean = false;
   }
   return clean ? kExitSuccess : kExitProblem;
@@ -223,23 +223,27 @@ void say(const char* format, const std::string& a, const std::string& b) {
   std::fprintf(platform::out(), format, a.c_str(), b.c_str());
 }
 
+bool stop(const char* format, const std::string& a, const std::string& b) {
+  say(format, a, b);
+  return false;
+}
+
 bool report_pass(const RunSettings& s, const PassResult& result) {
   switch (result.end) {
     case PassEnd::kDone:
       return true;
     case PassEnd::kTagNotInConfig:
-      say("\nUnable to locate tag %s in config file %s\n", s.search_tag,
-          s.config_path);
+      say(kTagNotInConfig, s.search_tag, s.config_path);
       break;
     case PassEnd::kTagNotInList:
       say("\nUnable to locate tag %s in descriptions file %s\n", s.search_tag,
           s.list_path);
       break;
     case PassEnd::kReadError:
-      say("\nError reading %s: %s\n", s.config_path, result.err);
+      say(kErrorReading, s.config_path, result.err);
       break;
     case PassEnd::kWriteError:
-      say("\nError writing %s: %s\n", s.config_path, result.err);
+      say(kErrorWriting, s.config_path, result.err);
       break;
   }
   return false;
@@ -247,9 +251,10 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
 
 int run_korvane(int argc, const char* const* argv, platform::Env& env) {
   int status = run_phases(argc, argv, env);
-  // A report that did not reach its reader is no clean run.
+  // A report that did not reach its reader is no clean run.  A run that
+  // stopped before changing anything keeps saying so.
   std::FILE* out = platform::out();
-  if (std::fflush(out) != 0 || std::ferror(out)) {
+  if ((std::fflush(out) != 0 || std::ferror(out)) && status == kExitSuccess) {
     status = kExitProblem;
   }
   return status;

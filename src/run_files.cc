@@ -7,13 +7,9 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/text_file.h"
+#include "run_parts.h"
 
 namespace {
-
-bool stop(const char* format, const std::string& a, const std::string& b = "") {
-  std::fprintf(platform::out(), format, a.c_str(), b.c_str());
-  return false;
-}
 
 bool open_list(platform::Env& env, const RunSettings& s, RunFiles* f,
                platform::FileId* id) {
@@ -25,7 +21,7 @@ bool open_list(platform::Env& env, const RunSettings& s, RunFiles* f,
   }
   *id = file.id();
   if (!file.read_all(&f->list.text, &err)) {
-    return stop("\nError reading %s: %s\n", s.list_path, err);
+    return stop(kErrorReading, s.list_path, err);
   }
   build_desc_list(&f->list);
   return true;
@@ -47,9 +43,11 @@ bool open_run_files(platform::Env& env, const RunSettings& s, RunMode mode,
   bool writes = mode == RunMode::kRun;
   std::string found;
   std::string err;
+  // A preview opens it read-only, but refuses what a run could not write.
   if (!platform::find_file(s.config_name, &found) ||
       !(writes ? f->config.open_existing(found, &err)
-               : f->config.open_read_only(found, &err))) {
+               : f->config.open_read_only(found, &err)) ||
+      (mode == RunMode::kPreview && !platform::may_write(found))) {
     return stop("\nUnable to open %s LORA message areas configuration file.\n",
                 s.config_path);
   }
@@ -73,10 +71,11 @@ bool open_run_files(platform::Env& env, const RunSettings& s, RunMode mode,
       !derive_index_path(s.config_name, &index_name)) {
     return stop("\nUnable to open %s. Please notify author.\n", s.config_path);
   }
+  // The index is replaced, not written: it has to be there and be a regular
+  // file, and its folder has to take the new one.
   platform::ByteFile index(env);
   if (!platform::find_file(index_name, &found) ||
-      !(writes ? index.open_existing(found, &err)
-               : index.open_read_only(found, &err)) ||
+      !index.open_read_only(found, &err) ||
       !ready_to_replace(mode, found, &f->index)) {
     return stop("\nUnable to open %s index file.\n", f->index_path);
   }

@@ -22,9 +22,13 @@ TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
   write_file(dir.file("A.DAT"), std::string(1000, 'x'));
   ASSERT_TRUE(file.open_existing(dir.file("A.DAT"), &err));
   char buf[512];
-  EXPECT_EQ(file.read_at(0, buf, 512, &err), platform::ReadResult::kFull);
-  EXPECT_EQ(file.read_at(512, buf, 512, &err), platform::ReadResult::kShort);
-  EXPECT_EQ(file.read_at(1000, buf, 512, &err), platform::ReadResult::kShort);
+  size_t got;
+  EXPECT_TRUE(file.read_some(0, buf, 512, &got, &err));
+  EXPECT_EQ(got, 512u);
+  EXPECT_TRUE(file.read_some(512, buf, 512, &got, &err));
+  EXPECT_EQ(got, 488u) << "fewer only at the end";
+  EXPECT_TRUE(file.read_some(1000, buf, 512, &got, &err));
+  EXPECT_EQ(got, 0u);
   EXPECT_TRUE(file.write_at(512, "yy", 2, &err));
   EXPECT_TRUE(file.close(&err));
   EXPECT_EQ(read_file(dir.file("A.DAT")),

@@ -64,11 +64,11 @@ TEST(Layout, IndexEntryPartsLieWhereTheFileFormatPutsThem) {
 TEST(AreaRecord, TextFieldsReadToTheirNulOrTheirEnd) {
   AreaRecord r = make_record(RecordSpec());
   EXPECT_EQ(get_text(r, kTag), "");
-  put_text(&r, kTag, "GENERAL", 35);
+  encode_text(r.bytes, kTag, "GENERAL", 35);
   r.bytes[205] = 'x';  // a byte after the NUL, as real boards have
   EXPECT_EQ(get_text(r, kTag), "GENERAL");
   AreaRecord before = r;
-  put_text(&r, kBasePath, std::string(50, 'p'), 50);
+  encode_text(r.bytes, kBasePath, std::string(50, 'p'), 50);
   EXPECT_EQ(get_text(r, kBasePath), std::string(40, 'p'));
   EXPECT_EQ(std::memcmp(r.bytes + 112, before.bytes + 112, 400), 0)
       << "the next field is untouched";

@@ -101,8 +101,12 @@ TEST(Refusals, MistakesChangeNothing) {
        },
        {"-cSYSMSG", "-q"},
        "\nUnable to open SYSMSG. Please notify author.\n"},
+      // A refused run used to remove a killed run's temporary index on
+      // the way to its refusal.
       {"Squish list in a missing folder",
-       {},
+       [](const TempDir& d) {
+         write_file(d.file("SYSMSG.IDX.korvane-AAAAAA"), "left by a kill");
+       },
        {"-cSYSMSG.DAT", "-q", "-sNO/SQUISH.CFG"},
        "\nUnable to write NO/SQUISH.CFG Squish area list.\n"},
       {"Squish list a folder",
@@ -180,10 +184,17 @@ TEST(Refusals, StandardOutputClosedOrFailing) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(closed.dir.file("SYSMSG.DAT")), updated);
 
-  Board full;
-  r = run_binary(full.dir.path(), {"-cSYSMSG.DAT", "-x5"}, "y", Stdout::kFull);
-  EXPECT_EQ(r.status, 2) << "the report was lost";
-  EXPECT_EQ(read_file(full.dir.file("SYSMSG.DAT")), updated);
+  // A reader that went away must not kill the run halfway: it finishes,
+  // records and index in step, and says the report was lost.
+  for (Stdout where : {Stdout::kFull, Stdout::kBrokenPipe}) {
+    Board board;
+    r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-x5"}, "y", where);
+    EXPECT_EQ(r.status, 2) << "the report was lost";
+    EXPECT_EQ(read_file(board.dir.file("SYSMSG.DAT")), updated);
+    EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")),
+              read_file(reference.dir.file("SYSMSG.IDX")));
+    EXPECT_EQ(list_folder(board.dir.path()), list_folder(reference.dir.path()));
+  }
 }
 
 }  // namespace

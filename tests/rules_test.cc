@@ -137,7 +137,7 @@ TEST(UpdateRules, TextsAreCutAndEndedInsideTheirFields) {
   RunSettings s = parsed({"-q", "-f"});
   s.origin_line = std::string(55, 'o');
   AreaRecord r = make_record(empty_area());
-  put_text(&r, kTag, std::string(35, 'T'), 35);  // a tag with no NUL
+  encode_text(r.bytes, kTag, std::string(35, 'T'), 35);  // a tag with no NUL
   std::string description(69, 'd');
   EXPECT_TRUE(apply_update_rules(s, description, &r));
   EXPECT_EQ(get_text(r, kDescription), description);

@@ -8,6 +8,24 @@
 
 namespace {
 
+// The lines appended for a record, each checked for its CR LF and kept
+// without it.
+std::vector<std::string> lines_of(const AreaRecord& record) {
+  std::string text;
+  append_squish_lines(record, &text);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    EXPECT_NE(end, std::string::npos) << "the last line ends";
+    EXPECT_EQ(text[end - 1], '\r') << "a CR LF line end";
+    lines.push_back(text.substr(at, end - 1 - at));
+    at = end + 1;
+  }
+  SquishKinds kinds = squish_kinds(record);
+  EXPECT_EQ(lines.size(), size_t(kinds.echo + kinds.net + kinds.local));
+  return lines;
+}
+
 TEST(SquishLines, OneTableOfRecords) {
   struct Case {
     const char* name;
@@ -54,13 +72,13 @@ TEST(SquishLines, OneTableOfRecords) {
        {"EchoArea T\xe9G P\xe0TH "}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(squish_lines(make_record(c.fields)), c.lines) << c.name;
+    EXPECT_EQ(lines_of(make_record(c.fields)), c.lines) << c.name;
   }
   // A base path with no NUL in its 40 bytes is read as those 40.
   AreaRecord r = make_record(fields("T", "", 0x01));
   std::memset(r.bytes + kBasePath.offset, 'p', kBasePath.width);
-  EXPECT_EQ(squish_lines(r), std::vector<std::string>{
-                                 "EchoArea T " + std::string(40, 'P') + " "});
+  EXPECT_EQ(lines_of(r), std::vector<std::string>{"EchoArea T " +
+                                                  std::string(40, 'P') + " "});
 }
 
 }  // namespace

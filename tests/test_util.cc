@@ -78,11 +78,11 @@ AreaRecord make_record(const RecordSpec& fields) {
   for (size_t i = 0; i < kRecordSize; ++i) {
     r.bytes[i] = fields.fill_unused ? uint8_t(0xA5 ^ i) : 0;
   }
-  put_text(&r, kDescription, fields.description, kDescription.width);
-  put_text(&r, kBasePath, fields.base_path, kBasePath.width);
-  put_text(&r, kOrigin, fields.origin, kOrigin.width);
-  put_text(&r, kTag, fields.tag, kTag.width);
-  put_text(&r, kQwkTag, fields.qwk_tag, kQwkTag.width);
+  encode_text(r.bytes, kDescription, fields.description, kDescription.width);
+  encode_text(r.bytes, kBasePath, fields.base_path, kBasePath.width);
+  encode_text(r.bytes, kOrigin, fields.origin, kOrigin.width);
+  encode_text(r.bytes, kTag, fields.tag, kTag.width);
+  encode_text(r.bytes, kQwkTag, fields.qwk_tag, kQwkTag.width);
   put_u16(&r, kAreaNumber, fields.area_number);
   put_u8(&r, kAreaAttributes, fields.area_attributes);
   put_u8(&r, kExtraAttributes, fields.extra_attributes);
@@ -160,6 +160,19 @@ RunResult run_binary(const std::string& folder,
     case Stdout::kFull:
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
       break;
+    case Stdout::kBrokenPipe:
+      break;  // below
+  }
+  int pipe_fds[2] = {-1, -1};
+  if (where == Stdout::kBrokenPipe) {
+    // Neither end is inherited but the one made standard output; once
+    // this process closes its ends, nobody reads, and every write meets a
+    // broken pipe.
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    close(pipe_fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
   }
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
@@ -179,6 +192,9 @@ RunResult run_binary(const std::string& folder,
     throw std::runtime_error("cannot start " + program);
   }
   posix_spawn_file_actions_destroy(&actions);
+  if (pipe_fds[1] >= 0) {
+    close(pipe_fds[1]);
+  }
   int status = 0;
   bool hung = true;
   for (int waited_ms = 0; waited_ms < 20000; waited_ms += 5) {

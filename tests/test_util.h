@@ -113,7 +113,7 @@ RunResult run_binary(const std::string& folder,
                      const std::string& input);
 
 // Where the binary's standard output goes instead of a file of the test's.
-enum class Stdout { kCaptured, kClosed, kFull };
+enum class Stdout { kCaptured, kClosed, kFull, kBrokenPipe };
 RunResult run_binary(const std::string& folder,
                      const std::vector<std::string>& args,
                      const std::string& input, Stdout where);

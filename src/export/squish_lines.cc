@@ -31,34 +31,29 @@ void append_line(const char* kind, const AreaRecord& r, std::string* out) {
 
 }  // namespace
 
-void append_squish_lines(const AreaRecord& r, std::string* text) {
+SquishKinds squish_kinds(const AreaRecord& r) {
   // An area without a message base path (a Hudson area, or an empty
   // record) gets no line: the tosser refuses a line without a path, on
   // every start, and could not toss into such an area anyway.
   if ((get_u8(r, kExtraAttributes) & kExtraNoSquish) ||
       text_empty(r, kBasePath)) {
-    return;
+    return {};
   }
   uint8_t kind = get_u8(r, kAreaAttributes);
-  if (kind & kAreaEchomail) {
-    append_line("EchoArea", r, text);
-  }
-  if (kind & kAreaNetmail) {
-    append_line("NetArea", r, text);
-  }
-  if (!(kind & (kAreaEchomail | kAreaNetmail))) {
-    append_line("LocalArea", r, text);
-  }
+  bool echo = kind & kAreaEchomail;
+  bool net = kind & kAreaNetmail;
+  return {echo, net, !echo && !net};
 }
 
-std::vector<std::string> squish_lines(const AreaRecord& r) {
-  std::string text;
-  append_squish_lines(r, &text);
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find("\r\n", at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
+void append_squish_lines(const AreaRecord& r, std::string* text) {
+  SquishKinds kinds = squish_kinds(r);
+  if (kinds.echo) {
+    append_line("EchoArea", r, text);
   }
-  return lines;
+  if (kinds.net) {
+    append_line("NetArea", r, text);
+  }
+  if (kinds.local) {
+    append_line("LocalArea", r, text);
+  }
 }

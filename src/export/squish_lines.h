@@ -3,15 +3,19 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "record/area_record.h"
 
-// Appends the list's lines for one record, each with its CR LF line end, in
-// the order they are written: none for an area left out or without a
-// message base path, else an EchoArea line, a NetArea line, both, or a
-// LocalArea line.
-void append_squish_lines(const AreaRecord& record, std::string* text);
+// The lines a record gets: none for an area left out or without a message
+// base path, else an EchoArea line, a NetArea line, both, or a LocalArea
+// line.
+struct SquishKinds {
+  bool echo = false;
+  bool net = false;
+  bool local = false;
+};
+SquishKinds squish_kinds(const AreaRecord& record);
 
-// The same lines, without their line ends.
-std::vector<std::string> squish_lines(const AreaRecord& record);
+// Appends those lines, each with its CR LF line end, in the order they are
+// written.
+void append_squish_lines(const AreaRecord& record, std::string* text);

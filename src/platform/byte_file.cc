@@ -5,6 +5,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/eintr.h"
 
@@ -22,6 +23,10 @@ bool file_id(const std::string& path, FileId* id) {
   return true;
 }
 
+bool may_write(const std::string& path) {
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 int open_regular(Env& env, const std::string& path, int flags, FileId* id) {
   int fd = retry_on_eintr(
       [&] { return env.open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0); });
@@ -29,8 +34,13 @@ int open_regular(Env& env, const std::string& path, int flags, FileId* id) {
     return -1;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  int err = 0;
+  if (fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  }
+  if (err != 0) {
     env.close(fd);
     errno = err;
     return -1;
@@ -96,15 +106,6 @@ bool ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got,
   return true;
 }
 
-ReadResult ByteFile::read_at(uint64_t offset, void* buf, size_t n,
-                             std::string* err) {
-  size_t got;
-  if (!read_some(offset, buf, n, &got, err)) {
-    return ReadResult::kError;
-  }
-  return got == n ? ReadResult::kFull : ReadResult::kShort;
-}
-
 bool ByteFile::write_at(uint64_t offset, const void* buf, size_t n,
                         std::string* err) {
   size_t done = 0;
@@ -113,7 +114,10 @@ bool ByteFile::write_at(uint64_t offset, const void* buf, size_t n,
       return env_.pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
                          off_t(offset + done));
     });
-    if (r < 0) {
+    if (r <= 0) {
+      if (r == 0) {
+        errno = EIO;  // a write of nothing would loop for ever
+      }
       *err = error_text();
       return false;
     }

@@ -23,6 +23,9 @@ struct FileId {
 // The identity of the file `path` leads to; false when it leads nowhere.
 bool file_id(const std::string& path, FileId* id);
 
+// Whether this process may write the file `path` leads to.
+bool may_write(const std::string& path);
+
 // Opens `path` through `env` without blocking on a FIFO or a device, and
 // keeps it only when it is a regular file (links followed).  Returns the
 // descriptor, or -1 with errno set.
@@ -62,7 +65,6 @@ class ByteFile {
   // Reads up to `n` bytes at `offset`; fewer only at the end of the file.
   bool read_some(uint64_t offset, void* buf, size_t n, size_t* got,
                  std::string* err);
-  ReadResult read_at(uint64_t offset, void* buf, size_t n, std::string* err);
   // Writes all `n` bytes at `offset` in one call where the system allows,
   // and resumes a short write where it stopped.
   bool write_at(uint64_t offset, const void* buf, size_t n, std::string* err);

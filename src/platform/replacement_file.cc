@@ -153,7 +153,6 @@ bool ReplacementFile::create(const std::string& target, std::string* err) {
     umask(mask);
     mode_ = 0666 & ~mask;
   }
-  remove_left_over_temps(target_);
   // The file is locked before anything is written to it.  A run cleaning up
   // may take the lock first and remove the file in between; then the name no
   // longer leads to this file, and another one is made.
@@ -198,7 +197,10 @@ bool ReplacementFile::write(std::string_view bytes, std::string* err) {
     ssize_t r = retry_on_eintr([&] {
       return env_.write(fd_, bytes.data() + done, bytes.size() - done);
     });
-    if (r < 0) {
+    if (r <= 0) {
+      if (r == 0) {
+        errno = EIO;  // a write of nothing would loop for ever
+      }
       *err = error_text();
       return false;
     }
@@ -208,6 +210,10 @@ bool ReplacementFile::write(std::string_view bytes, std::string* err) {
 }
 
 bool ReplacementFile::commit(std::string* err) {
+  // Temporary files a killed run left go now, and only now: a run that
+  // stops before it replaces anything leaves every file as it was.  This
+  // one is still locked, so it stays.
+  remove_left_over_temps(target_);
   // The owner first: changing it may clear the set-id bits of the mode.
   if (keep_owner_) {
     take_owner(fd_, owner_, group_);

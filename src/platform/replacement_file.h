@@ -14,8 +14,8 @@ namespace platform {
 // file removes the temporary file, so the target stays as it was.
 //
 // The temporary file is named after the target (SQUISH.CFG.korvane-Ab12Cd)
-// and locked while it is written; one that a killed run left behind, which
-// nobody holds, is removed before a new one is made.
+// and locked while it is written; those that a killed run left behind, and
+// nobody holds, are removed when a new one is committed.
 class ReplacementFile {
  public:
   explicit ReplacementFile(Env& env) : env_(env) {}

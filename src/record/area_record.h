@@ -30,12 +30,6 @@ inline std::string_view get_text(const AreaRecord& r, Field f) {
 inline void put_text(AreaRecord* r, Field f, std::string_view text) {
   encode_text(r->bytes, f, text, f.capacity());
 }
-// Stores at most `max_chars` characters: a field filled to its last byte
-// has no NUL.
-inline void put_text(AreaRecord* r, Field f, std::string_view text,
-                     size_t max_chars) {
-  encode_text(r->bytes, f, text, max_chars);
-}
 inline bool text_empty(const AreaRecord& r, Field f) {
   return r.bytes[f.offset] == 0;
 }

@@ -309,8 +309,8 @@ TEST(Binary, TagsNotFoundEndTheRunWithStatusTwo) {
   }
 }
 
-// The genuine board from the install kit, with every network list.
-TEST(Binary, RealBoardWithRealLists) {
+// The genuine board from the install kit, with a short list of its tags.
+TEST(Binary, RealBoardFromTheInstallKit) {
   std::string folder = real_data_folder();
   if (folder.empty()) {
     GTEST_SKIP() << "../shared/data/real is absent; real board not checked";

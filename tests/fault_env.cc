@@ -36,9 +36,11 @@ platform::Env& real() { return platform::posix_env(); }
 }  // namespace
 
 int FaultEnv::open(const char* path, int flags, mode_t mode) {
+  opens.emplace_back(path, flags);
   return fails(FileOp::kOpen, -1, path) ? -1 : real().open(path, flags, mode);
 }
 int FaultEnv::make_temp(char* name_template) {
+  opens.emplace_back(name_template, -1);
   return fails(FileOp::kOpen, -1, name_template)
              ? -1
              : real().make_temp(name_template);
@@ -68,6 +70,7 @@ void FaultEnv::start_writeback(int fd, off_t offset, off_t length) {
   real().start_writeback(fd, offset, length);  // a hint, never a failure
 }
 int FaultEnv::lock(int fd, int operation) {
+  locks.push_back(operation);
   return fails(FileOp::kLock, fd) ? -1 : real().lock(fd, operation);
 }
 int FaultEnv::rename(const char* from, const char* to) {

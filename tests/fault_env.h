@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -19,6 +22,11 @@ class FaultEnv : public platform::Env {
   void clear();
   // How many calls of `op` were made since the last clear().
   int calls(FileOp op) const { return ops_[int(op)].calls; }
+
+  // Every open with its flags (-1 for a temporary file made), and every
+  // lock taken with its operation, in the order of the calls.
+  std::vector<std::pair<std::string, int>> opens;
+  std::vector<int> locks;
 
   // When not 0, a write writes at most this many bytes, as a system may
   // when a signal arrives: the caller must go on where it stopped.

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "board_bytes.h"
 #include "fault_env.h"
+#include "record/record_io.h"
 #include "run.h"
 #include "test_util.h"
 
@@ -19,7 +20,10 @@ struct Files {
 Files board_files() {
   Files f;
   std::vector<AreaRecord> records;
-  for (int i = 0; i < 300; ++i) {  // several read chunks
+  // Over two batches of records, so that faults fall after records were
+  // handed out and written.
+  const int kAreas = int(2 * kRecordsPerBatch + 100);
+  for (int i = 0; i < kAreas; ++i) {
     RecordSpec fields;
     fields.tag = "AREA." + std::to_string(i);
     fields.base_path = "msg\\a" + std::to_string(i);
@@ -28,8 +32,8 @@ Files board_files() {
     records.push_back(make_record(fields));
   }
   f.dat = records_bytes(records) + "tail";
-  f.idx = std::string(300 * 22 + 40, '\x5a');
-  for (int i = 0; i < 300; i += 2) {
+  f.idx = std::string(size_t(kAreas) * 22 + 40, '\x5a');
+  for (int i = 0; i < kAreas; i += 2) {
     f.na += "area." + std::to_string(i) + "\tArea number " + std::to_string(i) +
             "\r\n";
   }

@@ -7,6 +7,7 @@
 #include "cli/parse.h"
 #include "desclist/desc_table.h"
 #include "fault_env.h"
+#include "record/record_io.h"
 #include "test_util.h"
 
 namespace {
@@ -207,44 +208,83 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
   EXPECT_EQ(after[512], 0) << "no description for OTHER";
 }
 
+// A failed read or write stops the pass where it happened: records of the
+// batches written before stay new, and nothing after is written.  The
+// board holds over two batches, so that the failures fall between them.
 TEST(Passes, IoFailuresStopThePass) {
+  const size_t kAreas = 2 * kRecordsPerBatch + 1;
+  const size_t kBatchBytes = kRecordsPerBatch * kRecordSize;
   struct Case {
     const char* name;
     std::vector<const char*> args;
     FileOp op;
+    int nth;
     int err;
     PassEnd end;
+    size_t new_bytes;  // how much of the file, from its start, is new
   } cases[] = {
-      {"all-areas read", {"-rN"}, FileOp::kRead, EIO, PassEnd::kReadError},
-      {"all-areas write",
+      {"all areas, the second batch unread",
+       {"-rN"},
+       FileOp::kRead,
+       2,
+       EIO,
+       PassEnd::kReadError,
+       kBatchBytes},
+      {"all areas, the first batch unwritten",
        {"-rN"},
        FileOp::kWrite,
+       1,
        ENOSPC,
-       PassEnd::kWriteError},
-      {"single read", {"-aB", "-rN"}, FileOp::kRead, EIO, PassEnd::kReadError},
-      {"single write",
-       {"-aB", "-rN"},
+       PassEnd::kWriteError,
+       0},
+      {"all areas, the second batch unwritten",
+       {"-rN"},
        FileOp::kWrite,
+       2,
        ENOSPC,
-       PassEnd::kWriteError},
+       PassEnd::kWriteError,
+       kBatchBytes},
+      {"one area, its batch unread",
+       {"-aT600", "-rN"},
+       FileOp::kRead,
+       2,
+       EIO,
+       PassEnd::kReadError,
+       0},
+      {"one area, unwritten",
+       {"-aT600", "-rN"},
+       FileOp::kWrite,
+       1,
+       ENOSPC,
+       PassEnd::kWriteError,
+       0},
   };
-  RecordSpec a = empty_area();
-  a.tag = "A";
-  RecordSpec b = empty_area();
-  b.tag = "B";
-  std::string before = records_bytes({make_record(a), make_record(b)});
+  std::vector<AreaRecord> records;
+  for (size_t k = 0; k < kAreas; ++k) {
+    RecordSpec fields = empty_area();
+    fields.tag = "T" + std::to_string(k);
+    records.push_back(make_record(fields));
+  }
+  std::string before = records_bytes(records);
+  std::string updated = before;  // -rN gives every record read level 0x40
+  for (size_t k = 0; k < kAreas; ++k) {
+    updated[k * kRecordSize + 206] = 0x40;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Board board(before);
     RunSettings s = settings_for(board, c.args);
     FaultEnv env;
-    env.inject(c.op, c.op == FileOp::kRead ? 2 : 1, c.err);
+    env.inject(c.op, c.nth, c.err);
     std::string events, err;
     EXPECT_EQ(run_pass(s, nullptr, &events, env, &err), c.end);
     EXPECT_EQ(err, std::strerror(c.err));
     std::string after = read_file(board.config);
-    // The second record is never written: the pass stopped.
-    EXPECT_EQ(after.substr(512), before.substr(512));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after.substr(0, c.new_bytes) == updated.substr(0, c.new_bytes))
+        << "the batches before the failure are written";
+    EXPECT_TRUE(after.substr(c.new_bytes) == before.substr(c.new_bytes))
+        << "nothing after it is";
   }
 }
 

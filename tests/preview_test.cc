@@ -11,6 +11,9 @@
 #include <regex>
 #include <set>
 
+#include "fault_env.h"
+#include "platform/console.h"
+#include "run.h"
 #include "test_util.h"
 
 namespace {
@@ -168,7 +171,7 @@ TEST(Preview, ReportsWhatARunWouldReport) {
 }
 
 // A preview shares the file with other looks, but not with a run.
-TEST(Preview, WaitsForARunInProgress) {
+TEST(Preview, IsRefusedWhileARunHoldsTheFile) {
   Board board;
   int run = open(board.dir.file("SYSMSG.DAT").c_str(), O_RDWR);
   ASSERT_GE(run, 0);
@@ -244,6 +247,84 @@ TEST(Listing, ShowsControlBytesAsQuestionMarks) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(" ESC?[2J "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(" Bell? and tab\n"), std::string::npos) << r.output;
+}
+
+// The runs in this process, every file call seen: what they print, and
+// their status.
+int run_here(const Board& board, std::vector<std::string> args, FaultEnv& env,
+             std::string* output) {
+  std::vector<const char*> argv = {"korvane"};
+  for (std::string& a : args) {
+    if (a.size() > 2 &&
+        std::string_view("cds").find(a[1]) != std::string::npos) {
+      a = a.substr(0, 2) + board.dir.file(a.substr(2));  // the files' paths
+    }
+    argv.push_back(a.c_str());
+  }
+  ScriptedKeys no_keys("");
+  CapturedOutput out;
+  int status = run_korvane(int(argv.size()), argv.data(), env);
+  *output = out.text();
+  return status;
+}
+
+// Nothing but reading: every file is opened read-only, only shared locks
+// are taken, and nothing is written, renamed or made.
+TEST(Preview, OnlyReadsAtTheLevelOfTheSystem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"preview",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-sSQUISH.CFG", "-n"}},
+      {"preview of one area",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aHOLYSMOKE", "-rN", "-n"}},
+      {"listing", {"-cSYSMSG.DAT", "-l"}},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    FaultEnv env;
+    std::string out;
+    EXPECT_EQ(run_here(board, c.args, env, &out), 0) << c.name << out;
+    EXPECT_NE(out.find(c.name[0] == 'l' ? "HOLYSMOKE" : "would change"),
+              std::string::npos)
+        << c.name << ": " << out;
+    EXPECT_FALSE(env.opens.empty()) << c.name;
+    for (const auto& [path, flags] : env.opens) {
+      EXPECT_NE(flags, -1) << c.name << ": made " << path;
+      EXPECT_EQ(flags & (O_ACCMODE | O_CREAT | O_TRUNC), O_RDONLY)
+          << c.name << ": " << path;
+    }
+    for (int operation : env.locks) {
+      EXPECT_EQ(operation & (LOCK_SH | LOCK_EX), LOCK_SH) << c.name;
+    }
+    EXPECT_EQ(env.calls(FileOp::kWrite), 0) << c.name;
+    EXPECT_EQ(env.calls(FileOp::kRename), 0) << c.name;
+    EXPECT_EQ(env.calls(FileOp::kSync), 0) << c.name;
+  }
+}
+
+// A read that fails is reported, and the status says the look is not
+// whole.
+TEST(Preview, ReadFailuresAreReported) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"preview", {"-cSYSMSG.DAT", "-q", "-n"}},
+      {"preview of one area", {"-cSYSMSG.DAT", "-q", "-aHOLYSMOKE", "-n"}},
+      {"listing", {"-cSYSMSG.DAT", "-l"}},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    FaultEnv env;
+    env.inject(FileOp::kRead, 1, EIO);
+    std::string out;
+    EXPECT_EQ(run_here(board, c.args, env, &out), 2) << c.name;
+    EXPECT_NE(out.find("SYSMSG.DAT: Input/output error\n"), std::string::npos)
+        << c.name << ": " << out;
+    EXPECT_EQ(out.find("would change"), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ TEST(RecordWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
       {"first and last",
        [](size_t k, size_t n) { return k == 0 || k + 1 == n; }},
   };
-  // Around the 128 records the writer gathers into one write.
-  for (size_t n : {0, 1, 127, 128, 129}) {
+  // Around the records read, and gathered into one write, at a time.
+  const size_t kBatch = kRecordsPerBatch;
+  for (size_t n :
+       {size_t(0), size_t(1), kBatch - 1, kBatch, kBatch + 1, 2 * kBatch + 1}) {
     for (const Pattern& p : patterns) {
       SCOPED_TRACE(std::to_string(n) + " records, " + p.name);
       std::string before, expected;

@@ -151,7 +151,7 @@ TEST(Refusals, MistakesChangeNothing) {
 // Two runs at the same time would lose one run's changes: the second is
 // refused while the first holds the configuration file, and goes through
 // once it has ended.
-TEST(Refusals, ASecondRunWaitsItsTurn) {
+TEST(Refusals, ASecondRunIsRefusedWhileTheFirstHoldsTheFile) {
   Board board;
   auto before = snapshot(board.dir);
   int first = open(board.dir.file("SYSMSG.DAT").c_str(), O_RDWR);

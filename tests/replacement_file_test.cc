@@ -66,17 +66,20 @@ TEST(ReplacementFile, RemovesOnlyTemporaryFilesNobodyIsWriting) {
     platform::ReplacementFile file(platform::posix_env());
     std::string err;
     ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err)) << err;
+    // The left-over file goes only when the new one is committed, so
+    // that a run which stops before then leaves every file as it was.
+    EXPECT_TRUE(file_exists(dir.file("SQUISH.CFG.korvane-Ab12Cd")));
     // The new temporary file is locked while it is written.
     std::vector<std::string> names = list_folder(dir.path());
     std::string mine;
     for (const std::string& n : names) {
       if (n.rfind("SQUISH.CFG.korvane-", 0) == 0 &&
+          n != "SQUISH.CFG.korvane-Ab12Cd" &&
           std::find(kept.begin(), kept.end(), n) == kept.end()) {
         mine = n;
       }
     }
     ASSERT_FALSE(mine.empty());
-    EXPECT_NE(mine, "SQUISH.CFG.korvane-Ab12Cd");
     int other = open(dir.file(mine).c_str(), O_RDWR);
     ASSERT_GE(other, 0);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);

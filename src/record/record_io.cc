@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-namespace {
-constexpr size_t kRecordsPerChunk = 512;
-}  // namespace
-
 platform::ReadResult RecordReader::next(AreaRecord* record, uint64_t* offset,
                                         std::string* err) {
   if (used_ + kRecordSize > chunk_.size()) {
@@ -13,7 +9,7 @@ platform::ReadResult RecordReader::next(AreaRecord* record, uint64_t* offset,
       return platform::ReadResult::kShort;
     }
     chunk_offset_ += chunk_.size();
-    chunk_.resize(kRecordsPerChunk * kRecordSize);
+    chunk_.resize(kRecordsPerBatch * kRecordSize);
     size_t got;
     if (!file_.read_some(chunk_offset_, chunk_.data(), chunk_.size(), &got,
                          err)) {
@@ -59,7 +55,7 @@ bool RecordWriter::put(uint64_t offset, const AreaRecord& record,
     start_ = offset;
   }
   pending_.append(reinterpret_cast<const char*>(record.bytes), kRecordSize);
-  return pending_.size() < kRecordsPerChunk * kRecordSize || flush(err);
+  return pending_.size() < kRecordsPerBatch * kRecordSize || flush(err);
 }
 
 bool RecordWriter::flush(std::string* err) {

@@ -9,6 +9,9 @@
 #include "platform/byte_file.h"
 #include "record/area_record.h"
 
+// How many records are read, or gathered for writing, at a time.
+constexpr size_t kRecordsPerBatch = 512;
+
 // Hands out the file's whole records in order, reading many at a time.
 class RecordReader {
  public:

@@ -123,8 +123,9 @@ TEST(Preview, ShowsEachFieldThatWouldChange) {
       "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n");
 }
 
-// A problem a real run would report is reported, and the status says so;
-// the checks of a real run refuse as they would there.
+// A problem a real run would report is reported, and the status says so.
+// (The checks of a real run refuse in a preview as in the run: the
+// refusal tests run every case both ways.)
 TEST(Preview, ReportsWhatARunWouldReport) {
   struct Case {
     const char* name;
@@ -145,18 +146,6 @@ TEST(Preview, ReportsWhatARunWouldReport) {
        "\n0 of 9 areas would change.\n"
        "Descriptions list FIDONET.NA: 0 tags found, 1 not found.\n"
        "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n"},
-      {"the same file twice",
-       {"-cSYSMSG.DAT", "-q", "-ssysmsg.dat", "-n"},
-       1,
-       "\nSYSMSG.DAT and SYSMSG.DAT are the same file.\n"},
-      {"no index",
-       {"-cFIDONET.NA", "-q", "-n"},
-       1,
-       "\nUnable to open FIDONET.IDX index file.\n"},
-      {"a Squish list in a missing folder",
-       {"-cSYSMSG.DAT", "-q", "-sNO/SQUISH.CFG", "-n"},
-       1,
-       "\nUnable to write NO/SQUISH.CFG Squish area list.\n"},
   };
   for (const Case& c : cases) {
     Board board;

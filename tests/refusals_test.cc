@@ -25,12 +25,17 @@ struct Board {
   }
 };
 
-// What the run printed after the operator's answer, or everything when it
-// stopped before asking.
+// What the run printed after the operator's answer, or a preview after its
+// notice, or everything when it stopped before either.
 std::string after_prompt(const std::string& output) {
-  const std::string kPrompt = "Okay to continue? \n";
-  size_t at = output.find(kPrompt);
-  return at == std::string::npos ? output : output.substr(at + kPrompt.size());
+  for (std::string mark :
+       {"Okay to continue? \n", "\n\nPreview: nothing will be written.\n"}) {
+    size_t at = output.find(mark);
+    if (at != std::string::npos) {
+      return output.substr(at + mark.size());
+    }
+  }
+  return output;
 }
 
 TEST(Refusals, MistakesChangeNothing) {
@@ -134,17 +139,25 @@ TEST(Refusals, MistakesChangeNothing) {
        {"-cSYSMSG.DAT", "-a", "-f", "-rN"},
        "\nSearch tag (-a) is empty\n"},
   };
+  // A preview (-n) makes the same checks, in the same order, with the same
+  // messages.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Board board;
-    if (c.setup) {
-      c.setup(board.dir);
+    for (bool preview : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (preview ? ", previewed" : ""));
+      Board board;
+      if (c.setup) {
+        c.setup(board.dir);
+      }
+      auto before = snapshot(board.dir);
+      std::vector<std::string> args = c.args;
+      if (preview) {
+        args.push_back("-n");
+      }
+      RunResult r = run_binary(board.dir.path(), args, "y");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(after_prompt(r.output), c.message);
+      EXPECT_EQ(snapshot(board.dir), before) << "every file as it was";
     }
-    auto before = snapshot(board.dir);
-    RunResult r = run_binary(board.dir.path(), c.args, "y");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(after_prompt(r.output), c.message);
-    EXPECT_EQ(snapshot(board.dir), before) << "every file as it was";
   }
 }
 

@@ -18,14 +18,10 @@
 
 namespace {
 
-const std::string kDemo = KORVANE_SOURCE_DIR "/demo";
-
 struct Board {
   TempDir dir;
   Board() {
-    for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {
-      write_file(dir.file(name), read_file(kDemo + "/" + name));
-    }
+    copy_demo_board(dir);
     write_file(dir.file("SQUISH.CFG"), "old list\r\n");
   }
 };

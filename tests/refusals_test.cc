@@ -13,16 +13,10 @@
 
 namespace {
 
-const std::string kDemo = KORVANE_SOURCE_DIR "/demo";
-
 // The demo board in a scratch folder.
 struct Board {
   TempDir dir;
-  Board() {
-    for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {
-      write_file(dir.file(name), read_file(kDemo + "/" + name));
-    }
-  }
+  Board() { copy_demo_board(dir); }
 };
 
 // What the run printed after the operator's answer, or a preview after its

@@ -295,3 +295,10 @@ std::map<std::string, EntryState> snapshot(const TempDir& dir) {
   }
   return shot;
 }
+
+void copy_demo_board(const TempDir& dir) {
+  for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {
+    write_file(dir.file(name),
+               read_file(KORVANE_SOURCE_DIR "/demo/" + std::string(name)));
+  }
+}

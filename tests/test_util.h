@@ -27,6 +27,10 @@ std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 std::vector<std::string> list_folder(const std::string& path);
 
+// Copies the bundled demo board (SYSMSG.DAT, SYSMSG.IDX, FIDONET.NA) into
+// `dir`.
+void copy_demo_board(const TempDir& dir);
+
 // A record built field by field for a test.
 struct RecordSpec {
   std::string tag;

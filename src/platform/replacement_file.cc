@@ -112,9 +112,11 @@ std::string replaced_file(const std::string& target) {
   return target;
 }
 
-// Fails, with errno set, when `path` exists and is no regular file.
-bool regular_or_absent(const std::string& path, struct stat* st) {
-  if (stat(path.c_str(), st) == 0 && !S_ISREG(st->st_mode)) {
+// Fails, with errno set, when `path` exists and is no regular file; else
+// tells whether it exists, with its status in `*st` when it does.
+bool regular_or_absent(const std::string& path, struct stat* st, bool* exists) {
+  *exists = stat(path.c_str(), st) == 0;
+  if (*exists && !S_ISREG(st->st_mode)) {
     errno = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
     return false;
   }
@@ -126,7 +128,8 @@ bool regular_or_absent(const std::string& path, struct stat* st) {
 bool can_replace(const std::string& target, std::string* err) {
   std::string file = replaced_file(target);
   struct stat st;
-  if (!regular_or_absent(file, &st) ||
+  bool exists;
+  if (!regular_or_absent(file, &st, &exists) ||
       access(folder_of(file).c_str(), W_OK) != 0) {
     *err = error_text();
     return false;
@@ -139,11 +142,12 @@ ReplacementFile::~ReplacementFile() { abandon(); }
 bool ReplacementFile::create(const std::string& target, std::string* err) {
   target_ = replaced_file(target);
   struct stat st;
-  if (!regular_or_absent(target_, &st)) {
+  bool exists;
+  if (!regular_or_absent(target_, &st, &exists)) {
     *err = error_text();
     return false;
   }
-  if (stat(target_.c_str(), &st) == 0) {
+  if (exists) {
     mode_ = st.st_mode & 07777;
     keep_owner_ = true;
     owner_ = st.st_uid;

@@ -16,11 +16,14 @@ TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
   TempDir dir;
   platform::ByteFile file(platform::posix_env());
   std::string err;
-  EXPECT_FALSE(file.open_existing(dir.file("NEW.DAT"), &err));
+  EXPECT_FALSE(file.open(dir.file("NEW.DAT"), true, &err));
   EXPECT_EQ(err, "No such file or directory");
   EXPECT_FALSE(file_exists(dir.file("NEW.DAT")));
   write_file(dir.file("A.DAT"), std::string(1000, 'x'));
-  ASSERT_TRUE(file.open_existing(dir.file("A.DAT"), &err));
+  chmod(dir.file("A.DAT").c_str(), 0640);
+  ASSERT_TRUE(file.open(dir.file("A.DAT"), true, &err));
+  EXPECT_EQ(file.size(), 1000u);
+  EXPECT_EQ(file.status().st_mode & 07777, 0640u);
   char buf[512];
   size_t got;
   EXPECT_TRUE(file.read_some(0, buf, 512, &got, &err));
@@ -43,17 +46,79 @@ TEST(ByteFile, LocksExcludeEachOther) {
   std::string err;
   platform::ByteFile first(platform::posix_env());
   platform::ByteFile second(platform::posix_env());
-  ASSERT_TRUE(first.open_existing(dir.file("A.DAT"), &err));
-  ASSERT_TRUE(second.open_read_only(dir.file("A.DAT"), &err));
+  ASSERT_TRUE(first.open(dir.file("A.DAT"), true, &err));
+  ASSERT_TRUE(second.open(dir.file("A.DAT"), false, &err));
   EXPECT_EQ(first.lock(false), platform::LockResult::kLocked);
   EXPECT_EQ(second.lock(false), platform::LockResult::kLocked);
   EXPECT_TRUE(first.close(&err));
   EXPECT_EQ(second.lock(true), platform::LockResult::kLocked);
   platform::ByteFile third(platform::posix_env());
-  ASSERT_TRUE(third.open_existing(dir.file("A.DAT"), &err));
+  ASSERT_TRUE(third.open(dir.file("A.DAT"), true, &err));
   EXPECT_EQ(third.lock(true), platform::LockResult::kBusy);
   EXPECT_EQ(third.lock(false), platform::LockResult::kBusy);
   EXPECT_EQ(third.id(), second.id());
+}
+
+// Opened read-only, a file takes no write.
+TEST(ByteFile, ReadOnlyTakesNoWrite) {
+  TempDir dir;
+  write_file(dir.file("A.DAT"), "abc");
+  platform::ByteFile file(platform::posix_env());
+  std::string err;
+  ASSERT_TRUE(file.open(dir.file("A.DAT"), false, &err));
+  EXPECT_FALSE(file.write_at(0, "x", 1, &err));
+  EXPECT_EQ(err, "Bad file descriptor");
+  EXPECT_EQ(read_file(dir.file("A.DAT")), "abc");
+}
+
+// Only a regular file opens, links followed, and a FIFO never blocks the
+// open.
+TEST(ByteFile, OnlyRegularFilesOpen) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("FIFO.NA").c_str(), 0644), 0);
+  write_file(dir.file("A.NA"), "TAG Desc\n");
+  ASSERT_EQ(symlink("A.NA", dir.file("LINK.NA").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* err;  // nullptr: opens
+  } cases[] = {
+      {"a folder", dir.path(), "not a regular file"},
+      {"a FIFO", dir.file("FIFO.NA"), "not a regular file"},
+      {"a device", "/dev/zero", "not a regular file"},
+      {"a link to a file", dir.file("LINK.NA"), nullptr},
+      {"nothing", dir.file("NONE.NA"), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    for (bool writable : {false, true}) {
+      if (writable && c.path == dir.path()) {
+        continue;  // below
+      }
+      platform::ByteFile file(platform::posix_env());
+      std::string err;
+      EXPECT_EQ(file.open(c.path, writable, &err), c.err == nullptr) << c.name;
+      EXPECT_EQ(err, c.err ? c.err : "") << c.name;
+    }
+  }
+  platform::FileId link, target;
+  ASSERT_TRUE(platform::file_id(platform::posix_env(), dir.file("LINK.NA"),
+                                &link));
+  ASSERT_TRUE(
+      platform::file_id(platform::posix_env(), dir.file("A.NA"), &target));
+  EXPECT_EQ(link, target) << "a link leads to its file";
+  EXPECT_FALSE(platform::file_id(platform::posix_env(), dir.file("NONE.NA"),
+                                 &link));
+}
+
+// A folder given for writing was refused with "Is a directory", where every
+// other file that is no regular file gets "not a regular file": a run's -c
+// naming a folder says so.
+TEST(ByteFile, AFolderOpenedForWritingIsNotARegularFile) {
+  TempDir dir;
+  platform::ByteFile file(platform::posix_env());
+  std::string err;
+  EXPECT_FALSE(file.open(dir.path(), true, &err));
+  EXPECT_EQ(err, "not a regular file");
 }
 
 }  // namespace

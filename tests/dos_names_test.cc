@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "fault_env.h"
 #include "test_util.h"
 
 namespace {
@@ -35,19 +36,50 @@ TEST(FindFile, DosNamesOnACaseSensitiveFileSystem) {
   };
   for (const Case& c : cases) {
     std::string found;
-    bool ok = platform::find_file(dir.path() + "/" + c.typed, &found);
+    bool ok =
+        platform::find_file(platform::posix_env(), dir.path() + "/" + c.typed,
+                            &found);
     EXPECT_EQ(ok, c.found != nullptr) << c.typed;
     if (ok && c.found) {
       EXPECT_EQ(found, dir.path() + "/" + c.found) << c.typed;
     }
   }
   std::string found;
-  ASSERT_TRUE(platform::find_new_file(dir.path() + "/LORA/SQUISH.CFG", &found));
+  platform::Env& env = platform::posix_env();
+  ASSERT_TRUE(
+      platform::find_new_file(env, dir.path() + "/LORA/SQUISH.CFG", &found));
   EXPECT_EQ(found, dir.path() + "/Lora/SQUISH.CFG");
-  ASSERT_TRUE(platform::find_new_file(dir.path() + "/LORA/SYSMSG.DAT", &found));
+  ASSERT_TRUE(
+      platform::find_new_file(env, dir.path() + "/LORA/SYSMSG.DAT", &found));
   EXPECT_EQ(found, dir.path() + "/Lora/SysMsg.Dat");
   EXPECT_FALSE(
-      platform::find_new_file(dir.path() + "/NOSUCH/SQUISH.CFG", &found));
+      platform::find_new_file(env, dir.path() + "/NOSUCH/SQUISH.CFG", &found));
+}
+
+// The folders are read through the run's Env: a folder that cannot be
+// listed finds no name by its case, while a name as typed is still found.
+TEST(FindFile, FoldersAreReadThroughTheEnv) {
+  TempDir dir;
+  write_file(dir.file("SysMsg.Dat"), "a");
+  struct Case {
+    const char* typed;  // names the case
+    bool found;
+  } cases[] = {
+      {"SysMsg.Dat", true},
+      {"SYSMSG.DAT", false},
+  };
+  for (const Case& c : cases) {
+    FaultEnv env;
+    env.inject(FileOp::kFolder, 1, EACCES);
+    std::string found;
+    EXPECT_EQ(platform::find_file(env, dir.file(c.typed), &found), c.found)
+        << c.typed;
+  }
+  FaultEnv env;
+  std::string found;
+  EXPECT_TRUE(platform::find_file(env, dir.file("SYSMSG.DAT"), &found));
+  EXPECT_EQ(found, dir.file("SysMsg.Dat"));
+  EXPECT_GE(env.calls(FileOp::kFolder), 1);
 }
 
 }  // namespace

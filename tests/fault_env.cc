@@ -3,7 +3,9 @@
 #include <errno.h>
 
 const char* const kFileOpNames[kFileOpCount] = {
-    "open", "read", "write", "sync", "lock", "rename", "close"};
+    "open",     "read",  "write", "sync",   "lock",  "rename",
+    "close",    "stat",  "allocate", "truncate", "fchmod", "fchown",
+    "unlink",   "folder", "access", "statvfs", "realpath"};
 
 void FaultEnv::inject(FileOp op, int nth, int err) {
   Op& o = ops_[int(op)];
@@ -85,4 +87,43 @@ int FaultEnv::close(int fd) {
     return -1;
   }
   return real().close(fd);
+}
+int FaultEnv::fstat(int fd, struct stat* st) {
+  return fails(FileOp::kStat, fd) ? -1 : real().fstat(fd, st);
+}
+int FaultEnv::stat(const char* path, struct stat* st, bool follow) {
+  return fails(FileOp::kStat, -1, path) ? -1 : real().stat(path, st, follow);
+}
+int FaultEnv::allocate(int fd, off_t length) {
+  // posix_fallocate gives its error number back instead of setting errno.
+  if (fails(FileOp::kAllocate, fd)) {
+    return errno;
+  }
+  return real().allocate(fd, length);
+}
+int FaultEnv::truncate(int fd, off_t length) {
+  return fails(FileOp::kTruncate, fd) ? -1 : real().truncate(fd, length);
+}
+int FaultEnv::fchmod(int fd, mode_t mode) {
+  return fails(FileOp::kChmod, fd) ? -1 : real().fchmod(fd, mode);
+}
+int FaultEnv::fchown(int fd, uid_t owner, gid_t group) {
+  return fails(FileOp::kChown, fd) ? -1 : real().fchown(fd, owner, group);
+}
+int FaultEnv::unlink(const char* path) {
+  return fails(FileOp::kUnlink, -1, path) ? -1 : real().unlink(path);
+}
+int FaultEnv::list_folder(const char* path, std::vector<std::string>* names) {
+  return fails(FileOp::kFolder, -1, path) ? -1
+                                          : real().list_folder(path, names);
+}
+int FaultEnv::access(const char* path, int mode) {
+  return fails(FileOp::kAccess, -1, path) ? -1 : real().access(path, mode);
+}
+int FaultEnv::statvfs(const char* path, struct statvfs* st) {
+  return fails(FileOp::kStatvfs, -1, path) ? -1 : real().statvfs(path, st);
+}
+int FaultEnv::real_path(const char* path, std::string* real_name) {
+  return fails(FileOp::kRealPath, -1, path) ? -1
+                                            : real().real_path(path, real_name);
 }

@@ -9,8 +9,28 @@
 
 #include "platform/env.h"
 
-enum class FileOp { kOpen, kRead, kWrite, kSync, kLock, kRename, kClose };
-constexpr int kFileOpCount = 7;
+// The calls that can be made to fail, every one the Env has.  kStat counts
+// stat and fstat, kFolder the listing of a folder.
+enum class FileOp {
+  kOpen,
+  kRead,
+  kWrite,
+  kSync,
+  kLock,
+  kRename,
+  kClose,
+  kStat,
+  kAllocate,
+  kTruncate,
+  kChmod,
+  kChown,
+  kUnlink,
+  kFolder,
+  kAccess,
+  kStatvfs,
+  kRealPath,
+};
+constexpr int kFileOpCount = 17;
 extern const char* const kFileOpNames[kFileOpCount];
 
 class FaultEnv : public platform::Env {
@@ -47,6 +67,18 @@ class FaultEnv : public platform::Env {
   int lock(int fd, int operation) override;
   int rename(const char* from, const char* to) override;
   int close(int fd) override;
+  int fstat(int fd, struct stat* st) override;
+  int stat(const char* path, struct stat* st, bool follow) override;
+  int allocate(int fd, off_t length) override;
+  int truncate(int fd, off_t length) override;
+  int fchmod(int fd, mode_t mode) override;
+  int fchown(int fd, uid_t owner, gid_t group) override;
+  int unlink(const char* path) override;
+  int list_folder(const char* path, std::vector<std::string>* names) override;
+  // These three only ask; they go to the system unchanged.
+  int access(const char* path, int mode) override;
+  int statvfs(const char* path, struct statvfs* st) override;
+  int real_path(const char* path, std::string* real) override;
 
  private:
   // Counts a call of `op`; true (with errno set) when it is to fail.

@@ -19,7 +19,8 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
   {
     platform::ReplacementFile file(platform::posix_env());
     std::string err;
-    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err));
+    platform::ReplaceStep step;
+    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), 15, nullptr, &step, &err));
     ASSERT_TRUE(file.write("EchoArea A B \r\n", &err));
     EXPECT_FALSE(file_exists(dir.file("SQUISH.CFG"))) << "not before commit";
     ASSERT_TRUE(file.commit(&err));
@@ -32,7 +33,8 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
   {
     platform::ReplacementFile file(platform::posix_env());
     std::string err;
-    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err));
+    platform::ReplaceStep step;
+    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), 7, nullptr, &step, &err));
     ASSERT_TRUE(file.write("never\r\n", &err));
   }  // dropped without commit
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "EchoArea A B \r\n");
@@ -65,7 +67,9 @@ TEST(ReplacementFile, RemovesOnlyTemporaryFilesNobodyIsWriting) {
   {
     platform::ReplacementFile file(platform::posix_env());
     std::string err;
-    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err)) << err;
+    platform::ReplaceStep step;
+    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), 0, nullptr, &step, &err))
+        << err;
     // The left-over file goes only when the new one is committed, so
     // that a run which stops before then leaves every file as it was.
     EXPECT_TRUE(file_exists(dir.file("SQUISH.CFG.korvane-Ab12Cd")));
@@ -115,7 +119,9 @@ TEST(ReplacementFile, MakesAnotherWhenItsTemporaryFileVanishes) {
   {
     platform::ReplacementFile file(env);
     std::string err;
-    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), &err)) << err;
+    platform::ReplaceStep step;
+    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), 0, nullptr, &step, &err))
+        << err;
     EXPECT_EQ(env.calls(FileOp::kLock), 2) << "a second file was made";
     ASSERT_TRUE(file.write("new\r\n", &err));
     ASSERT_TRUE(file.commit(&err)) << err;
@@ -123,6 +129,141 @@ TEST(ReplacementFile, MakesAnotherWhenItsTemporaryFileVanishes) {
   EXPECT_EQ(vanished, 1);
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "new\r\n");
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"SQUISH.CFG"});
+}
+
+// The room is had before anything is written, and the file is cut to what
+// was written when it is committed.  It takes the mode of the file it is
+// made like (a backup, of the configuration file).
+TEST(ReplacementFile, RoomIsHadAtCreateAndCutAtCommit) {
+  TempDir dir;
+  write_file(dir.file("SYSMSG.DAT"), "records");
+  chmod(dir.file("SYSMSG.DAT").c_str(), 0604);
+  struct stat like;
+  ASSERT_EQ(stat(dir.file("SYSMSG.DAT").c_str(), &like), 0);
+  platform::ReplacementFile file(platform::posix_env());
+  std::string err;
+  platform::ReplaceStep step;
+  ASSERT_TRUE(file.create(dir.file("SYSMSG.BAK"), 100000, &like, &step, &err))
+      << err;
+  EXPECT_TRUE(file.made());
+  std::string temp;
+  for (const std::string& name : list_folder(dir.path())) {
+    if (name.rfind("SYSMSG.BAK.korvane-", 0) == 0) {
+      temp = name;
+    }
+  }
+  ASSERT_FALSE(temp.empty());
+  struct stat st;
+  ASSERT_EQ(stat(dir.file(temp).c_str(), &st), 0);
+  EXPECT_GE(st.st_blocks * 512, 100000) << "the room is taken";
+  ASSERT_TRUE(file.write("rec", &err));
+  ASSERT_TRUE(file.write("ords", &err));
+  ASSERT_TRUE(file.commit(&err)) << err;
+  EXPECT_TRUE(file.replaced());
+  EXPECT_EQ(read_file(dir.file("SYSMSG.BAK")), "records");
+  ASSERT_EQ(stat(dir.file("SYSMSG.BAK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(list_folder(dir.path()),
+            (std::vector<std::string>{"SYSMSG.BAK", "SYSMSG.DAT"}));
+}
+
+// Each step that fails says which it was, and leaves nothing behind.
+TEST(ReplacementFile, AFailedCreateNamesItsStep) {
+  struct Case {
+    const char* name;
+    std::string target;  // in the scratch folder
+    FileOp op;           // kOpen with err 0: no fault
+    int err;
+    platform::ReplaceStep step;
+    const char* reason;
+  } cases[] = {
+      {"the target is a folder", "FOLDER", FileOp::kOpen, 0,
+       platform::ReplaceStep::kTarget, "not a regular file"},
+      {"the folder is missing", "NOSUCH/SQUISH.CFG", FileOp::kOpen, 0,
+       platform::ReplaceStep::kFolder, "No such file or directory"},
+      {"the folder takes no file", "SQUISH.CFG", FileOp::kOpen, EACCES,
+       platform::ReplaceStep::kFolder, "Permission denied"},
+      {"no room", "SQUISH.CFG", FileOp::kAllocate, ENOSPC,
+       platform::ReplaceStep::kSpace, "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("FOLDER").c_str(), 0755), 0);
+    write_file(dir.file("SQUISH.CFG"), "old\r\n");
+    FaultEnv env;
+    if (c.err != 0) {
+      env.inject(c.op, 1, c.err);
+    }
+    {
+      platform::ReplacementFile file(env);
+      std::string err;
+      platform::ReplaceStep step = platform::ReplaceStep::kSpace;
+      if (c.step == platform::ReplaceStep::kSpace) {
+        step = platform::ReplaceStep::kTarget;
+      }
+      EXPECT_FALSE(file.create(dir.file(c.target), 4096, nullptr, &step, &err))
+          << c.name;
+      EXPECT_EQ(step, c.step) << c.name;
+      EXPECT_EQ(err, c.reason) << c.name;
+      EXPECT_FALSE(file.made()) << c.name;
+    }
+    EXPECT_EQ(list_folder(dir.path()),
+              (std::vector<std::string>{"FOLDER", "SQUISH.CFG"}))
+        << c.name;
+    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "old\r\n") << c.name;
+  }
+}
+
+// What a preview asks: whether create() would find what it needs, making
+// nothing; and the folder as messages name it.
+TEST(ReplacementFile, CanReplaceMakesNothing) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("FOLDER").c_str(), 0755), 0);
+  write_file(dir.file("SQUISH.CFG"), "old\r\n");
+  ASSERT_EQ(symlink("FOLDER", dir.file("LINK").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::string target;
+    bool can;
+    platform::ReplaceStep step;
+    const char* reason;
+  } cases[] = {
+      {"an existing file", "SQUISH.CFG", true, platform::ReplaceStep::kSpace,
+       ""},
+      {"a new file", "NEW.CFG", true, platform::ReplaceStep::kSpace, ""},
+      {"a folder", "FOLDER", false, platform::ReplaceStep::kTarget,
+       "not a regular file"},
+      {"a link to a folder", "LINK", false, platform::ReplaceStep::kTarget,
+       "not a regular file"},
+      {"in a missing folder", "NOSUCH/A.CFG", false,
+       platform::ReplaceStep::kFolder, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    platform::ReplaceStep step = platform::ReplaceStep::kSpace;
+    std::string folder, err;
+    EXPECT_EQ(platform::can_replace(platform::posix_env(), dir.file(c.target),
+                                    &step, &folder, &err),
+              c.can)
+        << c.name;
+    EXPECT_EQ(err, c.reason) << c.name;
+    if (!c.can) {
+      EXPECT_EQ(step, c.step) << c.name;
+    }
+  }
+  EXPECT_EQ(list_folder(dir.path()),
+            (std::vector<std::string>{"FOLDER", "LINK", "SQUISH.CFG"}));
+  struct Shown {
+    const char* target;  // names the case
+    const char* folder;
+  } shown[] = {
+      {"SQUISH.CFG", "."},
+      {"sq/SQUISH.CFG", "sq"},
+      {"/SQUISH.CFG", "/"},
+      {"/bbs/sq/SQUISH.CFG", "/bbs/sq"},
+  };
+  for (const Shown& c : shown) {
+    EXPECT_EQ(platform::folder_shown(c.target), c.folder) << c.target;
+  }
 }
 
 }  // namespace

@@ -4,18 +4,20 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/eintr.h"
 
 namespace platform {
 
+const char kNotRegular[] = "not a regular file";
+
 std::string error_text() { return strerror(errno); }
 
-bool file_id(const std::string& path, FileId* id) {
+bool file_id(Env& env, const std::string& path, FileId* id) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
+  if (env.stat(path.c_str(), &st, true) != 0) {
     return false;
   }
   id->device = uint64_t(st.st_dev);
@@ -23,36 +25,12 @@ bool file_id(const std::string& path, FileId* id) {
   return true;
 }
 
-bool may_write(const std::string& path) {
-  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-int open_regular(Env& env, const std::string& path, int flags, FileId* id) {
-  int fd = retry_on_eintr(
-      [&] { return env.open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0); });
-  if (fd < 0) {
-    return -1;
+uint64_t file_size_limit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return UINT64_MAX;
   }
-  struct stat st;
-  int err = 0;
-  if (fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  }
-  if (err != 0) {
-    env.close(fd);
-    errno = err;
-    return -1;
-  }
-  // Blocking again, now that it is known not to be a FIFO.
-  int status = fcntl(fd, F_GETFL);
-  if (status >= 0) {
-    fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  }
-  id->device = uint64_t(st.st_dev);
-  id->inode = uint64_t(st.st_ino);
-  return fd;
+  return uint64_t(limit.rlim_cur);
 }
 
 ByteFile::~ByteFile() {
@@ -61,21 +39,34 @@ ByteFile::~ByteFile() {
   }
 }
 
-bool ByteFile::open_with(const std::string& path, int flags, std::string* err) {
-  fd_ = open_regular(env_, path, flags, &id_);
-  if (fd_ < 0) {
-    *err = error_text();
+bool ByteFile::open(const std::string& path, bool writable, std::string* err) {
+  int flags = (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY;
+  int fd = retry_on_eintr([&] { return env_.open(path.c_str(), flags, 0); });
+  if (fd < 0) {
+    // A folder cannot be opened for writing at all.
+    *err = errno == EISDIR ? kNotRegular : error_text();
     return false;
   }
+  if (env_.fstat(fd, &status_) != 0) {
+    *err = error_text();
+    env_.close(fd);
+    return false;
+  }
+  if (!S_ISREG(status_.st_mode)) {
+    *err = kNotRegular;
+    env_.close(fd);
+    return false;
+  }
+  // Blocking again, now that it is known not to be a FIFO.
+  int status = fcntl(fd, F_GETFL);
+  if (status >= 0) {
+    fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  fd_ = fd;
+  id_.device = uint64_t(status_.st_dev);
+  id_.inode = uint64_t(status_.st_ino);
+  size_ = uint64_t(status_.st_size);
   return true;
-}
-
-bool ByteFile::open_existing(const std::string& path, std::string* err) {
-  return open_with(path, O_RDWR, err);
-}
-
-bool ByteFile::open_read_only(const std::string& path, std::string* err) {
-  return open_with(path, O_RDONLY, err);
 }
 
 LockResult ByteFile::lock(bool exclusive) {
@@ -108,22 +99,7 @@ bool ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got,
 
 bool ByteFile::write_at(uint64_t offset, const void* buf, size_t n,
                         std::string* err) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = retry_on_eintr([&] {
-      return env_.pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
-                         off_t(offset + done));
-    });
-    if (r <= 0) {
-      if (r == 0) {
-        errno = EIO;  // a write of nothing would loop for ever
-      }
-      *err = error_text();
-      return false;
-    }
-    done += size_t(r);
-  }
-  return true;
+  return write_all_at(env_, fd_, offset, buf, n, err);
 }
 
 void ByteFile::start_writeback(uint64_t offset, size_t n) {
@@ -144,6 +120,26 @@ bool ByteFile::close(std::string* err) {
   if (fd >= 0 && env_.close(fd) != 0) {
     *err = error_text();
     return false;
+  }
+  return true;
+}
+
+bool write_all_at(Env& env, int fd, uint64_t offset, const void* buf, size_t n,
+                  std::string* err) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = retry_on_eintr([&] {
+      return env.pwrite(fd, static_cast<const char*>(buf) + done, n - done,
+                        off_t(offset + done));
+    });
+    if (r <= 0) {
+      if (r == 0) {
+        errno = EIO;  // a write of nothing would loop for ever
+      }
+      *err = error_text();
+      return false;
+    }
+    done += size_t(r);
   }
   return true;
 }

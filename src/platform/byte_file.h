@@ -1,5 +1,5 @@
-// A file of fixed-size records, read and written at an offset: the board's
-// configuration file.
+// Files of bytes, read and written at an offset: the board's configuration
+// file, and every other file the run reads.
 #pragma once
 
 #include <cstddef>
@@ -21,21 +21,12 @@ struct FileId {
 };
 
 // The identity of the file `path` leads to; false when it leads nowhere.
-bool file_id(const std::string& path, FileId* id);
+bool file_id(Env& env, const std::string& path, FileId* id);
 
-// Whether this process may write the file `path` leads to.
-bool may_write(const std::string& path);
-
-// Opens `path` through `env` without blocking on a FIFO or a device, and
-// keeps it only when it is a regular file (links followed).  Returns the
-// descriptor, or -1 with errno set.
-int open_regular(Env& env, const std::string& path, int flags, FileId* id);
-
-enum class ReadResult {
-  kFull,   // all the bytes asked for were read
-  kShort,  // the file ended first (nothing or a piece was read)
-  kError,  // the read failed; see *err
-};
+// The system's reason for errno, and the reason given for a name that
+// leads to something other than a regular file.
+std::string error_text();
+extern const char kNotRegular[];
 
 enum class LockResult {
   kLocked,       // granted
@@ -43,7 +34,11 @@ enum class LockResult {
   kUnavailable,  // the file system offers no locks
 };
 
-// Every function that fails leaves errno's text in `*err`.
+// The largest size this process may give a file (ulimit -f), or
+// UINT64_MAX when there is no limit.
+uint64_t file_size_limit();
+
+// Every function that fails leaves the system's reason in `*err`.
 class ByteFile {
  public:
   explicit ByteFile(Env& env) : env_(env) {}
@@ -51,12 +46,14 @@ class ByteFile {
   ByteFile(const ByteFile&) = delete;
   ByteFile& operator=(const ByteFile&) = delete;
 
-  // Opens a regular file for reading and writing, or for reading only.  It
-  // is never created or truncated.
-  bool open_existing(const std::string& path, std::string* err);
-  bool open_read_only(const std::string& path, std::string* err);
-  bool is_open() const { return fd_ >= 0; }
+  // Opens a regular file (links followed) for reading and writing, or for
+  // reading only, without blocking on a FIFO or a device; anything but a
+  // regular file is refused with kNotRegular.  Never created or truncated.
+  bool open(const std::string& path, bool writable, std::string* err);
   FileId id() const { return id_; }
+  // The file's size and permission bits, owner and group, as opened.
+  uint64_t size() const { return size_; }
+  const struct stat& status() const { return status_; }
 
   // Takes an advisory lock (flock) without waiting; it is held until the
   // file is closed.
@@ -65,8 +62,8 @@ class ByteFile {
   // Reads up to `n` bytes at `offset`; fewer only at the end of the file.
   bool read_some(uint64_t offset, void* buf, size_t n, size_t* got,
                  std::string* err);
-  // Writes all `n` bytes at `offset` in one call where the system allows,
-  // and resumes a short write where it stopped.
+  // Writes all `n` bytes at `offset`, resuming a short write where it
+  // stopped.
   bool write_at(uint64_t offset, const void* buf, size_t n, std::string* err);
   // Starts writing what was written at `offset` to disk, without waiting.
   void start_writeback(uint64_t offset, size_t n);
@@ -74,14 +71,16 @@ class ByteFile {
   bool close(std::string* err);
 
  private:
-  bool open_with(const std::string& path, int flags, std::string* err);
-
   Env& env_;
   int fd_ = -1;
   FileId id_;
+  uint64_t size_ = 0;
+  struct stat status_ = {};
 };
 
-// errno's text.
-std::string error_text();
+// Writes all `n` bytes at `offset` of `fd` through `env`, resuming a short
+// write where it stopped.
+bool write_all_at(Env& env, int fd, uint64_t offset, const void* buf, size_t n,
+                  std::string* err);
 
 }  // namespace platform

@@ -2,15 +2,22 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
 
 std::FILE* g_out = nullptr;
+std::FILE* g_err = nullptr;
 std::function<int(bool)> g_key_source;
+int g_utf8 = -1;
 
 // The terminal's settings while a key is awaited in raw mode, and the raw
 // settings put in their place; the signal handlers need both, to put the
@@ -18,9 +25,14 @@ std::function<int(bool)> g_key_source;
 termios g_saved_termios;
 termios g_raw_termios;
 volatile sig_atomic_t g_raw_active = 0;
+volatile sig_atomic_t g_resumed = 0;
 
+// Ended at once, with the terminal put back.  SIGINT, SIGTERM and SIGHUP
+// are among them only while they are not held for the run.
 const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction g_old_actions[sizeof(kRestoreSignals) / sizeof(int)];
+constexpr size_t kRestoreCount = sizeof kRestoreSignals / sizeof(int);
+struct sigaction g_old_actions[kRestoreCount];
+bool g_replaced[kRestoreCount];
 
 void restore_and_die(int sig) {
   if (g_raw_active) {
@@ -30,6 +42,8 @@ void restore_and_die(int sig) {
   signal(sig, SIG_DFL);
   raise(sig);
 }
+
+void note_resumed(int) { g_resumed = 1; }
 
 // Ctrl-Z while a key is awaited.  The shell takes the terminal as the tool
 // left it, so the saved settings go back before the process stops; the stop
@@ -63,7 +77,48 @@ void stop_with_terminal_restored(int sig) {
   errno = saved_errno;
 }
 
-int read_byte() {
+// The terminal, when the dialogue is to be shown there besides standard
+// output; -1 when not.  Opened once.
+int dialogue_terminal(bool summary) {
+  static int tty = -2;
+  static bool out_is_pipe = false;
+  if (tty == -2) {
+    tty = -1;
+    struct stat st;
+    if (isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO) && !g_out) {
+      tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      out_is_pipe = fstat(STDOUT_FILENO, &st) == 0 &&
+                    (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    }
+  }
+  return summary && out_is_pipe ? -1 : tty;
+}
+
+void put_terminal(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    text.remove_prefix(size_t(n));
+  }
+}
+
+// Shows the question again after the process was stopped and continued,
+// on whatever the operator looks at.
+void show_again(std::string_view again) {
+  if (out_is_terminal()) {
+    std::fwrite(again.data(), 1, again.size(), out());
+    std::fflush(out());
+  } else if (int tty = dialogue_terminal(false); tty >= 0) {
+    put_terminal(tty, again);
+  }
+}
+
+int read_byte(std::string_view again) {
   unsigned char c;
   for (;;) {
     ssize_t n = read(STDIN_FILENO, &c, 1);
@@ -71,16 +126,59 @@ int read_byte() {
       return c;
     }
     if (n < 0 && errno == EINTR) {
+      if (held_signal() != 0) {
+        return kInterrupted;
+      }
+      if (g_resumed) {
+        g_resumed = 0;
+        show_again(again);
+      }
       continue;
     }
-    return -1;
+    return kEndOfInput;
   }
 }
 
-int read_terminal_key(bool echo) {
-  if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) {
-    return read_byte();
+void take_signals(bool catch_stop, struct sigaction* old_stop,
+                  struct sigaction* old_cont) {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = restore_and_die;
+  // A signal the tool was started to ignore (a hangup under nohup) stays
+  // ignored, and one held for the run is left to its holder.
+  for (size_t i = 0; i < kRestoreCount; ++i) {
+    sigaction(kRestoreSignals[i], nullptr, &g_old_actions[i]);
+    bool held = holding_signals() && kRestoreSignals[i] != SIGQUIT;
+    g_replaced[i] = g_old_actions[i].sa_handler != SIG_IGN && !held;
+    if (g_replaced[i]) {
+      sigaction(kRestoreSignals[i], &action, nullptr);
+    }
   }
+  if (catch_stop) {
+    action.sa_handler = stop_with_terminal_restored;
+    sigaction(SIGTSTP, &action, old_stop);
+  }
+  action.sa_handler = note_resumed;
+  sigaction(SIGCONT, &action, old_cont);
+  interrupt_reads(true);
+}
+
+void give_back_signals(bool catch_stop, const struct sigaction* old_stop,
+                       const struct sigaction* old_cont) {
+  interrupt_reads(false);
+  sigaction(SIGCONT, old_cont, nullptr);
+  if (catch_stop) {
+    sigaction(SIGTSTP, old_stop, nullptr);
+  }
+  for (size_t i = 0; i < kRestoreCount; ++i) {
+    if (g_replaced[i]) {
+      sigaction(kRestoreSignals[i], &g_old_actions[i], nullptr);
+    }
+  }
+}
+
+int read_key(bool echo, std::string_view again) {
+  bool terminal = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
   g_raw_termios = g_saved_termios;
   g_raw_termios.c_lflag &= ~(ICANON | ECHO);
   if (echo) {
@@ -97,47 +195,34 @@ int read_terminal_key(bool echo) {
   sigemptyset(&stop_only);
   sigaddset(&stop_only, SIGTSTP);
   sigprocmask(SIG_BLOCK, &stop_only, &old_mask);
-
-  struct sigaction action = {};
-  action.sa_handler = restore_and_die;
-  sigemptyset(&action.sa_mask);
-  // A signal the tool was started to ignore (a hangup under nohup) stays
-  // ignored; the others put the terminal back before they end the run.
-  for (size_t i = 0; i < sizeof(kRestoreSignals) / sizeof(int); ++i) {
-    sigaction(kRestoreSignals[i], nullptr, &g_old_actions[i]);
-    if (g_old_actions[i].sa_handler != SIG_IGN) {
-      sigaction(kRestoreSignals[i], &action, nullptr);
-    }
-  }
   // Only a stop with the default action is taken over: a process told to
   // ignore Ctrl-Z goes on ignoring it.
-  struct sigaction old_stop;
+  struct sigaction old_stop, old_cont;
   sigaction(SIGTSTP, nullptr, &old_stop);
-  bool catch_stop =
-      !(old_stop.sa_flags & SA_SIGINFO) && old_stop.sa_handler == SIG_DFL;
-  if (catch_stop) {
-    action.sa_handler = stop_with_terminal_restored;
-    sigaction(SIGTSTP, &action, nullptr);
+  bool catch_stop = terminal && !(old_stop.sa_flags & SA_SIGINFO) &&
+                    old_stop.sa_handler == SIG_DFL;
+  g_resumed = 0;
+  take_signals(catch_stop, &old_stop, &old_cont);
+  if (terminal) {
+    g_raw_active = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_termios);
   }
-  g_raw_active = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_termios);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 
-  // A stop interrupts the read (no SA_RESTART), and read_byte() reads again.
-  int key = read_byte();
-  // A function key sends several bytes; drop the rest of them so that they
-  // do not reach the shell after the run.
-  tcflush(STDIN_FILENO, TCIFLUSH);
+  // A stop or a held signal interrupts the read (no SA_RESTART).
+  int key = read_byte(again);
+  if (terminal) {
+    // A function key sends several bytes; drop the rest of them so that
+    // they do not reach the shell after the run.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  }
 
   sigprocmask(SIG_BLOCK, &stop_only, nullptr);
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-  g_raw_active = 0;
-  if (catch_stop) {
-    sigaction(SIGTSTP, &old_stop, nullptr);
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    g_raw_active = 0;
   }
-  for (size_t i = 0; i < sizeof(kRestoreSignals) / sizeof(int); ++i) {
-    sigaction(kRestoreSignals[i], &g_old_actions[i], nullptr);
-  }
+  give_back_signals(catch_stop, &old_stop, &old_cont);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   return key;
 }
@@ -148,9 +233,9 @@ void open_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       // The lowest free descriptor is this one.
-      int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (opened >= 0 && opened != fd) {
-        close(opened);
+        ::close(opened);
       }
     }
   }
@@ -164,32 +249,42 @@ void buffer_output() {
 }
 
 std::FILE* out() { return g_out ? g_out : stdout; }
+std::FILE* err() { return g_err ? g_err : stderr; }
 
-void set_out(std::FILE* stream) { g_out = stream; }
-
-void set_key_source(std::function<int(bool)> source) {
-  g_key_source = std::move(source);
+bool out_is_terminal() {
+  int fd = fileno(out());
+  return fd >= 0 && isatty(fd);
 }
 
-void flush_progress() {
-  static int tty = -1;
-  if (tty < 0 || g_out) {
-    int fd = fileno(out());
-    tty = fd >= 0 && isatty(fd) ? 1 : 0;
+bool speaks_utf8() {
+  if (g_utf8 < 0) {
+    const char* codeset = nl_langinfo(CODESET);
+    g_utf8 = codeset && strcmp(codeset, "UTF-8") == 0;
   }
-  if (tty) {
-    std::fflush(out());
+  return g_utf8 == 1;
+}
+
+void show_dialogue(std::string_view text, bool summary) {
+  std::fwrite(text.data(), 1, text.size(), out());
+  if (int tty = dialogue_terminal(summary); tty >= 0) {
+    put_terminal(tty, text);
   }
 }
 
-int read_key(bool echo) {
+int ask(std::string_view question, std::string_view again, bool echo) {
+  show_dialogue(question, false);
+  std::fflush(out());
   if (g_key_source) {
     return g_key_source(echo);
   }
-  if (isatty(STDIN_FILENO)) {
-    return read_terminal_key(echo);
-  }
-  return read_byte();
+  return read_key(echo, again);
 }
+
+void set_out(std::FILE* stream) { g_out = stream; }
+void set_err(std::FILE* stream) { g_err = stream; }
+void set_key_source(std::function<int(bool)> source) {
+  g_key_source = std::move(source);
+}
+void set_utf8(int utf8) { g_utf8 = utf8; }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
-// The console: where the run's messages go and where its keystrokes come
-// from.
+// The console: where the run's output and its diagnostics go, what the
+// operator's terminal can show, and where keystrokes come from.
 #pragma once
 
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 namespace platform {
 
@@ -12,30 +13,51 @@ namespace platform {
 void open_standard_descriptors();
 
 // Gives standard output a larger buffer when it is no terminal: a big
-// board's progress lines then leave in a few large writes.  Call it before
+// board's output then leaves in a few large writes.  Call it before
 // anything is written.
 void buffer_output();
 
-// The stream every message of the run is written to (standard output).
+// The streams of the run's output (standard output) and of its
+// diagnostics (standard error).
 std::FILE* out();
+std::FILE* err();
 
-// Flushes a progress line: at once on a terminal, where the operator watches
-// it; into a file or pipe the same bytes go out in larger writes.
-void flush_progress();
+// Whether standard output is a terminal, where progress lines are shown.
+bool out_is_terminal();
 
-// Reads one keystroke and returns its byte, or -1 at end of input.
+// Whether the locale's character set is UTF-8 (after setlocale(LC_CTYPE,
+// "") in main): the console then shows text as UTF-8.
+bool speaks_utf8();
+
+// Writes `text` of the dialogue with the operator (the banner and summary
+// when `summary`, else a question) to standard output, and also to the
+// terminal (/dev/tty) when standard input is one and standard output is
+// not: the question always, the summary unless standard output is a pipe,
+// whose reader already shows it.
+void show_dialogue(std::string_view text, bool summary);
+
+// What ask() gives instead of a key.
+constexpr int kEndOfInput = -1;
+constexpr int kInterrupted = -2;  // a held signal arrived meanwhile
+
+// Shows `question` as dialogue and reads one keystroke: its byte, or one of
+// the values above.
 //
-// On a terminal the key is read in raw mode, echoed when `echo` is true, and
-// the terminal's settings are put back before returning, or before the
-// process dies of a signal meanwhile.  When standard input is not a terminal,
-// one byte is read from it and nothing is echoed, so a script can answer with
-// `printf y | korvane ...`.
-int read_key(bool echo);
+// On a terminal the key is read in raw mode, echoed when `echo` is true,
+// and the terminal's settings are put back before returning, before the
+// process dies of a signal, and while it is stopped (Ctrl-Z); after it is
+// continued, `again` is shown on the terminal.  When standard input is not
+// a terminal, one byte is read from it and nothing is echoed, so a script
+// can answer with `printf y | korvane ...`.
+int ask(std::string_view question, std::string_view again, bool echo);
 
-// Test seams: send messages to `stream` instead of standard output, and take
-// keystrokes from `source` instead of standard input.  Passing nullptr (or an
-// empty function) restores the real console.
+// Test seams: send output or diagnostics to `stream` instead of the
+// standard ones, take keystrokes from `source` instead of standard input,
+// and set whether the console speaks UTF-8.  Passing nullptr (an empty
+// function, -1) restores the real console.
 void set_out(std::FILE* stream);
+void set_err(std::FILE* stream);
 void set_key_source(std::function<int(bool echo)> source);
+void set_utf8(int utf8);
 
 }  // namespace platform

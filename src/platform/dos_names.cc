@@ -1,18 +1,16 @@
 #include "platform/dos_names.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 
 namespace platform {
 namespace {
 
-bool exists(const std::string& path) {
+bool exists(Env& env, const std::string& path) {
   struct stat st;
-  return lstat(path.empty() ? "." : path.c_str(), &st) == 0;
+  return env.stat(path.empty() ? "." : path.c_str(), &st, false) == 0;
 }
 
 std::string join(const std::string& folder, std::string_view name) {
@@ -26,33 +24,32 @@ std::string join(const std::string& folder, std::string_view name) {
 }
 
 // Finds `name` in `folder`: exactly, or else ignoring case.  Empty when none.
-std::string match_in_folder(const std::string& folder, std::string_view name) {
-  if (exists(join(folder, name))) {
+std::string match_in_folder(Env& env, const std::string& folder,
+                            std::string_view name) {
+  if (exists(env, join(folder, name))) {
     return std::string(name);
   }
   if (name == "." || name == "..") {
     return "";
   }
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) {
+  std::vector<std::string> names;
+  if (env.list_folder(folder.empty() ? "." : folder.c_str(), &names) != 0) {
     return "";
   }
   std::string best;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view candidate(entry->d_name);
+  for (const std::string& candidate : names) {
     if (equal_ignoring_case(candidate, name) &&
         (best.empty() || candidate < best)) {
       best = candidate;
     }
   }
-  closedir(dir);
   return best;
 }
 
 // Walks `typed` component by component; fills `*found` with the real path.
-bool walk(const std::string& typed, std::string* found) {
-  std::string path = (!typed.empty() && typed[0] == '/') ? "/" : "";
-  size_t pos = 0;
+bool walk(Env& env, const std::string& typed, std::string* found) {
+  std::string path = typed[0] == '/' ? "/" : "";
+  size_t pos = typed[0] == '/' ? 1 : 0;
   while (pos <= typed.size()) {
     size_t slash = typed.find('/', pos);
     if (slash == std::string::npos) {
@@ -60,7 +57,7 @@ bool walk(const std::string& typed, std::string* found) {
     }
     std::string_view part(typed.data() + pos, slash - pos);
     if (!part.empty()) {
-      std::string match = match_in_folder(path, part);
+      std::string match = match_in_folder(env, path, part);
       if (match.empty()) {
         return false;
       }
@@ -74,33 +71,28 @@ bool walk(const std::string& typed, std::string* found) {
 
 }  // namespace
 
-bool find_file(const std::string& typed, std::string* found) {
+bool find_file(Env& env, const std::string& typed, std::string* found) {
   if (typed.empty()) {
     return false;
   }
-  if (exists(typed)) {
+  if (exists(env, typed)) {
     *found = typed;
     return true;
   }
-  return walk(typed, found);
+  return walk(env, typed, found);
 }
 
-bool find_new_file(const std::string& typed, std::string* found) {
-  size_t slash = typed.rfind('/');
-  std::string folder;
-  std::string name = typed;
-  if (slash != std::string::npos) {
-    folder = typed.substr(0, slash + 1);
-    name = typed.substr(slash + 1);
-    if (!find_file(folder, &folder)) {
-      return false;
-    }
-  }
-  if (name.empty()) {
+bool find_new_file(Env& env, const std::string& typed, std::string* found) {
+  PathParts parts = split_path(typed);
+  std::string folder(parts.folder);
+  if (!folder.empty() && !find_file(env, folder, &folder)) {
     return false;
   }
-  std::string match = match_in_folder(folder, name);
-  *found = join(folder, match.empty() ? name : match);
+  if (parts.name.empty()) {
+    return false;
+  }
+  std::string match = match_in_folder(env, folder, parts.name);
+  *found = join(folder, match.empty() ? parts.name : std::string_view(match));
   return true;
 }
 

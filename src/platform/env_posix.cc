@@ -1,9 +1,12 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/env.h"
 
@@ -18,6 +21,12 @@ class PosixEnv : public Env {
   int make_temp(char* name_template) override {
     return ::mkostemp(name_template, O_CLOEXEC);
   }
+  int close(int fd) override { return ::close(fd); }
+  int fstat(int fd, struct stat* st) override { return ::fstat(fd, st); }
+  int stat(const char* path, struct stat* st, bool follow) override {
+    return follow ? ::stat(path, st) : ::lstat(path, st);
+  }
+  int lock(int fd, int operation) override { return ::flock(fd, operation); }
   ssize_t read(int fd, void* buf, size_t n) override {
     return ::read(fd, buf, n);
   }
@@ -34,11 +43,49 @@ class PosixEnv : public Env {
   void start_writeback(int fd, off_t offset, off_t length) override {
     ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
   }
-  int lock(int fd, int operation) override { return ::flock(fd, operation); }
+  int allocate(int fd, off_t length) override {
+    return ::posix_fallocate(fd, 0, length);
+  }
+  int truncate(int fd, off_t length) override {
+    return ::ftruncate(fd, length);
+  }
+  int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int fchown(int fd, uid_t owner, gid_t group) override {
+    return ::fchown(fd, owner, group);
+  }
   int rename(const char* from, const char* to) override {
     return std::rename(from, to);
   }
-  int close(int fd) override { return ::close(fd); }
+  int unlink(const char* path) override { return ::unlink(path); }
+  int list_folder(const char* path, std::vector<std::string>* names) override {
+    DIR* dir = ::opendir(path);
+    if (!dir) {
+      return -1;
+    }
+    names->clear();
+    while (dirent* entry = ::readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") != 0 &&
+          std::strcmp(entry->d_name, "..") != 0) {
+        names->push_back(entry->d_name);
+      }
+    }
+    ::closedir(dir);
+    return 0;
+  }
+  int access(const char* path, int mode) override {
+    return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
+  }
+  int statvfs(const char* path, struct statvfs* st) override {
+    return ::statvfs(path, st);
+  }
+  int real_path(const char* path, std::string* real) override {
+    char buf[PATH_MAX];
+    if (!::realpath(path, buf)) {
+      return -1;
+    }
+    *real = buf;
+    return 0;
+  }
 };
 
 }  // namespace

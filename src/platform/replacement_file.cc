@@ -1,14 +1,13 @@
 #include "platform/replacement_file.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include "base/text.h"
 #include "platform/byte_file.h"
 #include "platform/eintr.h"
 
@@ -34,17 +33,10 @@ bool is_temp_name(std::string_view name, std::string_view base) {
   return true;
 }
 
-// The folder part of `path` with its slash ("./" for a bare name), and the
-// name in it.
+// The folder to open or list: "./" for a bare name.
 std::string folder_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
-std::string_view name_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return std::string_view(path).substr(slash == std::string::npos ? 0
-                                                                  : slash + 1);
+  std::string_view folder = split_path(path).folder;
+  return folder.empty() ? "./" : std::string(folder);
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -55,82 +47,83 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // it could remove its own.  A file is taken as left over only when it is a
 // regular file of ours with the exact temporary name and nobody holds its
 // lock; where locks are not available nothing is removed.
-void remove_left_over_temps(const std::string& target) {
+void remove_left_over_temps(Env& env, const std::string& target) {
   std::string folder = folder_of(target);
-  std::string_view base = name_of(target);
-  DIR* d = opendir(folder.c_str());
-  if (!d) {
+  std::string_view base = split_path(target).name;
+  std::vector<std::string> names;
+  if (env.list_folder(folder.c_str(), &names) != 0) {
     return;
   }
-  while (struct dirent* e = readdir(d)) {
-    if (!is_temp_name(e->d_name, base)) {
+  for (const std::string& name : names) {
+    if (!is_temp_name(name, base)) {
       continue;
     }
-    std::string path = folder + e->d_name;
+    std::string path = folder + name;
     struct stat named;
-    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
-        named.st_uid != geteuid()) {
+    if (env.stat(path.c_str(), &named, false) != 0 ||
+        !S_ISREG(named.st_mode) || named.st_uid != geteuid()) {
       continue;
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = env.open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK, 0);
     if (fd < 0) {
       continue;
     }
     struct stat opened;
     // Still the same file under that name, and nobody writing it.
-    if (retry_on_eintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
-        fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+    if (retry_on_eintr([&] { return env.lock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
+        env.fstat(fd, &opened) == 0 &&
+        env.stat(path.c_str(), &named, false) == 0 &&
         same_file(opened, named)) {
-      ::unlink(path.c_str());
+      env.unlink(path.c_str());
     }
-    ::close(fd);
-  }
-  closedir(d);
-}
-
-// Gives a new file the old one's owner and group, or at least its group, as
-// far as the system allows: only the superuser may give a file away, so an
-// owner that cannot be kept is no failure.
-void take_owner(int fd, uid_t owner, gid_t group) {
-  if (fchown(fd, owner, group) == 0) {
-    return;
-  }
-  if (fchown(fd, uid_t(-1), group) == 0) {
-    return;
+    env.close(fd);
   }
 }
 
-// The file replaced for `target`: the one a symbolic link leads to, not
-// the link.
-std::string replaced_file(const std::string& target) {
+// Fails, with errno set, when `path` exists and is no regular file; else
+// tells whether it exists, with its status in `*st` when it does.
+bool regular_or_absent(Env& env, const std::string& path, struct stat* st,
+                       bool* exists) {
+  *exists = env.stat(path.c_str(), st, true) == 0;
+  return !*exists || S_ISREG(st->st_mode);
+}
+
+}  // namespace
+
+std::string folder_shown(const std::string& target) {
+  std::string_view folder = split_path(target).folder;
+  if (folder.empty()) {
+    return ".";
+  }
+  if (folder.size() > 1) {
+    folder.remove_suffix(1);
+  }
+  return std::string(folder);
+}
+
+std::string replaced_file(Env& env, const std::string& target) {
   struct stat st;
-  char real[PATH_MAX];
-  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
-      realpath(target.c_str(), real)) {
+  std::string real;
+  if (env.stat(target.c_str(), &st, false) == 0 && S_ISLNK(st.st_mode) &&
+      env.real_path(target.c_str(), &real) == 0) {
     return real;
   }
   return target;
 }
 
-// Fails, with errno set, when `path` exists and is no regular file; else
-// tells whether it exists, with its status in `*st` when it does.
-bool regular_or_absent(const std::string& path, struct stat* st, bool* exists) {
-  *exists = stat(path.c_str(), st) == 0;
-  if (*exists && !S_ISREG(st->st_mode)) {
-    errno = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool can_replace(const std::string& target, std::string* err) {
-  std::string file = replaced_file(target);
+bool can_replace(Env& env, const std::string& target, ReplaceStep* step,
+                 std::string* folder, std::string* err) {
+  std::string file = replaced_file(env, target);
+  *folder = folder_shown(file);
   struct stat st;
   bool exists;
-  if (!regular_or_absent(file, &st, &exists) ||
-      access(folder_of(file).c_str(), W_OK) != 0) {
+  if (!regular_or_absent(env, file, &st, &exists)) {
+    *step = ReplaceStep::kTarget;
+    *err = kNotRegular;
+    return false;
+  }
+  if (env.access(folder_of(file).c_str(), W_OK | X_OK) != 0) {
+    *step = ReplaceStep::kFolder;
     *err = error_text();
     return false;
   }
@@ -139,13 +132,20 @@ bool can_replace(const std::string& target, std::string* err) {
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
-bool ReplacementFile::create(const std::string& target, std::string* err) {
-  target_ = replaced_file(target);
+bool ReplacementFile::create(const std::string& target, uint64_t room,
+                             const struct stat* like, ReplaceStep* step,
+                             std::string* err) {
+  target_ = replaced_file(env_, target);
   struct stat st;
   bool exists;
-  if (!regular_or_absent(target_, &st, &exists)) {
-    *err = error_text();
+  if (!regular_or_absent(env_, target_, &st, &exists)) {
+    *step = ReplaceStep::kTarget;
+    *err = kNotRegular;
     return false;
+  }
+  if (like) {
+    st = *like;
+    exists = true;
   }
   if (exists) {
     mode_ = st.st_mode & 07777;
@@ -157,6 +157,7 @@ bool ReplacementFile::create(const std::string& target, std::string* err) {
     umask(mask);
     mode_ = 0666 & ~mask;
   }
+  *step = ReplaceStep::kFolder;
   // The file is locked before anything is written to it.  A run cleaning up
   // may take the lock first and remove the file in between; then the name no
   // longer leads to this file, and another one is made.
@@ -169,47 +170,58 @@ bool ReplacementFile::create(const std::string& target, std::string* err) {
       return false;
     }
     struct stat mine, named;
-    if (fstat(fd_, &mine) != 0) {
+    if (env_.fstat(fd_, &mine) != 0) {
       *err = error_text();
       abandon();
       return false;
     }
-    if (retry_on_eintr([&] { return env_.lock(fd_, LOCK_EX); }) != 0) {
-      return true;  // without locks, no other run removes it either
-    }
-    if (lstat(temp_.c_str(), &named) == 0 && same_file(mine, named)) {
-      return true;
+    bool locked = retry_on_eintr([&] { return env_.lock(fd_, LOCK_EX); }) == 0;
+    // Without locks no other run removes it either.
+    if (!locked || (env_.stat(temp_.c_str(), &named, false) == 0 &&
+                    same_file(mine, named))) {
+      break;
     }
     // Given up: the name no longer leads to this file.  When it cannot even
     // be told where the name leads, the file is most likely still there
     // under it, and goes before another is made.
-    if (errno != ENOENT && lstat(temp_.c_str(), &named) != 0) {
-      ::unlink(temp_.c_str());
+    if (errno != ENOENT && env_.stat(temp_.c_str(), &named, false) != 0) {
+      env_.unlink(temp_.c_str());
     }
     env_.close(fd_);
     fd_ = -1;
   }
-  errno = EEXIST;
-  *err = error_text();
-  temp_.clear();
-  return false;
+  if (fd_ < 0) {
+    errno = EEXIST;
+    *err = error_text();
+    temp_.clear();
+    return false;
+  }
+  *step = ReplaceStep::kSpace;
+  if (room > file_size_limit()) {
+    errno = EFBIG;
+    *err = error_text();
+    abandon();
+    return false;
+  }
+  if (room > 0) {
+    int r = env_.allocate(fd_, off_t(room));
+    // A file system that cannot allocate ahead leaves the room to the
+    // writes; one that can but finds no room refuses here.
+    if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
+      errno = r;
+      *err = error_text();
+      abandon();
+      return false;
+    }
+  }
+  return true;
 }
 
 bool ReplacementFile::write(std::string_view bytes, std::string* err) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t r = retry_on_eintr([&] {
-      return env_.write(fd_, bytes.data() + done, bytes.size() - done);
-    });
-    if (r <= 0) {
-      if (r == 0) {
-        errno = EIO;  // a write of nothing would loop for ever
-      }
-      *err = error_text();
-      return false;
-    }
-    done += static_cast<size_t>(r);
+  if (!write_all_at(env_, fd_, written_, bytes.data(), bytes.size(), err)) {
+    return false;
   }
+  written_ += bytes.size();
   return true;
 }
 
@@ -217,12 +229,15 @@ bool ReplacementFile::commit(std::string* err) {
   // Temporary files a killed run left go now, and only now: a run that
   // stops before it replaces anything leaves every file as it was.  This
   // one is still locked, so it stays.
-  remove_left_over_temps(target_);
-  // The owner first: changing it may clear the set-id bits of the mode.
-  if (keep_owner_) {
-    take_owner(fd_, owner_, group_);
+  remove_left_over_temps(env_, target_);
+  // The owner first: changing it may clear the set-id bits of the mode.  Only
+  // the superuser may give a file away, so an owner that cannot be kept is no
+  // failure; the group alone then, where it can be.
+  if (keep_owner_ && env_.fchown(fd_, owner_, group_) != 0) {
+    env_.fchown(fd_, uid_t(-1), group_);
   }
-  if (fchmod(fd_, mode_) != 0 || env_.fsync(fd_) != 0) {
+  if (env_.truncate(fd_, off_t(written_)) != 0 ||
+      env_.fchmod(fd_, mode_) != 0 || env_.fsync(fd_) != 0) {
     *err = error_text();
     return false;
   }
@@ -260,7 +275,7 @@ void ReplacementFile::abandon() {
     fd_ = -1;
   }
   if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
+    env_.unlink(temp_.c_str());
     temp_.clear();
   }
 }

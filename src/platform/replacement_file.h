@@ -1,13 +1,21 @@
-// Files replaced whole, never half-written: the Squish area list and the
-// board's index.
+// Files replaced whole, never half-written: the board's index, the Squish
+// area list and the backup of the configuration file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/env.h"
 
 namespace platform {
+
+// Which step of making a replacement failed.
+enum class ReplaceStep {
+  kTarget,  // the target exists and is no regular file
+  kFolder,  // the folder takes no new file
+  kSpace,   // the room could not be had (no space, or over ulimit -f)
+};
 
 // A file replaced whole: its bytes go to a temporary file beside the target,
 // and only commit() puts it in the target's place.  Destroying an uncommitted
@@ -23,37 +31,49 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // `target` is a path found by find_new_file.  When it is a symbolic link,
-  // the file it leads to is the one replaced; an existing target must be a
-  // regular file.
-  bool create(const std::string& target, std::string* err);
+  // Makes the temporary file for `target` (a path found by find_new_file;
+  // when it is a symbolic link, the file it leads to is the one replaced)
+  // and gives it `room` bytes, so that writing it later cannot run out of
+  // space.  The new file gets the mode, owner and group of `like` when
+  // given, else those of the target when it exists.  On failure, `*step`
+  // says which step failed.
+  bool create(const std::string& target, uint64_t room,
+              const struct stat* like, ReplaceStep* step, std::string* err);
   // Writes bytes after those written before.
   bool write(std::string_view bytes, std::string* err);
-  // Syncs what was written and renames it over the target, which
-  // keeps its permission bits, and its owner and group where the system
-  // allows; then syncs the folder, so that the rename itself is on disk.
+  // Cuts the file to what was written, syncs it and renames it over the
+  // target; then syncs the folder, so that the rename itself is on disk.
   bool commit(std::string* err);
   // True once commit() has put the file in the target's place, even when
   // syncing the folder afterwards failed.
   bool replaced() const { return replaced_; }
+  bool made() const { return fd_ >= 0; }
   // Removes the temporary file; the target is left as it was.
   void abandon();
 
  private:
   Env& env_;
   int fd_ = -1;
+  uint64_t written_ = 0;
   std::string target_;
   std::string temp_;
-  unsigned mode_ = 0;
+  mode_t mode_ = 0;
   bool replaced_ = false;
   bool keep_owner_ = false;
-  unsigned owner_ = 0;
-  unsigned group_ = 0;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
 };
 
-// Whether create() could replace `target`, without making anything: it
-// leads to a regular file or to nothing yet, in a folder that can be
-// written.  For a run that only shows what it would do.
-bool can_replace(const std::string& target, std::string* err);
+// What create() would find, without making anything: the target leads to a
+// regular file or to nothing yet, and its folder may be written.  For a
+// run that only shows what it would do.  The folder is named in *folder.
+bool can_replace(Env& env, const std::string& target, ReplaceStep* step,
+                 std::string* folder, std::string* err);
+
+// The folder a replaced file goes in, as shown: "." for the current one.
+std::string folder_shown(const std::string& target);
+
+// The file replaced for `target`: the one a symbolic link leads to.
+std::string replaced_file(Env& env, const std::string& target);
 
 }  // namespace platform

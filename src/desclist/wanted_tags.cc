@@ -1,0 +1,150 @@
+#include "desclist/wanted_tags.h"
+
+#include "base/text.h"
+
+namespace {
+
+constexpr size_t kFewestSlots = 16;
+
+// The number of slots that holds `tags` entries at most half full.
+size_t slots_for(size_t tags) {
+  size_t size = kFewestSlots;
+  while (size < tags * 2) {
+    size *= 2;
+  }
+  return size;
+}
+
+bool holds_blank(std::string_view tag) {
+  for (char c : tag) {
+    if (c == ' ' || c == '\t') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Puts entry `entry`, of hash `hash`, in the first free slot from its hash
+// on; its tag is known to be absent.
+void put(std::vector<uint32_t>* slots, uint64_t hash, size_t entry) {
+  size_t mask = slots->size() - 1;
+  size_t i = hash & mask;
+  while ((*slots)[i] != 0) {
+    i = (i + 1) & mask;
+  }
+  (*slots)[i] = (uint32_t(hash >> 48) << 16) | uint32_t(entry + 1);
+}
+
+void rebuild_slots(WantedTags* tags, size_t size) {
+  tags->slots.assign(size, 0);
+  for (size_t e = 0; e < tags->entries.size(); ++e) {
+    const WantedEntry& entry = tags->entries[e];
+    char padded[kPaddedTagMost];
+    pad_upper_tag(std::string_view(entry.key, entry.key_size), padded);
+    put(&tags->slots, wanted_key_hash(padded, entry.key_size), e);
+  }
+}
+
+}  // namespace
+
+static_assert(sizeof(WantedEntry) == 44, "an entry is 44 bytes");
+static_assert(kMostWantedTags < 0x10000, "an entry's index + 1 fits 16 bits");
+static_assert(kWantedTagMost <= UINT8_MAX, "a tag's length fits its byte");
+static_assert(kMostWantedTags * kFoundDescriptionMost < UINT32_MAX,
+              "every description's place fits 32 bits");
+static_assert(kFoundDescriptionMost <= UINT8_MAX,
+              "a description's length fits its byte");
+
+void reset_wanted_tags(WantedTags* tags, size_t expected) {
+  if (expected > kMostWantedTags) {
+    expected = kMostWantedTags;
+  }
+  tags->slots.assign(slots_for(expected), 0);
+  tags->entries.clear();
+  tags->entries.reserve(expected);
+  tags->descriptions.clear();
+  tags->unmatchable = 0;
+}
+
+bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err) {
+  if (tag.size() > kWantedTagMost) {
+    *err = "area tag \"" + shown(tag) + "\" is longer than " +
+           std::to_string(kWantedTagMost) + " characters";
+    return false;
+  }
+  if (tag.empty() || holds_blank(tag)) {
+    ++tags->unmatchable;
+    return true;
+  }
+  if (tags->slots.empty()) {
+    tags->slots.assign(kFewestSlots, 0);
+  }
+  char upper[kPaddedTagMost];
+  pad_upper_tag(tag, upper);
+  uint64_t hash = wanted_key_hash(upper, tag.size());
+  if (find_wanted_entry(*tags, upper, tag.size(), hash) >= 0) {
+    return true;
+  }
+  if (tags->entries.size() == kMostWantedTags) {
+    *err =
+        "more than " + std::to_string(kMostWantedTags) + " different area tags";
+    return false;
+  }
+  WantedEntry entry = {};
+  std::memcpy(entry.key, upper, tag.size());
+  entry.key_size = uint8_t(tag.size());
+  tags->entries.push_back(entry);
+  if (tags->entries.size() * 2 > tags->slots.size()) {
+    rebuild_slots(tags, tags->slots.size() * 2);
+  } else {
+    put(&tags->slots, hash, tags->entries.size() - 1);
+  }
+  return true;
+}
+
+void clear_found_descriptions(WantedTags* tags) {
+  for (WantedEntry& e : tags->entries) {
+    e.description_at = 0;
+    e.description_size = 0;
+    e.found = false;
+  }
+  tags->descriptions.clear();
+}
+
+bool find_wanted_description(const WantedTags& tags, std::string_view tag,
+                             std::string_view* description) {
+  if (tag.empty() || tag.size() > kWantedTagMost || holds_blank(tag)) {
+    return false;
+  }
+  char upper[kPaddedTagMost];
+  pad_upper_tag(tag, upper);
+  int entry = find_wanted_entry(tags, upper, tag.size(),
+                                wanted_key_hash(upper, tag.size()));
+  if (entry < 0 || !tags.entries[size_t(entry)].found) {
+    return false;
+  }
+  const WantedEntry& e = tags.entries[size_t(entry)];
+  *description = std::string_view(tags.descriptions.data() + e.description_at,
+                                  e.description_size);
+  return true;
+}
+
+size_t found_description_count(const WantedTags& tags) {
+  size_t count = 0;
+  for (const WantedEntry& e : tags.entries) {
+    count += e.found ? 1 : 0;
+  }
+  return count;
+}
+
+void set_found_description(WantedTags* tags, int entry,
+                           std::string_view description) {
+  WantedEntry& e = tags->entries[size_t(entry)];
+  size_t size = description.size() < kFoundDescriptionMost
+                    ? description.size()
+                    : kFoundDescriptionMost;
+  e.description_at = uint32_t(tags->descriptions.size());
+  e.description_size = uint8_t(size);
+  e.found = true;
+  tags->descriptions.append(description.data(), size);
+}

@@ -1,0 +1,178 @@
+#include "desclist/wanted_tags.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+
+namespace {
+
+// A table of `tags`, each added in turn; every add must succeed.
+WantedTags table_of(const std::vector<std::string>& tags) {
+  WantedTags table;
+  reset_wanted_tags(&table, tags.size());
+  for (const std::string& tag : tags) {
+    std::string err;
+    EXPECT_TRUE(add_wanted_tag(&table, tag, &err)) << shown(tag) << ": " << err;
+  }
+  return table;
+}
+
+// Gives every entry of the table a description naming its place, as a
+// scan would give it the description of its line.
+void describe_every_entry(WantedTags* table) {
+  for (size_t e = 0; e < table->entries.size(); ++e) {
+    set_found_description(table, int(e), "entry " + std::to_string(e));
+  }
+}
+
+TEST(WantedTags, TagsDifferingOnlyInCaseShareOneEntry) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tags;
+    size_t entries;
+    size_t unmatchable;
+  } cases[] = {
+      {"one tag", {"FIDO.NEWS"}, 1, 0},
+      {"the same tag twice", {"FIDO.NEWS", "FIDO.NEWS"}, 1, 0},
+      {"upper and lower case", {"fido.news", "FIDO.NEWS", "Fido.News"}, 1, 0},
+      {"bytes over 0x7F never fold", {"\xe9T", "\xc9T"}, 2, 0},
+      {"a longer tag is another tag", {"AB", "ABC", "ab"}, 2, 0},
+      {"an empty tag is taken and never matches", {"", "A"}, 1, 1},
+      {"a tag holding a space", {"A B", "A"}, 1, 1},
+      {"a tag holding a tab", {"A\tB"}, 0, 1},
+      {"a vertical tab is not a blank", {"A\vB"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    WantedTags table = table_of(c.tags);
+    EXPECT_EQ(table.entries.size(), c.entries) << c.name;
+    EXPECT_EQ(table.unmatchable, c.unmatchable) << c.name;
+  }
+}
+
+TEST(WantedTags, LooksUpWithoutRegardToTheCaseOfLetters) {
+  struct Case {
+    const char* name;
+    const char* added;
+    const char* looked_up;
+    bool found;
+  } cases[] = {
+      {"same", "HOLYSMOKE", "HOLYSMOKE", true},
+      {"lower case looked up", "HOLYSMOKE", "holysmoke", true},
+      {"lower case added", "bbs_ads", "BBS_ADS", true},
+      {"mixed", "Bbs.Chat", "bBS.cHAT", true},
+      {"0xE9 is not 0xC9", "\xe9T", "\xc9T", false},
+      {"a prefix is another tag", "HOLYSMOKE", "HOLY", false},
+      {"an extension is another tag", "HOLY", "HOLYSMOKE", false},
+      {"a trailing blank never matches", "HOLY", "HOLY ", false},
+      {"a tag with a space never matches", "A B", "A B", false},
+      {"the empty tag never matches", "", "", false},
+      {"35 bytes", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678",
+       "abcdefghijklmnopqrstuvwxyz012345678", true},
+      {"36 bytes looked up", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678",
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", false},
+      {"eight bytes", "ABCDEFGH", "abcdefgh", true},
+      {"nine bytes, not eight", "ABCDEFGHI", "abcdefgh", false},
+  };
+  for (const Case& c : cases) {
+    WantedTags table = table_of({c.added});
+    describe_every_entry(&table);
+    std::string_view got;
+    EXPECT_EQ(find_wanted_description(table, c.looked_up, &got), c.found)
+        << c.name;
+    if (c.found) {
+      EXPECT_EQ(got, "entry 0") << c.name;
+    }
+  }
+}
+
+TEST(WantedTags, RefusesTagsTooLongAndTooMany) {
+  WantedTags table;
+  reset_wanted_tags(&table, 0);
+  std::string err;
+  EXPECT_TRUE(add_wanted_tag(&table, std::string(35, 'T'), &err)) << err;
+  EXPECT_FALSE(add_wanted_tag(&table, std::string(36, 'T'), &err));
+  EXPECT_NE(err.find("longer than 35"), std::string::npos) << err;
+
+  reset_wanted_tags(&table, 10);
+  for (size_t i = 0; i < kMostWantedTags; ++i) {
+    ASSERT_TRUE(add_wanted_tag(&table, "T" + std::to_string(i), &err))
+        << i << ": " << err;
+  }
+  // A tag already held is no new entry, even at the limit.
+  EXPECT_TRUE(add_wanted_tag(&table, "t0", &err)) << err;
+  err.clear();
+  EXPECT_FALSE(add_wanted_tag(&table, "ONE.MORE", &err));
+  EXPECT_NE(err.find("32767"), std::string::npos) << err;
+  EXPECT_EQ(table.entries.size(), kMostWantedTags);
+}
+
+// A table grown from the smallest size, and one sized ahead, hold every tag
+// with its own description, and nothing else.
+TEST(WantedTags, EveryTagOfALargeTableIsFound) {
+  struct Case {
+    const char* name;
+    size_t tags;
+    size_t expected;  // what the table is sized for at first
+  } cases[] = {
+      {"grown from nothing", 32767, 0},
+      {"sized ahead", 32767, 32767},
+      {"eight tags, the smallest table half full", 8, 0},
+      {"nine tags, one more", 9, 0},
+  };
+  for (const Case& c : cases) {
+    WantedTags table;
+    reset_wanted_tags(&table, c.expected);
+    std::string err;
+    for (size_t i = 0; i < c.tags; ++i) {
+      ASSERT_TRUE(add_wanted_tag(&table, "Echo." + std::to_string(i), &err))
+          << c.name << ": " << err;
+    }
+    ASSERT_EQ(table.entries.size(), c.tags) << c.name;
+    EXPECT_LE(table.entries.size() * 2, table.slots.size()) << c.name;
+    std::string_view got;
+    // Nothing is found before a description is.
+    EXPECT_FALSE(find_wanted_description(table, "ECHO.0", &got)) << c.name;
+    describe_every_entry(&table);
+    for (size_t i = 0; i < c.tags; ++i) {
+      std::string tag = "ECHO." + std::to_string(i);
+      ASSERT_TRUE(find_wanted_description(table, tag, &got))
+          << c.name << ": " << tag;
+      // The entries are in the order the tags were added.
+      ASSERT_EQ(got, "entry " + std::to_string(i)) << c.name << ": " << tag;
+    }
+    EXPECT_FALSE(
+        find_wanted_description(table, "ECHO." + std::to_string(c.tags), &got))
+        << c.name;
+    EXPECT_EQ(found_description_count(table), c.tags) << c.name;
+  }
+}
+
+TEST(WantedTags, ClearingForgetsTheDescriptionsAndKeepsTheTags) {
+  WantedTags table = table_of({"ONE", "TWO"});
+  set_found_description(&table, 1, "Second");
+  std::string_view got;
+  ASSERT_TRUE(find_wanted_description(table, "two", &got));
+  EXPECT_EQ(got, "Second");
+  EXPECT_FALSE(find_wanted_description(table, "one", &got));
+  clear_found_descriptions(&table);
+  EXPECT_FALSE(find_wanted_description(table, "two", &got));
+  EXPECT_EQ(found_description_count(table), 0u);
+  EXPECT_EQ(table.entries.size(), 2u);
+  set_found_description(&table, 0, std::string(80, 'd'));
+  ASSERT_TRUE(find_wanted_description(table, "ONE", &got));
+  EXPECT_EQ(got, std::string(69, 'd')) << "cut to the record's 69";
+}
+
+TEST(WantedTags, AnEmptyTableFindsNothing) {
+  WantedTags never_reset;
+  std::string_view got;
+  EXPECT_FALSE(find_wanted_description(never_reset, "TAG", &got));
+  WantedTags table;
+  reset_wanted_tags(&table, 100);
+  EXPECT_FALSE(find_wanted_description(table, "TAG", &got));
+}
+
+}  // namespace

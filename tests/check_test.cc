@@ -4,68 +4,164 @@
 
 #include <vector>
 
-#include "cli/parse.h"
 #include "test_util.h"
 
 namespace {
 
-// The checks in their order; the first that fails is the one reported.
+const char kLevels[] = " must be one of T D L N W P F E C A S H\n";
+
+// The checks in their order; the first that fails is the one reported, as
+// the run shows it.
 TEST(CheckSettings, FirstFailingCheckIsReported) {
   std::string tag32(32, 'T');
   std::string at32 = "-a" + tag32;
   std::string at31 = "-a" + std::string(31, 'T');
+  const std::string read = std::string("\nRead access (-r)") + kLevels;
+  const std::string write = std::string("\nWrite access (-w)") + kLevels;
+  const std::string flags = "\nFlags (-g) take only the letters P, V, A and G\n";
+  const std::string most = "\nMaximum messages (-x) must be from 0 to 32767\n";
+  const std::string age = "\nMaximum age (-e) must be from 0 to 32767\n";
   struct Case {
     std::vector<const char*> args;  // name the case
-    const char* message;            // nullptr: passes
+    std::string message;            // empty: passes
   } cases[] = {
-      {{"x"}, "\nNo config file named (-c).\n"},
+      {{}, "\nNo config file named (-c).\n"},
       {{"-cA.DAT", "-c"}, "\nNo config file named (-c).\n"},
       {{"-dL", "-uDesc", "-aT", "-x-5"}, "\nNo config file named (-c).\n"},
       {{"-cA", "-dL", "-uDesc", "-aT"},
        "\nUnable to force a description (-u) and read a descriptions file "
        "(-d)\n"},
-      {{"-cA", "-uDesc", "-dL"},
+      {{"-cA", "-uDesc", "-dL", "-rZ"},
        "\nUnable to force a description (-u) and read a descriptions file "
        "(-d)\n"},
-      {{"-cA", "-uDesc"},
+      {{"-cA", "-uDesc", "-x-1"},
        "\nUnable to force a description (-u) without an area tag (-a)\n"},
-      {{"-cA", "-u   "}, nullptr},
-      {{"-cA", "-u  ", "-dL"}, nullptr},
-      {{"-cA", "-x32767", "-e32767"}, nullptr},
-      {{"-cA", "-x32768", "-e-1", at32.c_str()},
-       "\nMaximum messages (-x) must be from 0 to 32767\n"},
-      {{"-cA", "-x-1"}, "\nMaximum messages (-x) must be from 0 to 32767\n"},
-      {{"-cA", "-e70000", at32.c_str()},
-       "\nMaximum age (-e) must be from 0 to 32767\n"},
+      {{"-cA", "-u   "}, ""},
+      {{"-cA", "-u  ", "-dL"}, ""},
+      {{"-cA", "-x32767", "-e32767"}, ""},
+      {{"-cA", "-x32768", "-e-1", at32.c_str()}, most},
+      {{"-cA", "-x-1"}, most},
+      {{"-cA", "-xabc"}, most},
+      {{"-cA", "-x12abc"}, most},
+      {{"-cA", "-e70000", at32.c_str()}, age},
+      {{"-cA", "-e14", "-e1.5"}, age},
+      // Every value given is checked, not only the last.
+      {{"-cA", "-x70000", "-x5"}, most},
+      {{"-cA", "-w1", "-wS"}, write},
+      {{"-cA", "-gx", "-g"}, flags},
+      // The values in the order -r, -w, -g, -x, -e.
+      {{"-cA", "-e1x", "-x1x", "-gZ", "-wZ", "-rZ"}, read},
+      {{"-cA", "-e1x", "-x1x", "-gZ", "-wZ"}, write},
+      {{"-cA", "-e1x", "-x1x", "-gZ"}, flags},
+      {{"-cA", "-e1x", "-x1x"}, most},
+      {{"-cA", "-r\xe9"}, read},
+      {{"-cA", "-g-p"}, flags},
+      {{"-cA", "-gp,a"}, flags},
+      {{"-cA", "-g", "-r", "-w", "-x", "-e"}, ""},
+      // Then the search tag.
+      {{"-cA", "-rZ", "-a"}, read},
       {{"-cA", at32.c_str()},
        "\nSearch tag (-a) is longer than 31 characters\n"},
-      {{"-cA", at31.c_str()}, nullptr},
+      {{"-cA", at31.c_str()}, ""},
       {{"-cA", "-aT", "-a"}, "\nSearch tag (-a) is empty\n"},
-      {{"-cA", "-l", "-aT", "-n"}, nullptr},
+      {{"-cA", "-l", "-aT", "-n"}, ""},
       {{"-cA", "-l", "-rN", "-x5"},
        "\nThe listing (-l) changes nothing and cannot be given -r.\n"},
       {{"-l", "-q"}, "\nNo config file named (-c).\n"},
       {{"-cA", "-uDesc", "-l"},
        "\nThe listing (-l) changes nothing and cannot be given -u.\n"},
+      {{"-cA", "-l", "-b"},
+       "\nThe listing (-l) changes nothing and cannot be given -b.\n"},
       {{"-cA", "-l", "-a"}, "\nSearch tag (-a) is empty\n"},
-      {{"-cA", "-a", "-aT"}, nullptr},
-      {{"-cA", "-e-1", "-a"}, "\nMaximum age (-e) must be from 0 to 32767\n"},
+      {{"-cA", "-a", "-aT"}, ""},
+      {{"-cA", "-e-1", "-a"}, age},
       {{"-cA", "-a", at32.c_str()},
        "\nSearch tag (-a) is longer than 31 characters\n"},
-      {{"-cA", "-xabc"}, nullptr},
       {{"-uDesc", "-x99999", "-aT"}, "\nNo config file named (-c).\n"},
   };
   for (const Case& c : cases) {
-    RunSettings s = parsed(c.args);
-    std::string refusal = check_settings(s);
     std::string name;  // the arguments name the case
     for (const char* a : c.args) {
       name += std::string(a) + " ";
     }
-    EXPECT_EQ(refusal.empty() ? "<passes>" : refusal,
-              c.message ? c.message : "<passes>")
+    Problem p = settle_problem(c.args);
+    EXPECT_EQ(p ? message_of(p) : "<passes>",
+              c.message.empty() ? "<passes>" : c.message)
         << name;
   }
+}
+
+// With a UTF-8 console the texts typed are UTF-8, and each must have a
+// place in the board's code page; these checks come after the first three
+// and before the values.
+TEST(CheckSettings, TypedTextsMustFitTheCodePage) {
+  struct Case {
+    std::vector<const char*> args;  // name the case
+    std::string message;            // empty: passes
+  } cases[] = {
+      {{"-cA", "-aT", "-uCaf\xc3\xa9"}, ""},
+      {{"-cA", "-aT", "-uCaf\xe9"}, "\nDescription (-u) is not UTF-8 text\n"},
+      {{"-cA", "-o\xe2\x98\x83", "-rZ"},
+       "\nOrigin line (-o) holds a character code page 437 lacks: "
+       "\xe2\x98\x83\n"},
+      {{"-cA", "-oA\xc3", "-x-1"}, "\nOrigin line (-o) is not UTF-8 text\n"},
+      {{"-cA", "-a\xff"}, "\nSearch tag (-a) is not UTF-8 text\n"},
+      {{"-cA", "-uCaf\xe9"},
+       "\nUnable to force a description (-u) without an area tag (-a)\n"},
+      {{"-cA", "-dL", "-aT", "-u\xe2\x98\x83"},
+       "\nUnable to force a description (-u) and read a descriptions file "
+       "(-d)\n"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const char* a : c.args) {
+      name += std::string(a) + " ";
+    }
+    Problem p = settle_problem(c.args, true);
+    EXPECT_EQ(p ? message_of(p) : "<passes>",
+              c.message.empty() ? "<passes>" : c.message)
+        << name;
+  }
+  // Without UTF-8 the bytes are taken as they are.
+  RunSettings s = parsed({"-cA", "-aT", "-uCaf\xe9", "-o\xe2\x98\x83"});
+  EXPECT_EQ(s.field('u').text, "Caf\xe9");
+  EXPECT_EQ(s.field('o').text, "\xe2\x98\x83");
+}
+
+// Converted texts: the record gets the code page's bytes, cut to the field
+// by its characters, and the summary the text as typed, cut alike.
+TEST(CheckSettings, TypedTextsAreConvertedToTheCodePage) {
+  // "é" is 0x82 in code page 437, "ß" 0xE1, "═" 0xCD.
+  std::string e69;
+  std::string e70 = "-u";
+  for (int i = 0; i < 70; ++i) {
+    e70 += "\xc3\xa9";
+    if (i < 69) {
+      e69 += "\xc3\xa9";
+    }
+  }
+  RunSettings s = parsed({"-cA", "-aStra\xc3\x9f" "e", e70.c_str(),
+                          "-o \xe2\x95\x90 Caf\xc3\xa9 "},
+                         true);
+  EXPECT_EQ(s.field('u').text, std::string(69, '\x82'));
+  EXPECT_EQ(s.field('u').typed, e69);
+  EXPECT_EQ(s.field('o').text, "\xcd Caf\x82");
+  EXPECT_EQ(s.field('o').typed, "\xe2\x95\x90 Caf\xc3\xa9");
+  EXPECT_EQ(s.search_tag, "STRA\xc3\x9f" "E") << "only a to z upper-cased";
+  EXPECT_EQ(s.search_tag_text, "STRA\xe1" "E");
+
+  // The tag's length is counted in the code page: 31 letters of two UTF-8
+  // bytes each fit.
+  std::string tag = "-a";
+  for (int i = 0; i < 31; ++i) {
+    tag += "\xc3\xa9";
+  }
+  EXPECT_FALSE(settle_problem({"-cA", tag.c_str()}, true)) << "31 letters";
+  tag += "\xc3\xa9";
+  Problem p = settle_problem({"-cA", tag.c_str()}, true);
+  EXPECT_EQ(p ? message_of(p) : "<passes>",
+            "\nSearch tag (-a) is longer than 31 characters\n")
+      << "32 letters";
 }
 
 }  // namespace

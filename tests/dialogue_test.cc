@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "cli/confirm.h"
-#include "cli/parse.h"
+#include <vector>
+
 #include "cli/summary.h"
-#include "cli/usage.h"
 #include "platform/console.h"
+#include "report.h"
 #include "test_util.h"
 
 namespace {
@@ -15,10 +15,10 @@ const char kBanner[] =
 
 TEST(Summary, OnlyConfigShowsEverythingElseUnused) {
   CapturedOutput out;
-  show_summary(parsed({"-csysmsg.dat"}));
+  report::summary(parsed({"-csysmsg.dat"}), "sysmsg.bak");
   EXPECT_EQ(mask_build_date(out.text()),
             std::string(kBanner) +
-                "\nConfig. File (-c): SYSMSG.DAT"
+                "\nConfig. File (-c): sysmsg.dat"
                 "\nDescriptions (-d): [Not Used]"
                 "\n  Squish.Cfg (-s): [Not Used]"
                 "\n  Max. Msgs. (-x): [Not Used]"
@@ -35,15 +35,16 @@ TEST(Summary, OnlyConfigShowsEverythingElseUnused) {
 
 TEST(Summary, EverySettingShown) {
   CapturedOutput out;
-  show_summary(
-      parsed({"-cd:/lora/sysmsg.dat", "-dfidonet.na", "-ssquish.cfg", "-x0",
-              "-e14", "-rq", "-wp", "-amonkey_bus", "-u Monkey Business ",
-              "-o A_X_A ", "-q", "-gpv", "-f"}));
+  report::summary(
+      parsed({"-cd:/lora/sysmsg.dat", "-ssquish.cfg", "-x0",
+              "-e14", "-r", "-wp", "-amonkey_bus", "-u Monkey Business ",
+              "-o A_X_A ", "-q", "-gpv", "-f", "-b"}),
+      "d:/lora/sysmsg.bak");
   EXPECT_EQ(mask_build_date(out.text()),
             std::string(kBanner) +
-                "\nConfig. File (-c): D:/LORA/SYSMSG.DAT"
-                "\nDescriptions (-d): FIDONET.NA"
-                "\n  Squish.Cfg (-s): SQUISH.CFG"
+                "\nConfig. File (-c): d:/lora/sysmsg.dat"
+                "\nDescriptions (-d): [Not Used]"
+                "\n  Squish.Cfg (-s): squish.cfg"
                 "\n  Max. Msgs. (-x): 0"
                 "\n    Max. Age (-e): 14"
                 "\n Read Access (-r): [Not Used]"
@@ -53,12 +54,55 @@ TEST(Summary, EverySettingShown) {
                 "\n Origin Line (-o): A_X_A"
                 "\n     QWK Tag (-q): Filled"
                 "\n       Flags (-g): P+ V- A- G-"
-                "\nForced Write (-f): Yes");
+                "\nForced Write (-f): Yes"
+                "\n      Backup (-b): d:/lora/sysmsg.bak");
+}
+
+// Numbers and levels as the operator gave them: an empty -x is given and
+// shows 0, an empty level is not used, the later level wins.
+TEST(Summary, EmptyAndRepeatedValues) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    std::string lines;  // from Max. Msgs. to Write Access
+  } cases[] = {
+      {"empty number", {"-cA", "-x", "-e"},
+       "\n  Max. Msgs. (-x): 0\n    Max. Age (-e): 0"
+       "\n Read Access (-r): [Not Used]\nWrite Access (-w): [Not Used]"},
+      {"later values", {"-cA", "-x5", "-x7", "-rT", "-rH", "-wS", "-w"},
+       "\n  Max. Msgs. (-x): 7\n    Max. Age (-e): [Not Used]"
+       "\n Read Access (-r): Hidden\nWrite Access (-w): Sysop"},
+      {"every level name",
+       {"-cA", "-rd", "-wa"},
+       "\n  Max. Msgs. (-x): [Not Used]\n    Max. Age (-e): [Not Used]"
+       "\n Read Access (-r): Disgrace\nWrite Access (-w): AsstSysop"},
+  };
+  for (const Case& c : cases) {
+    std::string text = summary_text(parsed(c.args), "A.BAK");
+    EXPECT_NE(text.find("\nDescriptions (-d): [Not Used]"
+                        "\n  Squish.Cfg (-s): [Not Used]" +
+                        c.lines + "\n  Search Tag (-a): "),
+              std::string::npos)
+        << c.name << ": " << text;
+    EXPECT_EQ(text.find("Backup"), std::string::npos) << c.name;
+  }
+}
+
+// File names as typed; the search tag upper-cased.
+TEST(Summary, NamesAsTypedAndTheTagUpperCased) {
+  std::string text = summary_text(
+      parsed({"-cBbs/SysMsg.Dat", "-dFidoNet.Na", "-aholy.Smoke"}), "x");
+  EXPECT_NE(text.find("\nConfig. File (-c): Bbs/SysMsg.Dat"
+                      "\nDescriptions (-d): FidoNet.Na\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n  Search Tag (-a): HOLY.SMOKE\n"), std::string::npos)
+      << text;
 }
 
 TEST(Summary, BannerDateHasTheCompilersForm) {
   CapturedOutput out;
-  show_summary(parsed({"-cA"}));
+  report::summary(parsed({"-cA"}), "A.BAK");
   EXPECT_NE(mask_build_date(out.text()).find(kBanner), std::string::npos)
       << out.text();
 }
@@ -79,14 +123,26 @@ TEST(Confirm, OnlyYesGoesOn) {
   for (const Case& c : cases) {
     ScriptedKeys keys(c.keys);
     CapturedOutput out;
-    EXPECT_EQ(confirm_run(), c.goes_on) << c.name;
+    EXPECT_EQ(report::confirm(), c.goes_on) << c.name;
     EXPECT_EQ(out.text(), c.goes_on ? "\n\nOkay to continue? \n"
                                     : "\n\nOkay to continue? \n"
                                       "\nOperation aborted.\n")
         << c.name;
+    EXPECT_EQ(out.errors(), "") << c.name;
     ASSERT_EQ(keys.reads.size(), 1u);
     EXPECT_TRUE(keys.reads[0].second) << "the answer is echoed";
   }
+}
+
+// A signal while the prompt waits stops the run without "Operation
+// aborted.": the run then ends by that signal.
+TEST(Confirm, ASignalMeanwhileSaysNothingMore) {
+  CapturedOutput out;
+  platform::set_key_source([](bool) { return platform::kInterrupted; });
+  EXPECT_FALSE(report::confirm());
+  platform::set_key_source(nullptr);
+  EXPECT_EQ(out.text(), "\n\nOkay to continue? ");
+  EXPECT_EQ(out.errors(), "");
 }
 
 TEST(Usage, WaitsForAKeyWithoutEchoBetweenScreenAndExamples) {
@@ -99,7 +155,7 @@ TEST(Usage, WaitsForAKeyWithoutEchoBetweenScreenAndExamples) {
     shown_at_pause = out.text();
     return -1;  // end of input simply goes on
   });
-  show_usage(true);
+  report::usage(true);
   platform::set_key_source(nullptr);
   EXPECT_EQ(reads, 1);
   std::string suffix = "\n[Press any key]";

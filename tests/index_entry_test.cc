@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board_bytes.h"
+#include "export/derived_names.h"
 #include "test_util.h"
 
 namespace {
@@ -20,7 +21,7 @@ TEST(IndexEntry, BuiltFromTheRecord) {
       {"THIRTEEN_CHAR", std::string("THIRTEEN_CHA") + '\0'},  // no NUL in field
   };
   for (const Case& c : cases) {
-    RecordSpec fields;
+    RecordFields fields;
     fields.read_level = 0x40;
     fields.area_number = 0x1234;
     AreaRecord r = make_record(fields);
@@ -28,7 +29,7 @@ TEST(IndexEntry, BuiltFromTheRecord) {
     if (std::strlen(c.qwk) < 13) {
       r.bytes[kQwkTag.offset + std::strlen(c.qwk)] = 0;
     }
-    IndexEntry e = make_index_entry(r);
+    IndexEntry e = make_index_entry(r.bytes);
     std::string bytes(reinterpret_cast<const char*>(e.bytes), 22);
     EXPECT_EQ(uint8_t(bytes[0]), 0x40) << c.qwk;
     EXPECT_EQ(bytes.substr(1, 4), record_bytes(r).substr(207, 4)) << c.qwk;
@@ -36,32 +37,50 @@ TEST(IndexEntry, BuiltFromTheRecord) {
     EXPECT_EQ(bytes.substr(18, 2), "\x34\x12") << c.qwk;
     EXPECT_EQ(bytes.substr(20, 2), record_bytes(r).substr(169, 2)) << c.qwk;
     EXPECT_EQ(bytes, expected_index(record_bytes(r))) << c.qwk;
+    std::string index = "before";
+    append_index_entry(r.bytes, &index);
+    EXPECT_EQ(index, "before" + bytes) << c.qwk;
   }
 }
 
-TEST(IndexPath, DerivedFromTheFileNamesLastDot) {
+// The index and the backup are named after the configuration file as
+// typed: its extension replaced, in lower case only when the extension
+// typed holds a lower-case letter and no capital.
+TEST(DerivedNames, FromTheFileNamesLastDot) {
   struct Case {
     const char* config;  // names the case
-    const char* index;   // nullptr: refused
+    const char* index;   // nullptr: none
+    const char* backup;
   } cases[] = {
-      {"SYSMSG.DAT", "SYSMSG.IDX"},
-      {"D:\\LORA\\SYSMSG.DAT", "D:\\LORA\\SYSMSG.IDX"},
-      {"/BBS/LORA/SYSMSG.DAT", "/BBS/LORA/SYSMSG.IDX"},
-      {"SYSMSG.", "SYSMSG.IDX"},
-      {"A.B.C", "A.B.IDX"},
-      {"SYSMSG", nullptr},
-      {"D:/BBS.V2/SYSMSG", nullptr},
-      {"./SYSMSG", nullptr},
-      {"../BBS.V2/SYSMSG.DAT", "../BBS.V2/SYSMSG.IDX"},
-      {"D:\\BBS.V2\\SYSMSG", "D:\\BBS.IDX"},  // a backslash is a character
+      {"SYSMSG.DAT", "SYSMSG.IDX", "SYSMSG.BAK"},
+      {"sysmsg.dat", "sysmsg.idx", "sysmsg.bak"},
+      {"SYSMSG.dat", "SYSMSG.idx", "SYSMSG.bak"},
+      {"sysmsg.DAT", "sysmsg.IDX", "sysmsg.BAK"},
+      {"SysMsg.Dat", "SysMsg.IDX", "SysMsg.BAK"},
+      {"board.d4t", "board.idx", "board.bak"},
+      {"board.123", "board.IDX", "board.BAK"},
+      {"D:\\LORA\\SYSMSG.DAT", "D:\\LORA\\SYSMSG.IDX",
+       "D:\\LORA\\SYSMSG.BAK"},
+      {"/BBS/LORA/SYSMSG.DAT", "/BBS/LORA/SYSMSG.IDX", "/BBS/LORA/SYSMSG.BAK"},
+      {"/bbs/Lora/sysmsg.dat", "/bbs/Lora/sysmsg.idx", "/bbs/Lora/sysmsg.bak"},
+      {"SYSMSG.", "SYSMSG.IDX", "SYSMSG.BAK"},
+      {"A.B.C", "A.B.IDX", "A.B.BAK"},
+      {"a.b.c", "a.b.idx", "a.b.bak"},
+      {"SYSMSG", nullptr, "SYSMSG.BAK"},
+      {"sysmsg", nullptr, "sysmsg.BAK"},
+      {"D:/BBS.V2/SYSMSG", nullptr, "D:/BBS.V2/SYSMSG.BAK"},
+      {"./SYSMSG", nullptr, "./SYSMSG.BAK"},
+      {"../bbs.v2/SYSMSG.DAT", "../bbs.v2/SYSMSG.IDX", "../bbs.v2/SYSMSG.BAK"},
+      // A backslash is a character: the extension runs to the end.
+      {"D:\\BBS.V2\\SYSMSG", "D:\\BBS.IDX", "D:\\BBS.BAK"},
+      {"d:\\bbs.v2\\sysmsg", "d:\\bbs.idx", "d:\\bbs.bak"},
   };
   for (const Case& c : cases) {
-    std::string index;
+    std::string index = "<untouched>";
     bool ok = derive_index_path(c.config, &index);
     EXPECT_EQ(ok, c.index != nullptr) << c.config;
-    if (ok && c.index) {
-      EXPECT_EQ(index, c.index) << c.config;
-    }
+    EXPECT_EQ(index, c.index ? c.index : "<untouched>") << c.config;
+    EXPECT_EQ(derive_backup_path(c.config), c.backup) << c.config;
   }
 }
 

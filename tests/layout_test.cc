@@ -62,7 +62,7 @@ TEST(Layout, IndexEntryPartsLieWhereTheFileFormatPutsThem) {
 }
 
 TEST(AreaRecord, TextFieldsReadToTheirNulOrTheirEnd) {
-  AreaRecord r = make_record(RecordSpec());
+  AreaRecord r = make_record(RecordFields());
   EXPECT_EQ(get_text(r, kTag), "");
   encode_text(r.bytes, kTag, "GENERAL", 35);
   r.bytes[205] = 'x';  // a byte after the NUL, as real boards have
@@ -75,7 +75,7 @@ TEST(AreaRecord, TextFieldsReadToTheirNulOrTheirEnd) {
 }
 
 TEST(AreaRecord, NumbersAreLittleEndian) {
-  AreaRecord r = make_record(RecordSpec());
+  AreaRecord r = make_record(RecordFields());
   put_u16(&r, kMaxMessages, 0x1234);
   EXPECT_EQ(r.bytes[217], 0x34);
   EXPECT_EQ(r.bytes[218], 0x12);
@@ -83,7 +83,7 @@ TEST(AreaRecord, NumbersAreLittleEndian) {
 }
 
 TEST(AreaRecord, TextsAreCutToTheirCapacity) {
-  AreaRecord r = make_record(RecordSpec());
+  AreaRecord r = make_record(RecordFields());
   put_text(&r, kQwkTag, "THIRTEEN_CHAR");
   EXPECT_EQ(get_text(r, kQwkTag), "THIRTEEN_CHA");
   EXPECT_EQ(r.bytes[477], 0);

@@ -1,83 +1,145 @@
+// The update phase over records held in memory, and the changed records it
+// hands on written back to the file by the disk writer.
 #include "areas/passes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "cli/parse.h"
-#include "desclist/desc_table.h"
+#include "desc_table.h"
 #include "fault_env.h"
-#include "record/record_io.h"
+#include "platform/byte_file.h"
 #include "test_util.h"
+#include "writers.h"
 
 namespace {
 
-struct Board {
-  TempDir dir;
-  std::string config;
-  explicit Board(const std::string& bytes) : config(dir.file("SYSMSG.DAT")) {
-    write_file(config, bytes);
-  }
-};
-
-// Writes down what the pass reports, one word per event.
-class RecordedProgress : public PassProgress {
- public:
+// What a pass did: its end, one word per event, and the records as they
+// stand in memory afterwards.
+struct Pass {
+  PassResult result;
   std::string events;
-  void start() override { events += "start "; }
-  void area(std::string_view tag) override {
-    events += "area:" + std::string(tag) + " ";
-  }
-  void found(std::string_view description) override {
-    events += "found:" + std::string(description) + " ";
-  }
+  std::string records;
 };
 
-PassEnd run_pass(const RunSettings& settings, const DescList* list,
-                 std::string* events,
-                 platform::Env& env = platform::posix_env(),
-                 std::string* err = nullptr) {
-  platform::ByteFile config(env);
-  std::string open_err;
-  EXPECT_TRUE(config.open_existing(settings.config_name, &open_err));
-  DescriptionLookup lookup;
+// Runs the pass over the whole records of `bytes`.  Each changed record is
+// checked against the records in memory and named by its number; `changed`
+// may refuse it, as a writer that fails would.
+Pass run_in_memory(
+    const RunSettings& settings, const DescList* list, const std::string& bytes,
+    std::function<bool(uint64_t offset, std::string* err)> changed = {},
+    std::function<bool()> stop = {}) {
+  Pass pass;
+  size_t count = bytes.size() / 512;
+  std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
+  std::string original = bytes.substr(0, count * 512);
+  PassHooks hooks;
   if (list) {
-    lookup = [list](std::string_view tag, std::string_view* description) {
+    hooks.lookup = [list](std::string_view tag, std::string_view* description) {
       return find_description(*list, tag, description);
     };
   }
-  RecordedProgress progress;
-  PassPlan plan;
-  plan.lookup = lookup;
-  plan.progress = &progress;
-  PassResult result = run_update_phase(settings, config, plan);
-  *events = progress.events;
-  if (err) {
-    *err = result.err;
+  hooks.area = [&pass](std::string_view tag) {
+    pass.events += "area:" + std::string(tag) + " ";
+  };
+  hooks.found = [&pass](std::string_view tag, std::string_view description) {
+    pass.events +=
+        "found:" + std::string(tag) + "=" + std::string(description) + " ";
+  };
+  hooks.changed = [&](uint64_t offset, const uint8_t* before,
+                      const uint8_t* after, std::string* err) {
+    EXPECT_EQ(offset % 512, 0u);
+    EXPECT_EQ(after, records.data() + offset) << "the record in memory";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(before), 512),
+              original.substr(offset, 512))
+        << "its bytes before the rules";
+    pass.events += "changed:" + std::to_string(offset / 512) + " ";
+    return changed ? changed(offset, err) : true;
+  };
+  hooks.keep_before = true;
+  hooks.stop = stop;
+  pass.result =
+      run_update_phase(settings, records.data(), count, hooks);
+  pass.records.assign(records.begin(), records.end());
+  return pass;
+}
+
+// The whole write of a run: the file's whole records read, the pass, and
+// the changed records written back through the disk writer.  Returns how
+// the pass ended; *finish_err holds the reason when ending the writes
+// failed.
+PassEnd run_on_file(const RunSettings& settings, const DescList* list,
+                    const std::string& path, platform::Env& env,
+                    std::string* err, bool* finished = nullptr) {
+  platform::ByteFile config(env);
+  std::string open_err;
+  EXPECT_TRUE(config.open(path, true, &open_err)) << open_err;
+  std::string bytes = read_file(path);
+  size_t count = bytes.size() / 512;
+  std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
+  DiskWriter writer(config, records.data());
+  PassHooks hooks;
+  if (list) {
+    hooks.lookup = [list](std::string_view tag, std::string_view* description) {
+      return find_description(*list, tag, description);
+    };
   }
+  hooks.changed = [&writer](uint64_t offset, const uint8_t* before,
+                            const uint8_t* after, std::string* e) {
+    return writer.write_record(offset, before, after, e);
+  };
+  hooks.keep_before = writer.wants_before();
+  PassResult result =
+      run_update_phase(settings, records.data(), count, hooks);
+  *err = result.err;
+  std::string finish_err;
+  bool ok = writer.finish_records(&finish_err);
+  if (finished) {
+    *finished = ok;
+  }
+  if (!ok && err->empty()) {
+    *err = finish_err;
+  }
+  config.close(&open_err);
   return result.end;
 }
 
-RunSettings settings_for(const Board& board, std::vector<const char*> args) {
-  std::string c = "-c" + board.config;
-  args.push_back(c.c_str());
+RunSettings settings(std::vector<const char*> args) {
+  args.push_back("-cSYSMSG.DAT");
   return parsed(args);
 }
 
-TEST(AllAreasPass, WritesChangedRecordsInPlaceAndLeavesTheTailAlone) {
-  RecordSpec done = full_area();
+TEST(AllAreasPass, HandsOnChangedRecordsOnly) {
+  RecordFields done = full_area();
   done.tag = "DONE";
-  RecordSpec open = empty_area();
+  RecordFields open = empty_area();
+  open.tag = "OPEN";
+  std::string before = records_bytes({make_record(done), make_record(open)});
+  Pass pass = run_in_memory(settings({"-rN"}), nullptr, before);
+  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.events, "area:DONE area:OPEN changed:1 ");
+  std::string expected = before;
+  expected[512 + 206] = 0x40;
+  EXPECT_EQ(pass.records, expected);
+}
+
+// Written back, the changed records land in place, and the piece after the
+// last whole record is never touched.
+TEST(AllAreasPass, WritesChangedRecordsInPlaceAndLeavesTheTailAlone) {
+  RecordFields done = full_area();
+  done.tag = "DONE";
+  RecordFields open = empty_area();
   open.tag = "OPEN";
   std::string tail = "partial record bytes";
   std::string before =
       records_bytes({make_record(done), make_record(open)}) + tail;
-  Board board(before);
-  std::string events;
-  EXPECT_EQ(run_pass(settings_for(board, {"-rN"}), nullptr, &events),
+  TempDir dir;
+  write_file(dir.file("SYSMSG.DAT"), before);
+  std::string err;
+  EXPECT_EQ(run_on_file(settings({"-rN"}), nullptr, dir.file("SYSMSG.DAT"),
+                        platform::posix_env(), &err),
             PassEnd::kDone);
-  EXPECT_EQ(events, "start area:DONE area:OPEN ");
-  std::string after = read_file(board.config);
+  std::string after = read_file(dir.file("SYSMSG.DAT"));
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(0, 512), before.substr(0, 512));
   EXPECT_EQ(after[512 + 206], 0x40);
@@ -85,80 +147,145 @@ TEST(AllAreasPass, WritesChangedRecordsInPlaceAndLeavesTheTailAlone) {
   EXPECT_EQ(after, before);
 }
 
-TEST(AllAreasPass, EmptyFlagsClearEveryRecordsFlags) {
-  RecordSpec a = full_area();
-  RecordSpec b = empty_area();
-  Board board(records_bytes({make_record(a), make_record(b)}));
-  std::string events;
-  EXPECT_EQ(run_pass(settings_for(board, {"-g"}), nullptr, &events),
-            PassEnd::kDone);
-  std::string after = read_file(board.config);
-  EXPECT_EQ(uint8_t(after[168]), 0xE3);
-  EXPECT_EQ(uint8_t(after[463]), 0xFE);
-  EXPECT_EQ(uint8_t(after[512 + 168]), 0xA3);
-}
+// Record k's bytes before and after a change, as the test builds them.
+char old_byte(size_t k, size_t i) { return char((k * 31 + i * 7) & 0xFF); }
+char new_byte(size_t k, size_t i) { return char(~old_byte(k, i)); }
 
-TEST(AllAreasPass, EmptyFileAndShortFileChangeNothing) {
-  for (std::string bytes : {std::string(), std::string(511, 'x')}) {
-    Board board(bytes);
-    std::string events;
-    EXPECT_EQ(run_pass(settings_for(board, {"-q", "-g"}), nullptr, &events),
-              PassEnd::kDone);
-    EXPECT_EQ(events, "start ");
-    EXPECT_EQ(read_file(board.config), bytes);
+// The disk writer gathers neighbouring records into one write of up to
+// 256 KiB, 512 records: around that, every pattern of changed records
+// lands in place and nothing else moves.
+TEST(DiskWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
+  struct Pattern {
+    const char* name;
+    std::function<bool(size_t k, size_t n)> changed;
+  } patterns[] = {
+      {"all", [](size_t, size_t) { return true; }},
+      {"none", [](size_t, size_t) { return false; }},
+      {"alternate", [](size_t k, size_t) { return k % 2 == 0; }},
+      {"first and last",
+       [](size_t k, size_t n) { return k == 0 || k + 1 == n; }},
+  };
+  const size_t kBatch = 512;
+  for (size_t n :
+       {size_t(0), size_t(1), kBatch - 1, kBatch, kBatch + 1, 2 * kBatch + 1}) {
+    for (const Pattern& p : patterns) {
+      SCOPED_TRACE(std::to_string(n) + " records, " + p.name);
+      std::string before, expected;
+      for (size_t k = 0; k < n; ++k) {
+        for (size_t i = 0; i < kRecordSize; ++i) {
+          before += old_byte(k, i);
+          expected += p.changed(k, n) ? new_byte(k, i) : old_byte(k, i);
+        }
+      }
+      std::string tail(511, '\x77');  // a trailing piece is never touched
+      TempDir dir;
+      write_file(dir.file("SYSMSG.DAT"), before + tail);
+      platform::ByteFile file(platform::posix_env());
+      std::string err;
+      ASSERT_TRUE(file.open(dir.file("SYSMSG.DAT"), true, &err)) << err;
+      std::vector<uint8_t> records(expected.begin(), expected.end());
+      DiskWriter writer(file, records.data());
+      for (size_t k = 0; k < n; ++k) {
+        if (p.changed(k, n)) {
+          ASSERT_TRUE(writer.write_record(
+              k * 512, reinterpret_cast<const uint8_t*>(before.data()) + k * 512,
+              records.data() + k * 512, &err))
+              << err;
+        }
+      }
+      ASSERT_TRUE(writer.finish_records(&err)) << err;
+      EXPECT_TRUE(file.close(&err));
+      EXPECT_TRUE(read_file(dir.file("SYSMSG.DAT")) == expected + tail);
+    }
   }
 }
 
+TEST(AllAreasPass, EmptyFlagsClearEveryRecordsFlags) {
+  RecordFields a = full_area();
+  RecordFields b = empty_area();
+  Pass pass = run_in_memory(settings({"-g"}), nullptr,
+                            records_bytes({make_record(a), make_record(b)}));
+  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(uint8_t(pass.records[168]), 0xE3);
+  EXPECT_EQ(uint8_t(pass.records[463]), 0xFE);
+  EXPECT_EQ(uint8_t(pass.records[512 + 168]), 0xA3);
+  EXPECT_EQ(pass.events,
+            "area:FIDONET.ECU.LONGER changed:0 area:FIDONET.ECU.LONGER "
+            "changed:1 ")
+      << "flags are written whenever -g is given";
+}
+
+TEST(AllAreasPass, NoRecordChangesNothing) {
+  Pass pass = run_in_memory(settings({"-q", "-g"}), nullptr, "");
+  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.events, "");
+}
+
+// Asked to stop, the pass stops before the next record: the records before
+// it are done, none after it is touched.
+TEST(AllAreasPass, StopsBeforeTheNextRecord) {
+  std::vector<AreaRecord> records;
+  for (int k = 0; k < 4; ++k) {
+    RecordFields fields = empty_area();
+    fields.tag = "T" + std::to_string(k);
+    records.push_back(make_record(fields));
+  }
+  std::string before = records_bytes(records);
+  int asked = 0;
+  Pass pass = run_in_memory(settings({"-rN"}), nullptr, before, {},
+                            [&asked] { return ++asked > 2; });
+  EXPECT_EQ(pass.result.end, PassEnd::kStopped);
+  EXPECT_EQ(pass.events, "area:T0 changed:0 area:T1 changed:1 ");
+  EXPECT_EQ(pass.records[206], 0x40);
+  EXPECT_EQ(pass.records[512 + 206], 0x40);
+  EXPECT_EQ(pass.records.substr(1024), before.substr(1024));
+}
+
 TEST(SingleAreaPass, UpdatesOnlyTheFirstMatchIgnoringCase) {
-  RecordSpec other = empty_area();
+  RecordFields other = empty_area();
   other.tag = "OTHER";
-  RecordSpec first = empty_area();
+  RecordFields first = empty_area();
   first.tag = "holySmoke";
-  RecordSpec second = empty_area();
+  RecordFields second = empty_area();
   second.tag = "HOLYSMOKE";
   std::string before = records_bytes(
       {make_record(other), make_record(first), make_record(second)});
-  Board board(before);
-  std::string events;
-  EXPECT_EQ(run_pass(settings_for(board, {"-aHolySmoke", "-uHoly!", "-q"}),
-                     nullptr, &events),
-            PassEnd::kDone);
-  EXPECT_EQ(events, "") << "the single-area pass reports no progress";
-  std::string after = read_file(board.config);
-  EXPECT_EQ(after.substr(512, 6), std::string("Holy!\0", 6));
-  EXPECT_EQ(after.substr(512 + 465, 10), std::string("holySmoke\0", 10));
-  EXPECT_EQ(after.substr(0, 512), before.substr(0, 512));
-  EXPECT_EQ(after.substr(1024), before.substr(1024));
+  Pass pass = run_in_memory(settings({"-aHolySmoke", "-uHoly!", "-q"}),
+                            nullptr, before);
+  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.events, "changed:1 ")
+      << "the single-area pass reports no progress";
+  EXPECT_EQ(pass.records.substr(512, 6), std::string("Holy!\0", 6));
+  EXPECT_EQ(pass.records.substr(512 + 465, 10),
+            std::string("holySmoke\0", 10));
+  EXPECT_EQ(pass.records.substr(0, 512), before.substr(0, 512));
+  EXPECT_EQ(pass.records.substr(1024), before.substr(1024));
 }
 
 TEST(SingleAreaPass, EndsGivenTextsEvenWhenTheFieldIsKept) {
-  RecordSpec fields = full_area();
+  RecordFields fields = full_area();
   AreaRecord r = make_record(fields);
-  std::memset(r.bytes + kDescription.offset, 'D', 70);  // no NUL at all
-  std::memset(r.bytes + kOrigin.offset, 'O', 56);
-  Board board(record_bytes(r));
-  std::string events;
-  EXPECT_EQ(run_pass(settings_for(
-                         board, {"-aFIDONET.ECU.LONGER", "-uNew", "-oOrigin"}),
-                     nullptr, &events),
-            PassEnd::kDone);
-  std::string after = read_file(board.config);
-  EXPECT_EQ(after.substr(0, 70), std::string(69, 'D') + '\0');
-  EXPECT_EQ(after.substr(112, 56), std::string(55, 'O') + '\0');
+  std::memset(r.bytes + kDescription.offset, 'D', 69);  // up to the last byte
+  std::memset(r.bytes + kOrigin.offset, 'O', 56);       // no NUL at all
+  Pass pass = run_in_memory(
+      settings({"-aFIDONET.ECU.LONGER", "-uNew", "-oOrigin"}), nullptr,
+      record_bytes(r));
+  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.records.substr(0, 70), std::string(69, 'D') + '\0');
+  EXPECT_EQ(pass.records.substr(112, 56), std::string(55, 'O') + '\0');
 }
 
 TEST(SingleAreaPass, AloneRewritesTheRecordUnchanged) {
   std::string before = record_bytes(make_record(full_area()));
-  Board board(before);
-  std::string events;
-  EXPECT_EQ(
-      run_pass(settings_for(board, {"-aFIDONET.ECU.LONGER"}), nullptr, &events),
-      PassEnd::kDone);
-  EXPECT_EQ(read_file(board.config), before);
+  Pass pass =
+      run_in_memory(settings({"-aFIDONET.ECU.LONGER"}), nullptr, before);
+  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.events, "changed:0 ") << "handed on all the same";
+  EXPECT_EQ(pass.records, before);
 }
 
 TEST(SingleAreaPass, MissingTagWritesNothing) {
-  RecordSpec fields = empty_area();
+  RecordFields fields = empty_area();
   fields.tag = "HOLYSMOKE";
   std::string before = record_bytes(make_record(fields));
   struct Case {
@@ -174,94 +301,104 @@ TEST(SingleAreaPass, MissingTagWritesNothing) {
        PassEnd::kTagNotInList},
   };
   for (const Case& c : cases) {
-    Board board(before);
     DescList list;
     if (c.list) {
       list.text = c.list;
       build_desc_list(&list);
     }
-    std::string events;
-    EXPECT_EQ(run_pass(settings_for(board, {c.tag, "-rN"}),
-                       c.list ? &list : nullptr, &events),
-              c.end)
-        << c.name;
-    EXPECT_EQ(read_file(board.config), before) << c.name;
+    Pass pass = run_in_memory(settings({c.tag, "-rN"}),
+                              c.list ? &list : nullptr, before);
+    EXPECT_EQ(pass.result.end, c.end) << c.name;
+    EXPECT_EQ(pass.events, "") << c.name;
+    EXPECT_EQ(pass.records, before) << c.name;
   }
 }
 
+// The single-area pass looks the tag up as the board's code page has it.
+TEST(SingleAreaPass, FindsATagTypedInUtf8) {
+  RecordFields fields = empty_area();
+  fields.tag = "CAF\x82";  // "CAFé" in code page 437
+  std::string before = record_bytes(make_record(fields));
+  RunSettings s = parsed({"-cA", "-acaf\xc3\xa9", "-rN"}, true);
+  Pass pass = run_in_memory(s, nullptr, before);
+  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.records[206], 0x40);
+}
+
 TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
-  RecordSpec a = empty_area();
+  RecordFields a = empty_area();
   a.tag = "HOLYSMOKE";
-  RecordSpec b = empty_area();
+  RecordFields b = empty_area();
   b.tag = "OTHER";
-  Board board(records_bytes({make_record(a), make_record(b)}));
   DescList list;
   list.text = "holysmoke Smokers\x07 corner\n";
   build_desc_list(&list);
-  std::string events;
-  EXPECT_EQ(run_pass(settings_for(board, {}), &list, &events), PassEnd::kDone);
-  // The sink gets the description as stored; showing it is the caller's.
-  EXPECT_EQ(events,
-            "start area:HOLYSMOKE found:Smokers\x07 corner area:OTHER ");
-  std::string after = read_file(board.config);
-  EXPECT_EQ(after.substr(0, 16), std::string("Smokers\x07 corner\0", 16));
-  EXPECT_EQ(after[512], 0) << "no description for OTHER";
+  Pass pass = run_in_memory(settings({}), &list,
+                            records_bytes({make_record(a), make_record(b)}));
+  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  // The hook gets the description as stored; showing it is the caller's.
+  EXPECT_EQ(pass.events,
+            "area:HOLYSMOKE found:HOLYSMOKE=Smokers\x07 corner changed:0 "
+            "area:OTHER ");
+  EXPECT_EQ(pass.records.substr(0, 16), std::string("Smokers\x07 corner\0", 16));
+  EXPECT_EQ(pass.records[512], 0) << "no description for OTHER";
 }
 
-// A failed read or write stops the pass where it happened: records of the
-// batches written before stay new, and nothing after is written.  The
-// board holds over two batches, so that the failures fall between them.
-TEST(Passes, IoFailuresStopThePass) {
-  const size_t kAreas = 2 * kRecordsPerBatch + 1;
-  const size_t kBatchBytes = kRecordsPerBatch * kRecordSize;
+// A record that cannot be handed on stops the pass there, with the reason.
+TEST(AllAreasPass, AFailedWriteStopsThePass) {
+  std::vector<AreaRecord> records;
+  for (int k = 0; k < 3; ++k) {
+    RecordFields fields = empty_area();
+    fields.tag = "T" + std::to_string(k);
+    records.push_back(make_record(fields));
+  }
+  std::string before = records_bytes(records);
+  Pass pass = run_in_memory(settings({"-rN"}), nullptr, before,
+                            [](uint64_t offset, std::string* err) {
+                              *err = "No space left on device";
+                              return offset != 512;
+                            });
+  EXPECT_EQ(pass.result.end, PassEnd::kWriteError);
+  EXPECT_EQ(pass.result.err, "No space left on device");
+  EXPECT_EQ(pass.events, "area:T0 changed:0 area:T1 changed:1 ");
+  EXPECT_EQ(pass.records.substr(1024), before.substr(1024))
+      << "nothing after it is touched";
+}
+
+// A failed write stops the pass where it happened: records of the writes
+// made before stay new, and nothing after is written.  The board holds
+// over two of the writer's writes, so that the failures fall between them.
+TEST(Passes, WriteFailuresStopThePass) {
+  const size_t kBatch = 512;  // records in one write of the disk writer
+  const size_t kAreas = 2 * kBatch + 1;
+  const size_t kBatchBytes = kBatch * kRecordSize;
   struct Case {
     const char* name;
     std::vector<const char*> args;
-    FileOp op;
     int nth;
-    int err;
+    size_t max_write;  // 0: no short writes
     PassEnd end;
+    bool finished;     // the last writes and the sync went through
     size_t new_bytes;  // how much of the file, from its start, is new
   } cases[] = {
-      {"all areas, the second batch unread",
-       {"-rN"},
-       FileOp::kRead,
-       2,
-       EIO,
-       PassEnd::kReadError,
-       kBatchBytes},
-      {"all areas, the first batch unwritten",
-       {"-rN"},
-       FileOp::kWrite,
-       1,
-       ENOSPC,
-       PassEnd::kWriteError,
-       0},
-      {"all areas, the second batch unwritten",
-       {"-rN"},
-       FileOp::kWrite,
-       2,
-       ENOSPC,
-       PassEnd::kWriteError,
-       kBatchBytes},
-      {"one area, its batch unread",
-       {"-aT600", "-rN"},
-       FileOp::kRead,
-       2,
-       EIO,
-       PassEnd::kReadError,
-       0},
-      {"one area, unwritten",
-       {"-aT600", "-rN"},
-       FileOp::kWrite,
-       1,
-       ENOSPC,
-       PassEnd::kWriteError,
-       0},
+      {"all areas, the first write fails",
+       {"-rN"}, 1, 0, PassEnd::kWriteError, true, 0},
+      {"all areas, the second write fails",
+       {"-rN"}, 2, 0, PassEnd::kWriteError, true, kBatchBytes},
+      {"all areas, the last write fails",
+       {"-rN"}, 3, 0, PassEnd::kDone, false, 2 * kBatchBytes},
+      // 100,000 bytes a call: the first write takes three calls, and the
+      // second call of the second write fails.
+      {"all areas, short writes resumed, then a failure",
+       {"-rN"}, 5, 100000, PassEnd::kWriteError, true, kBatchBytes + 100000},
+      {"one area, its write fails",
+       {"-aT600", "-rN"}, 1, 0, PassEnd::kDone, false, 0},
+      {"all areas, every write short",
+       {"-rN"}, 1000000, 4096, PassEnd::kDone, true, kAreas * kRecordSize},
   };
   std::vector<AreaRecord> records;
   for (size_t k = 0; k < kAreas; ++k) {
-    RecordSpec fields = empty_area();
+    RecordFields fields = empty_area();
     fields.tag = "T" + std::to_string(k);
     records.push_back(make_record(fields));
   }
@@ -272,19 +409,26 @@ TEST(Passes, IoFailuresStopThePass) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Board board(before);
-    RunSettings s = settings_for(board, c.args);
+    TempDir dir;
+    write_file(dir.file("SYSMSG.DAT"), before);
     FaultEnv env;
-    env.inject(c.op, c.nth, c.err);
-    std::string events, err;
-    EXPECT_EQ(run_pass(s, nullptr, &events, env, &err), c.end);
-    EXPECT_EQ(err, std::strerror(c.err));
-    std::string after = read_file(board.config);
+    env.max_write = c.max_write;
+    env.inject(FileOp::kWrite, c.nth, ENOSPC);
+    std::string err;
+    bool finished;
+    EXPECT_EQ(run_on_file(settings(c.args), nullptr, dir.file("SYSMSG.DAT"),
+                          env, &err, &finished),
+              c.end);
+    EXPECT_EQ(finished, c.finished);
+    if (c.end != PassEnd::kDone || !c.finished) {
+      EXPECT_EQ(err, std::strerror(ENOSPC));
+    }
+    std::string after = read_file(dir.file("SYSMSG.DAT"));
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_TRUE(after.substr(0, c.new_bytes) == updated.substr(0, c.new_bytes))
-        << "the batches before the failure are written";
-    EXPECT_TRUE(after.substr(c.new_bytes) == before.substr(c.new_bytes))
-        << "nothing after it is";
+    std::string expected = before;
+    expected.replace(0, c.new_bytes, updated, 0, c.new_bytes);
+    EXPECT_TRUE(after == expected)
+        << "new up to the failure, old from there on";
   }
 }
 

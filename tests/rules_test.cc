@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "board_bytes.h"
-#include "cli/parse.h"
 #include "test_util.h"
 
 namespace {
@@ -93,7 +92,7 @@ TEST(UpdateRules, EachRuleWritesOpenFieldsOnly) {
          EXPECT_EQ(extra & 0x01, 0x01);
        }},
       {"nothing to do",
-       {"-x0", "-rq", "-u   "},
+       {"-x0", "-r", "-w", "-e", "-u   ", "-o\t"},
        "",
        false,
        false,
@@ -106,13 +105,14 @@ TEST(UpdateRules, EachRuleWritesOpenFieldsOnly) {
       if (forced) {
         args.push_back("-f");
       }
+      args.push_back("-cA");
       RunSettings s = parsed(args);
       for (bool full : {false, true}) {
         SCOPED_TRACE(std::string(forced ? "forced " : "") +
                      (full ? "filled record" : "empty record"));
         AreaRecord before = make_record(full ? full_area() : empty_area());
         AreaRecord r = before;
-        bool changed = apply_update_rules(s, c.description, &r);
+        bool changed = apply_update_rules(s, c.description, r.bytes);
         bool expected =
             full ? (c.on_full_changes || (forced && c.on_empty_changes))
                  : c.on_empty_changes;
@@ -134,15 +134,15 @@ TEST(UpdateRules, EachRuleWritesOpenFieldsOnly) {
 }
 
 TEST(UpdateRules, TextsAreCutAndEndedInsideTheirFields) {
-  RunSettings s = parsed({"-q", "-f"});
-  s.origin_line = std::string(55, 'o');
+  std::string origin = "-o" + std::string(60, 'o');
+  RunSettings s = parsed({"-cA", "-q", "-f", origin.c_str()});
   AreaRecord r = make_record(empty_area());
   encode_text(r.bytes, kTag, std::string(35, 'T'), 35);  // a tag with no NUL
   std::string description(69, 'd');
-  EXPECT_TRUE(apply_update_rules(s, description, &r));
+  EXPECT_TRUE(apply_update_rules(s, description + "xyz", r.bytes));
   EXPECT_EQ(get_text(r, kDescription), description);
   EXPECT_EQ(r.bytes[69], 0);
-  EXPECT_EQ(get_text(r, kOrigin), s.origin_line);
+  EXPECT_EQ(get_text(r, kOrigin), std::string(55, 'o'));
   EXPECT_EQ(r.bytes[167], 0);
   EXPECT_EQ(get_text(r, kQwkTag), std::string(12, 'T'));
   EXPECT_EQ(r.bytes[477], 0);
@@ -150,13 +150,46 @@ TEST(UpdateRules, TextsAreCutAndEndedInsideTheirFields) {
 }
 
 TEST(UpdateRules, QwkFromAnEmptyTagClearsTheField) {
-  RunSettings s = parsed({"-q"});
-  RecordSpec fields;
+  RunSettings s = parsed({"-cA", "-q"});
+  RecordFields fields;
   AreaRecord r = make_record(fields);
-  EXPECT_TRUE(apply_update_rules(s, "", &r));
+  EXPECT_TRUE(apply_update_rules(s, "", r.bytes));
   for (size_t i = 465; i < 478; ++i) {
     EXPECT_EQ(r.bytes[i], 0) << i;
   }
+}
+
+// A tab would show as a glyph in the board's menus: one in a description
+// or an origin written to a record becomes a space.  The QWK tag is the
+// area's tag, copied as it is.
+TEST(UpdateRules, TabsInWrittenTextsBecomeSpaces) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* description;
+    size_t offset;
+    std::string field;  // the field's bytes after the rules, up to its NUL
+  } cases[] = {
+      {"description from the list", {"-cA"}, "Tab\there\t\tx", 0,
+       std::string("Tab here  x\0", 12)},
+      {"origin", {"-cA", "-oA\tB"}, "", 112, std::string("A B\0", 4)},
+      {"forced description", {"-cA", "-aT", "-uOne\tTwo"}, "One\tTwo", 0,
+       std::string("One Two\0", 8)},
+  };
+  for (const Case& c : cases) {
+    RunSettings s = parsed(c.args);
+    AreaRecord r = make_record(empty_area());
+    EXPECT_TRUE(apply_update_rules(s, c.description, r.bytes)) << c.name;
+    EXPECT_EQ(record_bytes(r).substr(c.offset, c.field.size()), c.field)
+        << c.name;
+  }
+  RunSettings s = parsed({"-cA", "-q"});
+  RecordFields fields = empty_area();
+  fields.tag = "A\tB";
+  AreaRecord r = make_record(fields);
+  EXPECT_TRUE(apply_update_rules(s, "", r.bytes));
+  EXPECT_EQ(record_bytes(r).substr(465, 4), std::string("A\tB\0", 4))
+      << "a tag is copied as it is";
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/code_page.h"
+#include "report.h"
+#include "test_util.h"
+
 namespace {
 
 TEST(TextHelpers, TrimAndCaseAreAscii) {
@@ -35,6 +39,63 @@ TEST(TextHelpers, ShownTextHoldsNoControlBytes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shown(c.text), c.shown) << c.name;
+  }
+}
+
+// What the console shows of a file's text: no control byte; the code page
+// as UTF-8 where the console speaks it, else the bytes as they are but
+// 0x80 to 0x9F, which an 8-bit terminal takes as controls.
+TEST(TextHelpers, TheConsoleShowsTheCodePage) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string utf8;
+    std::string eight_bit;
+  } cases[] = {
+      {"plain", "FIDONET.ECU", "FIDONET.ECU", "FIDONET.ECU"},
+      {"controls", "A\tB\x1b\x7f", "A B??", "A B??"},
+      {"accented letters", "caf\x82 \x80\x9a", "caf\xc3\xa9 \xc3\x87\xc3\x9c",
+       "caf? ??"},
+      {"above 0x9F", "\xe1\xcd\xb0\xe0", "\xc3\x9f\xe2\x95\x90\xe2\x96\x91\xce\xb1",
+       "\xe1\xcd\xb0\xe0"},
+      {"the cent sign", "\x9b", "\xc2\xa2", "?"},
+  };
+  for (const Case& c : cases) {
+    {
+      ConsoleCharset charset(true);
+      EXPECT_EQ(report::shown(c.text), c.utf8) << c.name;
+    }
+    ConsoleCharset charset(false);
+    EXPECT_EQ(report::shown(c.text), c.eight_bit) << c.name;
+  }
+}
+
+// Typed texts into the code page: ASCII as it is, each character to its
+// byte, and a character the code page lacks or a text that is no UTF-8
+// refused.
+TEST(TextHelpers, Utf8IntoTheCodePage) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    Cp437Result result;
+    std::string cp437;
+    std::string lacking;
+  } cases[] = {
+      {"ASCII with controls", "A\tb\x01", Cp437Result::kConverted, "A\tb\x01",
+       ""},
+      {"letters and lines", "\xc3\xa9\xc3\x9f\xe2\x95\x90\xc2\xa3",
+       Cp437Result::kConverted, "\x82\xe1\xcd\x9c", ""},
+      {"a snowman", "a\xe2\x98\x83" "b\xe2\x82\xac", Cp437Result::kLacking, "",
+       "\xe2\x98\x83"},
+      {"Latin-1 bytes", "caf\xe9", Cp437Result::kNotUtf8, "", ""},
+      {"cut short", "\xc3", Cp437Result::kNotUtf8, "", ""},
+      {"overlong", "\xc0\xaf", Cp437Result::kNotUtf8, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string cp437 = "x", lacking = "y";
+    EXPECT_EQ(utf8_to_cp437(c.utf8, &cp437, &lacking), c.result) << c.name;
+    EXPECT_EQ(cp437, c.cp437) << c.name;
+    EXPECT_EQ(lacking, c.lacking) << c.name;
   }
 }
 

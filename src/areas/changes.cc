@@ -1,26 +1,15 @@
 #include "areas/changes.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/access_level.h"
-#include "base/settings.h"
-#include "base/text.h"
+#include "base/owned_fields.h"
+#include "record/coding.h"
 
 namespace {
 
-std::string quoted(const AreaRecord& r, Field f) {
-  std::string text(1, '"');
-  text += shown(get_text(r, f));
-  text += '"';
-  return text;
-}
-
-std::string number(const AreaRecord& r, Field f) {
-  return std::to_string(int16_t(get_u16(r, f)));
-}
-
-std::string level(const AreaRecord& r, Field f) {
-  uint8_t value = get_u8(r, f);
+std::string level(uint8_t value) {
   if (value == 0) {
     return "none";
   }
@@ -32,44 +21,53 @@ std::string level(const AreaRecord& r, Field f) {
   return text;
 }
 
-std::string flags(const AreaRecord& r, Field) {
-  uint8_t area = get_u8(r, kAreaAttributes);
-  return flags_text(area & kAreaFlagP, area & kAreaFlagV, area & kAreaFlagA,
-                    get_u8(r, kExtraAttributes) & kExtraFlagG);
+std::string flags(const uint8_t* r) {
+  std::string text;
+  for (size_t i = 0; i < kFlagCount; ++i) {
+    text += kFlagBits[i].letter;
+    text += decode_u8(r, kFlagBits[i].byte) & kFlagBits[i].mask ? '+' : '-';
+    text += i + 1 < kFlagCount ? " " : "";
+  }
+  return text;
 }
 
-bool bytes_differ(const AreaRecord& a, const AreaRecord& b, Field f) {
-  return std::memcmp(a.bytes + f.offset, b.bytes + f.offset, f.width) != 0;
+std::string shown(const OwnedField& f, const uint8_t* r) {
+  switch (f.kind) {
+    case ValueKind::kText:
+    case ValueKind::kSwitch:
+      return "\"" + std::string(decode_text(r, f.field)) + "\"";
+    case ValueKind::kNumber:
+      return signed_text(r, f.field);
+    case ValueKind::kLevel:
+      return level(decode_u8(r, f.field));
+    case ValueKind::kFlags:
+      return flags(r);
+  }
+  return "";
+}
+
+bool differs(const OwnedField& f, const uint8_t* a, const uint8_t* b) {
+  if (f.kind == ValueKind::kFlags) {
+    for (const FlagBit& bit : kFlagBits) {
+      if ((a[bit.byte.offset] ^ b[bit.byte.offset]) & bit.mask) {
+        return true;
+      }
+    }
+    return false;
+  }
+  return std::memcmp(a + f.field.offset, b + f.field.offset, f.field.width) !=
+         0;
 }
 
 }  // namespace
 
-std::vector<FieldChange> field_changes(const AreaRecord& before,
-                                       const AreaRecord& after) {
-  struct Shown {
-    const char* name;
-    Field field;
-    std::string (*show)(const AreaRecord&, Field);
-  };
-  const Shown kFields[] = {
-      {"description", kDescription, quoted},
-      {"origin", kOrigin, quoted},
-      {"QWK tag", kQwkTag, quoted},
-      {"maximum messages", kMaxMessages, number},
-      {"maximum age", kMaxAge, number},
-      {"read level", kReadLevel, level},
-      {"write level", kWriteLevel, level},
-  };
+std::vector<FieldChange> field_changes(const uint8_t* before,
+                                       const uint8_t* after) {
   std::vector<FieldChange> changes;
-  for (const Shown& f : kFields) {
-    if (bytes_differ(before, after, f.field)) {
-      changes.push_back(
-          {f.name, f.show(before, f.field), f.show(after, f.field)});
+  for (const OwnedField& f : kOwnedFields) {
+    if (differs(f, before, after)) {
+      changes.push_back({f.preview, shown(f, before), shown(f, after)});
     }
-  }
-  if (bytes_differ(before, after, kAreaAttributes) ||
-      bytes_differ(before, after, kExtraAttributes)) {
-    changes.push_back({"flags", flags(before, {}), flags(after, {})});
   }
   return changes;
 }

@@ -1,18 +1,18 @@
 // What an update changed in one record, field by field, for the preview.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "record/area_record.h"
-
 struct FieldChange {
   const char* field;   // as the preview names it: "description", ...
-  std::string before;  // shown as the console shows it: texts quoted,
-  std::string after;   // levels by name, flags as the summary has them
+  std::string before;  // texts quoted, as the file holds them; levels by
+  std::string after;   // name, flags as the summary has them
 };
 
-// The fields the tool owns whose bytes differ between `before` and
-// `after`, in the order of the update rules.
-std::vector<FieldChange> field_changes(const AreaRecord& before,
-                                       const AreaRecord& after);
+// The owned fields whose bytes differ between the records `before` and
+// `after`, in the order of the update rules.  Texts are left in the board's
+// code page, for the caller to show.
+std::vector<FieldChange> field_changes(const uint8_t* before,
+                                       const uint8_t* after);

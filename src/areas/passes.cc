@@ -1,8 +1,10 @@
 #include "areas/passes.h"
 
+#include <cstring>
+
 #include "areas/rules.h"
 #include "base/text.h"
-#include "record/record_io.h"
+#include "record/coding.h"
 
 namespace {
 
@@ -10,89 +12,92 @@ PassResult ended(PassEnd end, std::string err = "") {
   return PassResult{end, std::move(err)};
 }
 
-PassResult single_area_pass(const RunSettings& s, platform::ByteFile& config,
-                            const PassPlan& plan) {
-  RecordReader reader(config);
-  AreaRecord record;
-  uint64_t offset;
-  std::string err;
-  for (;;) {
-    platform::ReadResult r = reader.next(&record, &offset, &err);
-    if (r == platform::ReadResult::kError) {
-      return ended(PassEnd::kReadError, err);
+// Applies the rules to the record at `r`, record `k`, and hands it on when
+// a rule wrote into it.
+bool update(const RunSettings& s, std::string_view description, uint8_t* r,
+            size_t k, bool always, const PassHooks& hooks, std::string* err) {
+  uint8_t before[kRecordSize];
+  if (hooks.keep_before) {
+    std::memcpy(before, r, kRecordSize);
+  }
+  bool changed = apply_update_rules(s, description, r);
+  // The single-area pass ends both texts it was given a value for, whether
+  // or not the rule copied it, and writes the record back even unchanged.
+  if (always) {
+    if (!description.empty()) {
+      r[kDescription.end() - 1] = 0;
     }
-    if (r == platform::ReadResult::kShort) {
-      return ended(PassEnd::kTagNotInConfig);
-    }
-    if (equal_ignoring_case(s.search_tag, get_text(record, kTag))) {
-      break;
+    if (!s.field('o').text.empty()) {
+      r[kOrigin.end() - 1] = 0;
     }
   }
+  if (!(changed || always) || !hooks.changed) {
+    return true;
+  }
+  return hooks.changed(uint64_t(k) * kRecordSize,
+                       hooks.keep_before ? before : nullptr, r, err);
+}
 
-  std::string_view description = s.forced_description;
-  if (plan.lookup && !plan.lookup(s.search_tag, &description)) {
+PassResult single_area_pass(const RunSettings& s, uint8_t* records,
+                            size_t count, const PassHooks& hooks) {
+  size_t k = find_tagged(records, count, s.search_tag_text);
+  if (k == count) {
+    return ended(PassEnd::kTagNotInConfig);
+  }
+  std::string_view description = s.field('u').text;
+  if (hooks.lookup && !hooks.lookup(s.search_tag_text, &description)) {
     return ended(PassEnd::kTagNotInList);
   }
-  apply_update_rules(s, description, &record);
-  // This pass ends both texts it was given a value for, whether or not the
-  // rule copied it.
-  if (!description.empty()) {
-    record.bytes[kDescription.end() - 1] = 0;
-  }
-  if (!s.origin_line.empty()) {
-    record.bytes[kOrigin.end() - 1] = 0;
-  }
-  if (plan.write && !config.write_at(offset, record.bytes, kRecordSize, &err)) {
+  std::string err;
+  if (!update(s, description, records + k * kRecordSize, k, true, hooks,
+              &err)) {
     return ended(PassEnd::kWriteError, err);
-  }
-  if (plan.visit) {
-    plan.visit(offset, reader.last_read(), record);
   }
   return ended(PassEnd::kDone);
 }
 
-PassResult all_areas_pass(const RunSettings& s, platform::ByteFile& config,
-                          const PassPlan& plan) {
-  RecordReader reader(config);
-  RecordWriter writer(config);
-  AreaRecord record;
-  uint64_t offset;
+PassResult all_areas_pass(const RunSettings& s, uint8_t* records, size_t count,
+                          const PassHooks& hooks) {
   std::string err;
-  plan.progress->start();
-  for (;;) {
-    platform::ReadResult r = reader.next(&record, &offset, &err);
-    if (r != platform::ReadResult::kFull) {
-      std::string write_err;
-      if (!writer.flush(&write_err)) {
-        return ended(PassEnd::kWriteError, write_err);
-      }
-      if (r == platform::ReadResult::kError) {
-        return ended(PassEnd::kReadError, err);
-      }
-      return ended(PassEnd::kDone);
+  if (hooks.start) {
+    hooks.start();
+  }
+  for (size_t k = 0; k < count; ++k) {
+    if (hooks.stop && hooks.stop()) {
+      return ended(PassEnd::kStopped);
     }
-    std::string_view tag = get_text(record, kTag);
-    plan.progress->area(tag);
+    uint8_t* r = records + k * kRecordSize;
+    std::string_view tag = decode_text(r, kTag);
+    if (hooks.area) {
+      hooks.area(tag);
+    }
     std::string_view description;
-    if (plan.lookup && plan.lookup(tag, &description)) {
-      plan.progress->found(description);
+    if (hooks.lookup && hooks.lookup(tag, &description) && hooks.found) {
+      hooks.found(tag, description);
     }
-    if (apply_update_rules(s, description, &record) && plan.write &&
-        !writer.put(offset, record, &err)) {
+    if (!update(s, description, r, k, false, hooks, &err)) {
       return ended(PassEnd::kWriteError, err);
     }
-    if (plan.visit) {
-      plan.visit(offset, reader.last_read(), record);
-    }
   }
+  return ended(PassEnd::kDone);
 }
 
 }  // namespace
 
-PassResult run_update_phase(const RunSettings& s, platform::ByteFile& config,
-                            const PassPlan& plan) {
-  if (!s.search_tag.empty()) {
-    return single_area_pass(s, config, plan);
+size_t find_tagged(const uint8_t* records, size_t count,
+                   std::string_view tag) {
+  size_t k = 0;
+  while (k < count &&
+         !equal_ignoring_case(tag, decode_text(records + k * kRecordSize, kTag))) {
+    ++k;
   }
-  return all_areas_pass(s, config, plan);
+  return k;
+}
+
+PassResult run_update_phase(const RunSettings& s, uint8_t* records,
+                            size_t count, const PassHooks& hooks) {
+  if (!s.search_tag.empty()) {
+    return single_area_pass(s, records, count, hooks);
+  }
+  return all_areas_pass(s, records, count, hooks);
 }

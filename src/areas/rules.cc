@@ -1,53 +1,92 @@
 #include "areas/rules.h"
 
+#include <string>
+
+#include "record/coding.h"
+
 namespace {
 
-bool field_open(const RunSettings& s, bool empty) {
-  return s.forced_write || empty;
+bool empty_in(const uint8_t* r, const OwnedField& f) {
+  switch (f.field.width) {
+    case 1:
+      return decode_u8(r, f.field) == 0;
+    case 2:
+      return decode_u16(r, f.field) == 0;
+    default:
+      return r[f.field.offset] == 0;
+  }
+}
+
+// A text as the board gets it: a tab would show as a glyph in its menus.
+void put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
+  std::string copy(text.substr(0, field.capacity()));
+  if (tabs) {
+    for (char& c : copy) {
+      if (c == '\t') {
+        c = ' ';
+      }
+    }
+  }
+  encode_text(r, field, copy, field.capacity());
+}
+
+// The value the row would write, and whether there is one.
+bool has_value(const OwnedField& f, const FieldValue& v,
+               std::string_view description) {
+  switch (f.kind) {
+    case ValueKind::kText:
+      return !(f.source == Source::kDescription ? description : v.text).empty();
+    case ValueKind::kNumber:
+    case ValueKind::kLevel:
+      return v.number != 0;
+    case ValueKind::kFlags:
+    case ValueKind::kSwitch:
+      return v.given;
+  }
+  return false;
+}
+
+void write_field(const OwnedField& f, const FieldValue& v,
+                 std::string_view description, uint8_t* r) {
+  switch (f.kind) {
+    case ValueKind::kText:
+      put_text(r, f.field,
+               f.source == Source::kDescription ? description : v.text, true);
+      break;
+    case ValueKind::kSwitch:  // from the area's own tag
+      put_text(r, f.field, decode_text(r, kTag), false);
+      break;
+    case ValueKind::kNumber:
+      encode_u16(r, f.field, uint16_t(v.number));
+      break;
+    case ValueKind::kLevel:
+      encode_u8(r, f.field, uint8_t(v.number));
+      break;
+    case ValueKind::kFlags:
+      // Every other bit of the two bytes keeps its value.
+      for (size_t i = 0; i < kFlagCount; ++i) {
+        const FlagBit& bit = kFlagBits[i];
+        uint8_t byte = decode_u8(r, bit.byte) & uint8_t(~bit.mask);
+        encode_u8(r, bit.byte, byte | ((v.number >> i) & 1 ? bit.mask : 0));
+      }
+      break;
+  }
 }
 
 }  // namespace
 
 bool apply_update_rules(const RunSettings& s, std::string_view description,
-                        AreaRecord* r) {
+                        uint8_t* record) {
   bool changed = false;
-  if (!description.empty() && field_open(s, text_empty(*r, kDescription))) {
-    put_text(r, kDescription, description);
-    changed = true;
-  }
-  if (!s.origin_line.empty() && field_open(s, text_empty(*r, kOrigin))) {
-    put_text(r, kOrigin, s.origin_line);
-    changed = true;
-  }
-  if (s.fill_qwk && field_open(s, text_empty(*r, kQwkTag))) {
-    put_text(r, kQwkTag, get_text(*r, kTag));
-    changed = true;
-  }
-  if (s.max_messages != 0 && field_open(s, get_u16(*r, kMaxMessages) == 0)) {
-    put_u16(r, kMaxMessages, uint16_t(s.max_messages));
-    changed = true;
-  }
-  if (s.max_age != 0 && field_open(s, get_u16(*r, kMaxAge) == 0)) {
-    put_u16(r, kMaxAge, uint16_t(s.max_age));
-    changed = true;
-  }
-  if (s.read_level != 0 && field_open(s, get_u8(*r, kReadLevel) == 0)) {
-    put_u8(r, kReadLevel, s.read_level);
-    changed = true;
-  }
-  if (s.write_level != 0 && field_open(s, get_u8(*r, kWriteLevel) == 0)) {
-    put_u8(r, kWriteLevel, s.write_level);
-    changed = true;
-  }
-  if (s.flags_given) {
-    uint8_t area = get_u8(*r, kAreaAttributes);
-    area &= uint8_t(~(kAreaFlagP | kAreaFlagV | kAreaFlagA));
-    area |= (s.flag_p ? kAreaFlagP : 0) | (s.flag_v ? kAreaFlagV : 0) |
-            (s.flag_a ? kAreaFlagA : 0);
-    put_u8(r, kAreaAttributes, area);
-    uint8_t extra = get_u8(*r, kExtraAttributes);
-    extra = uint8_t((extra & ~kExtraFlagG) | (s.flag_g ? kExtraFlagG : 0));
-    put_u8(r, kExtraAttributes, extra);
+  for (size_t i = 0; i < kOwnedFieldCount; ++i) {
+    const OwnedField& f = kOwnedFields[i];
+    if (!has_value(f, s.fields[i], description)) {
+      continue;
+    }
+    if (f.rule == Rule::kWhenOpen && !s.forced_write && !empty_in(record, f)) {
+      continue;
+    }
+    write_field(f, s.fields[i], description, record);
     changed = true;
   }
   return changed;

@@ -11,6 +11,9 @@ struct AccessLevel {
   uint8_t value;
 };
 
+constexpr int kAccessLevelCount = 12;
+extern const AccessLevel kAccessLevels[kAccessLevelCount];
+
 // The level whose letter is `letter` (either case), or nullptr.
 const AccessLevel* find_access_level(char letter);
 

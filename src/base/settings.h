@@ -1,59 +1,48 @@
-// The run's settings, taken from the command line once and read by every
-// later phase.  Plain data: cli/ fills it in and checks it.
+// The run's settings: what the operator asked for on the command line,
+// taken once and read by every later phase.  Plain data: cli/ fills it in
+// and checks it.
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "base/area_lists.h"
+#include "base/owned_fields.h"
+
+// What the operator gave for one owned field (base/owned_fields.h).
+struct FieldValue {
+  bool given = false;               // the option appeared
+  std::vector<std::string> values;  // every value given, in order, as typed
+  // Settled by the checks from the values:
+  std::string text;   // a text as written to the record: trimmed, converted
+                      // to the board's code page, cut to the field
+  std::string typed;  // the same text as typed, cut alike: for the summary
+  long number = 0;    // a number; a level's byte; the flags' bits
+};
 
 struct RunSettings {
-  // Paths are kept upper-cased, as they are shown, and as typed, for finding
-  // the files on a case-sensitive file system.
-  std::string config_path;  // -c
-  std::string config_name;
-  std::string list_path;  // -d
-  std::string list_name;
-  std::string squish_path;  // -s
-  std::string squish_name;
+  // File names as typed.
+  std::string config_path;                   // -c
+  std::string list_path;                     // -d
+  std::string area_list_paths[kAreaListCount];  // -s
 
-  std::string search_tag;          // -a, upper-cased, not trimmed
-  bool search_tag_given = false;   // the last -a, even with an empty value
-  std::string forced_description;  // -u, trimmed, then cut to its field
-  std::string origin_line;         // -o, trimmed, then cut to its field
+  std::string search_tag;         // -a as typed, a to z upper-cased
+  std::string search_tag_text;    // the same in the board's code page
+  bool search_tag_given = false;  // the last -a, even with an empty value
 
-  // -x and -e as converted, 0 = not set; checked to lie in 0..kMaxCount.
-  long max_messages = 0;
-  long max_age = 0;
-  uint8_t read_level = 0;   // -r, 0 = not set
-  uint8_t write_level = 0;  // -w, 0 = not set
-
-  bool flag_p = false;  // -g
-  bool flag_v = false;
-  bool flag_a = false;
-  bool flag_g = false;
-  bool flags_given = false;
-  bool fill_qwk = false;      // -q
+  FieldValue fields[kOwnedFieldCount];
   bool forced_write = false;  // -f
+  bool backup = false;        // -b: keep a copy of the configuration file
 
   bool preview = false;  // -n: show what would change, write nothing
   bool listing = false;  // -l: list the areas, change nothing
   // The letter of the first option given that changes records or files,
   // or 0: the listing refuses them.
   char first_change = 0;
+  // Whether the console speaks UTF-8: typed texts are converted.
+  bool utf8 = false;
 
-  // Display texts of the summary; empty when the option was not given.
-  std::string max_messages_text;
-  std::string max_age_text;
-  std::string read_level_name;
-  std::string write_level_name;
-  std::string flags_text;
+  const FieldValue& field(char letter) const {
+    return fields[owned_field_index(letter)];
+  }
 };
-
-// The four flags as the summary shows them: "P+ V- A+ G-".
-inline std::string flags_text(bool p, bool v, bool a, bool g) {
-  return std::string(p ? "P+ " : "P- ") + (v ? "V+ " : "V- ") +
-         (a ? "A+ " : "A- ") + (g ? "G+" : "G-");
-}
-
-// Largest maximum-messages or maximum-age value: the board reads both
-// fields as signed 16-bit numbers.
-constexpr long kMaxCount = 32767;

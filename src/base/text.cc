@@ -62,3 +62,11 @@ std::string& trim_leading(std::string& text) {
   text.erase(0, text.size() - trimmed_leading(text).size());
   return text;
 }
+
+PathParts split_path(std::string_view path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
+    return {std::string_view(), path};
+  }
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}

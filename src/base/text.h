@@ -32,6 +32,14 @@ std::string shown(std::string_view text);
 // The same, in place on `n` bytes.
 void show_in_place(char* text, size_t n);
 
+// A path cut at its last slash: the folder with its slash ("" for a bare
+// name) and the name in it.  A backslash is an ordinary character here.
+struct PathParts {
+  std::string_view folder;
+  std::string_view name;
+};
+PathParts split_path(std::string_view path);
+
 // The same, as views.
 std::string_view trimmed_trailing(std::string_view text);
 std::string_view trimmed_leading(std::string_view text);

@@ -1,34 +1,172 @@
 #include "cli/check.h"
 
-std::string check_settings(const RunSettings& s) {
-  if (s.config_path.empty()) {
-    return "\nNo config file named (-c).\n";
+#include "base/access_level.h"
+#include "base/code_page.h"
+#include "base/text.h"
+
+namespace {
+
+const OwnedField& row(char letter) {
+  return kOwnedFields[owned_field_index(letter)];
+}
+FieldValue& value_of(RunSettings* s, char letter) {
+  return s->fields[owned_field_index(letter)];
+}
+
+// The last value of a text, trimmed at both ends: a repeated option
+// overwrites the earlier one, even with an empty value.
+std::string last_trimmed(const FieldValue& v) {
+  std::string text = v.values.empty() ? "" : v.values.back();
+  return trim_leading(trim_trailing(text));
+}
+
+// Takes a typed text into the board's code page, cut to `capacity`
+// characters, and keeps it as typed, cut alike, for the summary.
+Problem settle_text(const std::string& typed, bool utf8, const char* name,
+                    size_t capacity, std::string* text, std::string* shown) {
+  if (!utf8) {
+    *text = typed.substr(0, capacity);
+    *shown = *text;
+    return {};
   }
-  if (s.listing && s.first_change != 0) {
-    return std::string(
-               "\nThe listing (-l) changes nothing and cannot be given -") +
-           s.first_change + ".\n";
+  std::string lacking;
+  switch (utf8_to_cp437(typed, text, &lacking)) {
+    case Cp437Result::kNotUtf8:
+      return problem(Msg::kNotUtf8, name);
+    case Cp437Result::kLacking:
+      return problem(Msg::kLacksCharacter, name, lacking);
+    case Cp437Result::kConverted:
+      break;
   }
-  if (!s.list_path.empty() && !s.forced_description.empty()) {
-    return "\nUnable to force a description (-u) and read a descriptions file "
-           "(-d)\n";
+  text->resize(std::min(text->size(), capacity));
+  *shown = std::string(utf8_prefix(typed, capacity));
+  return {};
+}
+
+Problem settle_texts(RunSettings* s) {
+  for (char letter : {'u', 'o'}) {
+    FieldValue& v = value_of(s, letter);
+    const OwnedField& f = row(letter);
+    if (Problem p = settle_text(last_trimmed(v), s->utf8, f.name,
+                                f.field.capacity(), &v.text, &v.typed)) {
+      return p;
+    }
   }
-  if (!s.forced_description.empty() && s.search_tag.empty()) {
-    return "\nUnable to force a description (-u) without an area tag (-a)\n";
+  // A tag is compared whole, so it is not cut; the checks below refuse a
+  // long one.
+  std::string shown;
+  return settle_text(s->search_tag, s->utf8, "Search tag (-a)",
+                     s->search_tag.size(), &s->search_tag_text, &shown);
+}
+
+bool all_digits(const std::string& text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
   }
-  if (s.max_messages < 0 || s.max_messages > kMaxCount) {
-    return "\nMaximum messages (-x) must be from 0 to 32767\n";
+  return !text.empty();
+}
+
+// A number of up to kMaxCount, or -1.
+long number_of(const std::string& text) {
+  long n = 0;
+  for (char c : text) {
+    n = n * 10 + (c - '0');
+    if (n > kMaxCount) {
+      return -1;
+    }
   }
-  if (s.max_age < 0 || s.max_age > kMaxCount) {
-    return "\nMaximum age (-e) must be from 0 to 32767\n";
+  return n;
+}
+
+bool flag_letter(char c) {
+  for (const FlagBit& bit : kFlagBits) {
+    if (upper_ascii(c) == bit.letter) {
+      return true;
+    }
+  }
+  return c == ' ' || c == '\t';
+}
+
+// Checks every value given for a field, not only the last, and settles it.
+Problem settle_value(const OwnedField& f, FieldValue* v) {
+  for (const std::string& value : v->values) {
+    switch (f.kind) {
+      case ValueKind::kLevel:
+        if (value.empty()) {
+          break;  // not used: the level stays as it was
+        }
+        if (!find_access_level(value[0])) {
+          return problem(Msg::kLevelLetter, f.name);
+        }
+        v->number = find_access_level(value[0])->value;
+        break;
+      case ValueKind::kFlags:
+        for (char c : value) {
+          if (!flag_letter(c)) {
+            return problem(Msg::kFlagLetters, f.name);
+          }
+          for (size_t i = 0; i < kFlagCount; ++i) {
+            if (upper_ascii(c) == kFlagBits[i].letter) {
+              v->number |= 1L << i;
+            }
+          }
+        }
+        if ((v->number & kFlagP) && (v->number & kFlagV)) {
+          v->number &= ~kFlagV;  // P wins over V
+        }
+        break;
+      case ValueKind::kNumber:
+        if (!value.empty() &&
+            (!all_digits(value) || number_of(value) < 0)) {
+          Problem p = problem(Msg::kRange, f.name);
+          p.n = kMaxCount;
+          return p;
+        }
+        v->number = value.empty() ? 0 : number_of(value);
+        break;
+      case ValueKind::kText:
+      case ValueKind::kSwitch:
+        break;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Problem settle_settings(RunSettings* s) {
+  if (s->config_path.empty()) {
+    return problem(Msg::kNoConfig);
+  }
+  if (s->listing && s->first_change != 0) {
+    return problem(Msg::kListingRefuses, std::string(1, s->first_change));
+  }
+  bool forced = !last_trimmed(s->field('u')).empty();
+  if (!s->list_path.empty() && forced) {
+    return problem(Msg::kForceWithList);
+  }
+  if (forced && s->search_tag.empty()) {
+    return problem(Msg::kForceWithoutTag);
+  }
+  if (Problem p = settle_texts(s)) {
+    return p;
+  }
+  for (char letter : {'r', 'w', 'g', 'x', 'e'}) {
+    if (Problem p = settle_value(row(letter), &value_of(s, letter))) {
+      return p;
+    }
   }
   // An empty -a is most often a variable that was not set ("-a$TAG"): it
   // must not turn a one-area run into an all-areas one.
-  if (s.search_tag_given && s.search_tag.empty()) {
-    return "\nSearch tag (-a) is empty\n";
+  if (s->search_tag_given && s->search_tag.empty()) {
+    return problem(Msg::kTagEmpty);
   }
-  if (s.search_tag.size() > kSearchTagCapacity) {
-    return "\nSearch tag (-a) is longer than 31 characters\n";
+  if (s->search_tag_text.size() > kSearchTagCapacity) {
+    Problem p = problem(Msg::kTagTooLong);
+    p.n = long(kSearchTagCapacity);
+    return p;
   }
-  return "";
+  return {};
 }

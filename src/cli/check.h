@@ -1,14 +1,11 @@
 // The checks that settings pass before the banner is shown.
 #pragma once
 
-#include <cstddef>
-#include <string>
-
+#include "base/problem.h"
 #include "base/settings.h"
 
-// Runs the checks in their order and returns the message of the first that
-// fails, or an empty text when all pass.
-std::string check_settings(const RunSettings& settings);
-
-// The longest search tag: longer ones match no record's tag field.
-constexpr size_t kSearchTagCapacity = 31;
+// Runs the checks in their order and settles each owned field's value from
+// what was typed (base/settings.h).  Returns the first problem found, or
+// none when every check passes.  With `settings->utf8`, the texts typed are
+// taken as UTF-8 and converted to the board's code page.
+Problem settle_settings(RunSettings* settings);

@@ -6,13 +6,10 @@
 
 #include "base/settings.h"
 
-// Fills `settings` from the arguments after the program name, in order; a
-// repeated option overwrites the earlier one (-g adds to it).  Returns the
-// arguments that are no option, for the caller to report.
+// Fills `settings` from the arguments after the program name, in order: the
+// value of every option as typed, to be checked and settled by
+// settle_settings().  Returns the arguments that are no option, for the
+// caller to report: a word without a dash, an unknown letter, and text
+// after the letter of an option that takes no value.
 std::vector<std::string> parse_arguments(int argc, const char* const* argv,
                                          RunSettings* settings);
-
-// The number conversion of -x and -e: optional white space, one sign, digits
-// up to the first other character; no digits give 0.  Values far outside the
-// 16-bit range are held at +-1000000, which the checks refuse all the same.
-long convert_number(const std::string& text);

@@ -1,40 +1,77 @@
 #include "cli/summary.h"
 
-#include <cstdio>
-
+#include "base/access_level.h"
 #include "base/version.h"
-#include "platform/console.h"
 
 namespace {
 
 const char kMaker[] = "the Korvane developers";
+const char kNotUsed[] = "[Not Used]";
 
-const char* or_not_used(const std::string& text) {
-  return text.empty() ? "[Not Used]" : text.c_str();
+void line(const char* label, const std::string& value, std::string* out) {
+  *out += "\n";
+  *out += label;
+  *out += ": ";
+  *out += value.empty() ? kNotUsed : value;
+}
+
+// An owned field's line: its value as the operator gave it.
+std::string shown_value(const OwnedField& f, const FieldValue& v) {
+  switch (f.kind) {
+    case ValueKind::kText:
+      return v.typed;
+    case ValueKind::kNumber:
+      return v.given ? std::to_string(v.number) : "";
+    case ValueKind::kLevel: {
+      const AccessLevel* level = access_level_of(uint8_t(v.number));
+      return level ? level->name : "";
+    }
+    case ValueKind::kFlags:
+      return v.given ? flags_text(v.number) : "[Not Set]";
+    case ValueKind::kSwitch:
+      return v.given ? "Filled" : "";
+  }
+  return "";
 }
 
 }  // namespace
 
-void show_summary(const RunSettings& s) {
-  std::FILE* out = platform::out();
-  std::fprintf(out, "\nKorvane v%s - %s\n", kVersion, kMaker);
-  std::fprintf(out, "\nCompiled %s @ %s\n", __DATE__, __TIME__);
-  std::fprintf(out, "\nConfig. File (-c): %s", s.config_path.c_str());
-  std::fprintf(out, "\nDescriptions (-d): %s", or_not_used(s.list_path));
-  std::fprintf(out, "\n  Squish.Cfg (-s): %s", or_not_used(s.squish_path));
-  std::fprintf(out, "\n  Max. Msgs. (-x): %s",
-               or_not_used(s.max_messages_text));
-  std::fprintf(out, "\n    Max. Age (-e): %s", or_not_used(s.max_age_text));
-  std::fprintf(out, "\n Read Access (-r): %s", or_not_used(s.read_level_name));
-  std::fprintf(out, "\nWrite Access (-w): %s", or_not_used(s.write_level_name));
-  std::fprintf(out, "\n  Search Tag (-a): %s", or_not_used(s.search_tag));
-  std::fprintf(out, "\nForced Desc. (-u): %s",
-               or_not_used(s.forced_description));
-  std::fprintf(out, "\n Origin Line (-o): %s", or_not_used(s.origin_line));
-  std::fprintf(out, "\n     QWK Tag (-q): %s",
-               s.fill_qwk ? "Filled" : "[Not Used]");
-  std::fprintf(out, "\n       Flags (-g): %s",
-               s.flags_given ? s.flags_text.c_str() : "[Not Set]");
-  std::fprintf(out, "\nForced Write (-f): %s",
-               s.forced_write ? "Yes" : "Only if empty");
+std::string flags_text(long flags) {
+  std::string text;
+  for (size_t i = 0; i < kFlagCount; ++i) {
+    text += kFlagBits[i].letter;
+    text += (flags >> i) & 1 ? '+' : '-';
+    if (i + 1 < kFlagCount) {
+      text += ' ';
+    }
+  }
+  return text;
+}
+
+std::string summary_text(const RunSettings& s, const std::string& backup) {
+  std::string out = std::string("\nKorvane v") + kVersion + " - " + kMaker +
+                    "\n\nCompiled " + __DATE__ + " @ " + __TIME__ + "\n";
+  line("Config. File (-c)", s.config_path, &out);
+  line("Descriptions (-d)", s.list_path, &out);
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    line(kAreaListKinds[i].label, s.area_list_paths[i], &out);
+  }
+  // The owned fields in their summary places, the search tag among them.
+  constexpr int kSearchTagPlace = 5;
+  for (int place = 1; place <= int(kOwnedFieldCount) + 1; ++place) {
+    if (place == kSearchTagPlace) {
+      line("  Search Tag (-a)", s.search_tag, &out);
+    }
+    for (size_t i = 0; i < kOwnedFieldCount; ++i) {
+      if (kOwnedFields[i].summary_place == place) {
+        line(kOwnedFields[i].label, shown_value(kOwnedFields[i], s.fields[i]),
+             &out);
+      }
+    }
+  }
+  line("Forced Write (-f)", s.forced_write ? "Yes" : "Only if empty", &out);
+  if (s.backup) {
+    line("      Backup (-b)", backup, &out);
+  }
+  return out;
 }

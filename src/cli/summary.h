@@ -1,7 +1,14 @@
 // The banner and the settings summary, shown before any file is touched.
 #pragma once
 
+#include <string>
+
 #include "base/settings.h"
 
-// Prints the banner and one line per setting.
-void show_summary(const RunSettings& settings);
+// The banner and one line per setting, each line starting with a line feed
+// and none ending with one; the backup's line only with -b.
+std::string summary_text(const RunSettings& settings,
+                         const std::string& backup_path);
+
+// The four flags as the summary shows them: "P+ V- A+ G-".
+std::string flags_text(long flags);

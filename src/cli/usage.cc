@@ -1,11 +1,5 @@
 #include "cli/usage.h"
 
-#include <cstdio>
-
-#include "platform/console.h"
-
-namespace {
-
 const char kUsage[] =
     "\nUsage: Korvane [options]\n"
     "\nOptions:  -d<descriptions_file_name>"
@@ -21,18 +15,21 @@ const char kUsage[] =
     "\n          -g ....................... flag P(or)V (and) A,G"
     "\n          -n ....................... preview changes, write nothing"
     "\n          -l ....................... list areas, change nothing"
+    "\n          -b ....................... keep a backup copy (.BAK)"
     "\n          \"-udescription to use\" ... use supplied description (quoted)"
     "\n          \"-odefault origin line\" .. must be in double quotes\n"
     "\nNOTE: To allow spaces in the -u and -o arguments the ENTIRE string"
     "\n      (including the -o or -u) MUST be enclosed in double quotation "
     "marks.\n";
 
-const char kPause[] = "\n[Press any key]";
+const char kUsagePause[] = "\n[Press any key]";
 
-const char kExamples[] =
+const char kUsageExamples[] =
     "\n\nExamples:\n"
-    "\nKorvane -cD:LORASYSMSG.DAT -dD:NETFIDONET.NA -rN -wS -q \"-oA_X_A_X_A\""
-    "\n[Uses D:NETFIDONET.NA, writes to D:LORASYSMSG.DAT, sets read access"
+    "\nKorvane -cD:\\LORA\\SYSMSG.DAT -dD:\\NET\\FIDONET.NA -rN -wS -q "
+    "\"-oA_X_A_X_A\""
+    "\n[Uses D:\\NET\\FIDONET.NA, writes to D:\\LORA\\SYSMSG.DAT, sets read "
+    "access"
     "\n to Normal and write access to Sysop, fills QWK tag with echoarea tag, "
     "fills"
     "\n any empty origin fields with \"A_X_A_X_A\"]\n"
@@ -43,17 +40,3 @@ const char kExamples[] =
     "\n[Uses SYSMSG.DAT and applies the description \"Monkey Business\" to the"
     "\n area MONKEY_BUS and fills the QWK tag - will write to fields even if"
     "\n they aren't empty]\n";
-
-}  // namespace
-
-void show_usage(bool pause) {
-  std::FILE* out = platform::out();
-  std::fputs(kUsage, out);
-  if (pause) {
-    std::fputs(kPause, out);
-    std::fflush(out);
-    platform::read_key(false);
-  }
-  std::fputs(kExamples, out);
-  std::fflush(out);
-}

@@ -1,7 +1,8 @@
 // The usage screen, shown when the tool is run without arguments.
 #pragma once
 
-// Prints the usage screen and the examples.  With `pause`, as when the tool
-// is run without arguments, it asks for a key in between; asked for help,
-// it does not.
-void show_usage(bool pause);
+// The screen, the line asking for a key that follows it when the tool is
+// run without arguments, and the examples shown after the key.
+extern const char kUsage[];
+extern const char kUsagePause[];
+extern const char kUsageExamples[];

@@ -1,16 +1,34 @@
 #include "export/listing.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <vector>
 
 #include "base/access_level.h"
+#include "base/owned_fields.h"
 #include "base/text.h"
+#include "record/coding.h"
 
 namespace {
 
-const char kFormat[] = "%5s %-20s %-8s %-6s %s %s %-5s %5s %5s %-12s %s";
+struct Cell {
+  std::string text;
+  int width;  // negative: left-aligned; 0: as it is
+  size_t shown_width;  // the characters the text takes on the console
+};
 
-std::string or_dash(std::string_view text) {
-  return text.empty() ? "-" : shown(text);
+// The owned fields' columns, in their places.
+std::vector<const OwnedField*> columns() {
+  std::vector<const OwnedField*> listed;
+  for (const OwnedField& f : kOwnedFields) {
+    if (f.column.place > 0) {
+      listed.push_back(&f);
+    }
+  }
+  std::sort(listed.begin(), listed.end(),
+            [](const OwnedField* a, const OwnedField* b) {
+              return a->column.place < b->column.place;
+            });
+  return listed;
 }
 
 const char* kind(uint8_t area) {
@@ -19,11 +37,11 @@ const char* kind(uint8_t area) {
   return echo && net ? "Echo+Net" : echo ? "Echo" : net ? "Net" : "Local";
 }
 
-const char* storage(const AreaRecord& r) {
-  if (get_u8(r, kAreaAttributes) & kAreaSquish) {
+const char* storage(const uint8_t* r) {
+  if (decode_u8(r, kAreaAttributes) & kAreaSquish) {
     return "Squish";
   }
-  return text_empty(r, kBasePath) ? "-" : "*.MSG";
+  return r[kBasePath.offset] == 0 ? "-" : "*.MSG";
 }
 
 std::string level_letter(uint8_t value) {
@@ -34,54 +52,90 @@ std::string level_letter(uint8_t value) {
   return std::string(1, level ? level->letter : '?');
 }
 
-std::string flag_letters(const AreaRecord& r) {
-  uint8_t area = get_u8(r, kAreaAttributes);
-  std::string letters = "----";
-  if (area & kAreaFlagP)
-    letters[0] = 'P';
-  if (area & kAreaFlagV)
-    letters[1] = 'V';
-  if (area & kAreaFlagA)
-    letters[2] = 'A';
-  if (get_u8(r, kExtraAttributes) & kExtraFlagG)
-    letters[3] = 'G';
+std::string flag_letters(const uint8_t* r) {
+  std::string letters;
+  for (const FlagBit& bit : kFlagBits) {
+    letters += decode_u8(r, bit.byte) & bit.mask ? bit.letter : '-';
+  }
   return letters;
 }
 
-std::string line(const char* number, const std::string& tag, const char* kind,
-                 const char* storage, const std::string& read,
-                 const std::string& write, const std::string& flags,
-                 const std::string& messages, const std::string& age,
-                 const std::string& qwk, const std::string& description) {
-  int n = std::snprintf(nullptr, 0, kFormat, number, tag.c_str(), kind, storage,
-                        read.c_str(), write.c_str(), flags.c_str(),
-                        messages.c_str(), age.c_str(), qwk.c_str(),
-                        description.c_str());
-  std::string text(size_t(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), kFormat, number, tag.c_str(), kind,
-                storage, read.c_str(), write.c_str(), flags.c_str(),
-                messages.c_str(), age.c_str(), qwk.c_str(),
-                description.c_str());
-  text.resize(size_t(n));
+// A field's cell: "-" for an empty one, but in the last column.
+std::string value(const OwnedField& f, const uint8_t* r, ShowText show,
+                  size_t* shown_width) {
+  std::string text;
+  switch (f.kind) {
+    case ValueKind::kText:
+    case ValueKind::kSwitch: {
+      std::string_view raw = decode_text(r, f.field);
+      *shown_width = raw.size();
+      if (raw.empty() && f.column.width != 0) {
+        *shown_width = 1;
+        return "-";
+      }
+      return show(raw);
+    }
+    case ValueKind::kNumber:
+      text = signed_text(r, f.field);
+      break;
+    case ValueKind::kLevel:
+      text = level_letter(decode_u8(r, f.field));
+      break;
+    case ValueKind::kFlags:
+      text = flag_letters(r);
+      break;
+  }
+  *shown_width = text.size();
+  return text;
+}
+
+std::string line(const std::vector<Cell>& cells) {
+  std::string text;
+  for (const Cell& c : cells) {
+    if (!text.empty()) {
+      text += ' ';
+    }
+    size_t width = size_t(c.width < 0 ? -c.width : c.width);
+    size_t pad = c.shown_width < width ? width - c.shown_width : 0;
+    if (c.width > 0) {
+      text.append(pad, ' ');
+    }
+    text += c.text;
+    if (c.width < 0) {
+      text.append(pad, ' ');
+    }
+  }
   // No blanks after the last column when the description is empty.
   text.erase(trimmed_trailing(text).size());
   return text + "\n";
 }
 
+Cell plain(std::string text, int width) {
+  size_t n = text.size();
+  return {std::move(text), width, n};
+}
+
 }  // namespace
 
 std::string listing_header() {
-  return line("AREA", "TAG", "KIND", "STORE", "R", "W", "FLAGS", "MSGS", "AGE",
-              "QWK", "DESCRIPTION");
+  std::vector<Cell> cells = {plain("AREA", 5), plain("TAG", -20),
+                             plain("KIND", -8), plain("STORE", -6)};
+  for (const OwnedField* f : columns()) {
+    cells.push_back(plain(f->column.heading, f->column.width));
+  }
+  return line(cells);
 }
 
-std::string listing_line(const AreaRecord& r) {
-  std::string number = std::to_string(int16_t(get_u16(r, kAreaNumber)));
-  return line(number.c_str(), or_dash(get_text(r, kTag)),
-              kind(get_u8(r, kAreaAttributes)), storage(r),
-              level_letter(get_u8(r, kReadLevel)),
-              level_letter(get_u8(r, kWriteLevel)), flag_letters(r),
-              std::to_string(int16_t(get_u16(r, kMaxMessages))),
-              std::to_string(int16_t(get_u16(r, kMaxAge))),
-              or_dash(get_text(r, kQwkTag)), shown(get_text(r, kDescription)));
+std::string listing_line(const uint8_t* r, ShowText show) {
+  std::string_view tag = decode_text(r, kTag);
+  std::vector<Cell> cells = {
+      plain(signed_text(r, kAreaNumber), 5),
+      tag.empty() ? plain("-", -20) : Cell{show(tag), -20, tag.size()},
+      plain(kind(decode_u8(r, kAreaAttributes)), -8), plain(storage(r), -6)};
+  for (const OwnedField* f : columns()) {
+    size_t width;
+    std::string text = value(*f, r, show, &width);
+    cells.push_back({std::move(text), f->column.width, width});
+  }
+  return line(cells);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "record/layout.h"
@@ -21,6 +22,11 @@ inline uint16_t decode_u16(const uint8_t* bytes, Field f) {
 inline void encode_u16(uint8_t* bytes, Field f, uint16_t value) {
   bytes[f.offset] = uint8_t(value & 0xFF);
   bytes[f.offset + 1] = uint8_t(value >> 8);
+}
+
+// A 16-bit field as the board reads it, a signed number, in decimal.
+inline std::string signed_text(const uint8_t* bytes, Field f) {
+  return std::to_string(int16_t(decode_u16(bytes, f)));
 }
 
 // A text field: up to its first NUL, or the whole field when it holds none.

@@ -65,6 +65,11 @@ constexpr Field kMaxAge = {219, 2};
 constexpr Field kExtraAttributes = {463, 1};
 constexpr Field kQwkTag = {465, 13};
 
+// A search tag (-a) has room for 31 characters, as the board's own tools
+// keep it, so it can only match tags of up to 31 characters.
+constexpr size_t kSearchTagCapacity = 31;
+static_assert(kSearchTagCapacity <= kTag.capacity(), "a search tag fits");
+
 // Bits of area_attributes.
 constexpr uint8_t kAreaEchomail = 0x01;
 constexpr uint8_t kAreaNetmail = 0x02;

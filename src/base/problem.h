@@ -1,0 +1,53 @@
+// A reason for stopping or a problem to report, as a value: the phases
+// return it and the report (src/report.cc) turns it into its message.
+#pragma once
+
+#include <string>
+
+enum class Msg {
+  kNone,
+  // The command line.
+  kNotRecognized,    // a: the argument
+  kNothingDone,
+  kNoConfig,
+  kListingRefuses,   // a: the option's letter
+  kForceWithList,
+  kForceWithoutTag,
+  kNotUtf8,          // a: the field's name
+  kLacksCharacter,   // a: the field's name, b: the character
+  kLevelLetter,      // a: the field's name
+  kFlagLetters,      // a: the field's name
+  kRange,            // a: the field's name, n: the largest
+  kTagEmpty,
+  kTagTooLong,       // n: the capacity
+  // The files, before anything changes.
+  kConfigNotOpened,  // a: name, b: reason
+  kInUse,            // a: name
+  kNotAreaFile,      // a: name, n: the record, from 1
+  kListNotOpened,    // a: name, b: reason
+  kNoDot,            // a: the configuration file's name
+  kIndexNotOpened,   // a: name, b: reason
+  kIndexFolder,      // a: name, b: folder, c: reason
+  kSameFile,         // a, b: the first name and role; c, d: the second's
+  kNotAreaList,      // a: name, n: the line
+  kAreaListNotWritten,  // a: name, b: the list's noun, c: reason
+  kErrorReading,     // a: name, b: reason
+  kErrorWriting,     // a: name, b: reason
+  // The run.
+  kTagNotInConfig,   // a: tag, b: name
+  kTagNotInList,     // a: tag, b: name
+  kAreaListLeft,     // a: the list's noun, b: name
+  kInterrupted,
+};
+
+struct Problem {
+  Msg msg = Msg::kNone;
+  std::string a, b, c, d;
+  long n = 0;
+  explicit operator bool() const { return msg != Msg::kNone; }
+};
+
+inline Problem problem(Msg msg, std::string a = "", std::string b = "",
+                       std::string c = "", std::string d = "") {
+  return Problem{msg, std::move(a), std::move(b), std::move(c), std::move(d), 0};
+}

@@ -1,0 +1,152 @@
+// The Squish area list: the lines each record gets, which lines an existing
+// list may hold, and what the preview says a list holds.
+#include "export/area_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "test_util.h"
+
+namespace {
+
+// The lines appended for a record, each checked for its CR LF and kept
+// without it.
+std::vector<std::string> lines_of(const AreaRecord& record) {
+  std::string text;
+  append_squish_lines(record.bytes, &text);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    EXPECT_NE(end, std::string::npos) << "the last line ends";
+    EXPECT_EQ(text[end - 1], '\r') << "a CR LF line end";
+    lines.push_back(text.substr(at, end - 1 - at));
+    at = end + 1;
+  }
+  // What the preview says of them agrees with the lines' first words.
+  int counts[3] = {0, 0, 0};
+  for (const std::string& line : lines) {
+    counts[0] += line.rfind("EchoArea ", 0) == 0;
+    counts[1] += line.rfind("NetArea ", 0) == 0;
+    counts[2] += line.rfind("LocalArea ", 0) == 0;
+  }
+  EXPECT_EQ(counts[0] + counts[1] + counts[2], int(lines.size()));
+  EXPECT_EQ(describe_squish_list(text),
+            std::to_string(counts[0]) + " EchoArea, " +
+                std::to_string(counts[1]) + " NetArea and " +
+                std::to_string(counts[2]) + " LocalArea lines");
+  return lines;
+}
+
+TEST(SquishLines, OneTableOfRecords) {
+  struct Case {
+    const char* name;
+    RecordFields fields;
+    std::vector<std::string> lines;
+  };
+  auto fields = [](const char* tag, const char* path, uint8_t area,
+                   uint8_t extra = 0, uint16_t number = 0) {
+    RecordFields s;
+    s.tag = tag;
+    s.base_path = path;
+    s.area_attributes = area;
+    s.extra_attributes = extra;
+    s.area_number = number;
+    return s;
+  };
+  RecordFields zero;
+  zero.fill_unused = false;
+  Case cases[] = {
+      {"echo with -$",
+       fields("fidonet.ecu", "d:\\msg\\ecu", 0x41),
+       {"EchoArea FIDONET.ECU D:\\MSG\\ECU -$"}},
+      {"echo",
+       fields("fidonet.ecu", "d:\\msg\\ecu", 0x01),
+       {"EchoArea FIDONET.ECU D:\\MSG\\ECU "}},
+      {"empty tag",
+       fields("", "d:\\msg\\local", 0x00, 0, 7),
+       {"LocalArea Area_7 D:\\MSG\\LOCAL "}},
+      {"area number above 32767",
+       fields("", "p", 0x02, 0, 40000),
+       {"NetArea Area_-25536 P "}},
+      {"left out", fields("fidonet.ecu", "d:\\msg\\ecu", 0xFF, 0x02), {}},
+      {"local",
+       fields("LOCAL", "msg/local", 0xBC, 0xFD),
+       {"LocalArea LOCAL MSG/LOCAL "}},
+      // The tosser rejects a line without a path on every start.
+      {"all zero bytes: no path, no line", zero, {}},
+      {"Hudson area: no path, no line", fields("GENERAL", "", 0x01, 0, 3), {}},
+      {"echo and net",
+       fields("both", "x", 0x43),
+       {"EchoArea BOTH X -$", "NetArea BOTH X -$"}},
+      {"only a to z upper-cased",
+       fields("t\xe9g", "p\xe0th", 0x01),
+       {"EchoArea T\xe9G P\xe0TH "}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lines_of(make_record(c.fields)), c.lines) << c.name;
+  }
+  // A base path with no NUL in its 40 bytes is read as those 40.
+  AreaRecord r = make_record(fields("T", "", 0x01));
+  std::memset(r.bytes + kBasePath.offset, 'p', kBasePath.width);
+  EXPECT_EQ(lines_of(r), std::vector<std::string>{"EchoArea T " +
+                                                  std::string(40, 'P') + " "});
+}
+
+// The run writes its area lists through the table of formats.
+TEST(AreaListFormats, TheSquishListIsTheFirstRow) {
+  EXPECT_EQ(kAreaListFormats[0].append_lines, &append_squish_lines);
+  EXPECT_EQ(kAreaListFormats[0].is_list_line, &is_squish_line);
+  EXPECT_EQ(kAreaListFormats[0].describe, &describe_squish_list);
+  EXPECT_EQ(kAreaListKinds[0].letter, 's');
+}
+
+// -s replaces the whole file, so an existing one may hold only the lines
+// of such a list: one pointed at the tosser's own configuration is
+// refused.
+TEST(SquishLines, WhichLinesAnExistingListMayHold) {
+  struct Case {
+    std::string line;  // names the case
+    bool allowed;
+  } cases[] = {
+      {"EchoArea FIDONET.ECU D:\\MSG\\ECU -$", true},
+      {"NetArea Area_1 MSG\\NET\\ ", true},
+      {"LocalArea LOCAL MSG/LOCAL ", true},
+      {"echoarea lower case", true},
+      {"  \tEchoArea after blanks", true},
+      {"EchoArea", true},
+      {"", true},
+      {"   \t", true},
+      {"\x1a", true},
+      {"EchoArea\tTAB PATH", true},
+      {"; a comment", false},
+      {"Origin My board", false},
+      {"EchoAreas X Y", false},
+      {"Echo Area X Y", false},
+      {"AreasBBS AREAS.BBS", false},
+      {"-EchoArea X Y", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_squish_line(c.line), c.allowed) << "\"" << c.line << "\"";
+  }
+}
+
+TEST(SquishLines, ThePreviewCountsEachKind) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string said;
+  } cases[] = {
+      {"empty", "", "0 EchoArea, 0 NetArea and 0 LocalArea lines"},
+      {"one of each",
+       "EchoArea A P \r\nNetArea B P \r\nLocalArea C P \r\n",
+       "1 EchoArea, 1 NetArea and 1 LocalArea lines"},
+      {"the last line without its end", "EchoArea A P \r\nEchoArea B P ",
+       "2 EchoArea, 0 NetArea and 0 LocalArea lines"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(describe_squish_list(c.text), c.said) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,179 +1,234 @@
 #include "run.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "areas/passes.h"
 #include "base/exit_status.h"
-#include "base/text.h"
-#include "base/version.h"
 #include "cli/check.h"
-#include "cli/confirm.h"
 #include "cli/parse.h"
-#include "cli/summary.h"
-#include "cli/usage.h"
-#include "desclist/desc_table.h"
+#include "base/text.h"
+#include "export/area_list.h"
+#include "export/derived_names.h"
+#include "export/listing.h"
 #include "export/index_entry.h"
-#include "export/squish_lines.h"
 #include "platform/console.h"
-#include "record/record_io.h"
+#include "platform/signals.h"
+#include "record/coding.h"
+#include "report.h"
 #include "run_files.h"
-#include "run_parts.h"
+#include "writers.h"
 
 namespace {
 
-// The progress lines of the all-areas pass: each tag on a line of its own
-// that the next one overwrites, and a found description after an arrow,
-// which keeps the line.  A big board prints one per area, so they are put
-// together here rather than formatted.
-class ConsoleProgress : public PassProgress {
- public:
-  void start() override { std::fputs("\n", platform::out()); }
-  void area(std::string_view tag) override {
-    char line[1 + 33];
-    line[0] = '\r';
-    put_shown(tag, 33, line + 1);
-    std::fwrite(line, 1, sizeof line, platform::out());
-    platform::flush_progress();
-  }
-  void found(std::string_view description) override {
-    char line[4 + 40 + 1] = " <- ";
-    put_shown(description, 40, line + 4);
-    line[sizeof line - 1] = '\n';
-    std::fwrite(line, 1, sizeof line, platform::out());
-    platform::flush_progress();
-  }
-
- private:
-  // `text` as the console shows it, cut or padded to `width`.
-  static void put_shown(std::string_view text, size_t width, char* to) {
-    size_t n = text.size() < width ? text.size() : width;
-    std::string_view kept = text.substr(0, n);
-    std::memcpy(to, kept.data(), n);
-    show_in_place(to, n);
-    std::memset(to + n, ' ', width - n);
-  }
+// What the preview tells at its end.
+struct Tally {
+  long changed = 0;
+  long found = 0;
+  long not_found = 0;
 };
 
-// The bytes of the index and the Squish list, built record by record.
-struct Derived {
-  bool with_squish = false;
-  std::string index;
-  std::string squish;
-
-  void add(const AreaRecord& record) {
-    append_index_entry(record, &index);
-    if (with_squish) {
-      append_squish_lines(record, &squish);
+void leave_area_lists(RunFiles* f) {
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    Replaced& r = *f->area_lists[i];
+    if (r.wanted && !r.file.replaced()) {
+      r.file.abandon();
+      report::problem(Msg::kAreaListLeft, kAreaListKinds[i].noun, r.path);
     }
   }
-};
+}
 
-// Builds them from every whole record as it stands on disk.  Returns false
-// when it reported a problem.
-bool collect_from_disk(const RunSettings& s, RunFiles* f, Derived* derived) {
-  derived->index.clear();
-  derived->squish.clear();
-  std::string err;
-  if (!for_each_record(
-          f->config,
-          [derived](uint64_t, const AreaRecord& record) {
-            derived->add(record);
-            return true;
-          },
-          &err)) {
-    say(kErrorReading, s.config_path, err);
+// Replaces the index, and the area lists asked for, with ones built from
+// the records as they now stand.  False when it reported a problem; a file
+// not replaced is left exactly as it was.
+bool rebuild_derived_files(RunFiles* f, Writer* writer) {
+  std::string index, lists[kAreaListCount], err;
+  for (size_t k = 0; k < f->record_count; ++k) {
+    const uint8_t* r = f->records.get() + k * kRecordSize;
+    append_index_entry(r, &index);
+    for (size_t i = 0; i < kAreaListCount; ++i) {
+      if (f->area_lists[i]->wanted) {
+        kAreaListFormats[i].append_lines(r, &lists[i]);
+      }
+    }
+  }
+  if (!writer->replace(&f->index.file, index, &err)) {
+    report::problem(Msg::kErrorWriting, f->index.path, err);
+    leave_area_lists(f);
     return false;
+  }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    Replaced& r = *f->area_lists[i];
+    if (r.wanted && !writer->replace(&r.file, lists[i], &err)) {
+      report::problem(Msg::kErrorWriting, r.path, err);
+      leave_area_lists(f);
+      return false;
+    }
   }
   return true;
 }
 
-void leave_squish_as_it_was(const RunSettings& s, RunFiles* f) {
-  if (f->write_squish && !f->squish.replaced()) {
-    f->squish.abandon();
-    say("\nSquish area list %s left as it was.\n", s.squish_path);
+// Reports how the update phase ended; true when it ended cleanly.
+bool report_pass(const RunSettings& s, const PassResult& result) {
+  switch (result.end) {
+    case PassEnd::kDone:
+    case PassEnd::kStopped:
+      return true;
+    case PassEnd::kTagNotInConfig:
+      report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+      break;
+    case PassEnd::kTagNotInList:
+      report::problem(Msg::kTagNotInList, s.search_tag, s.list_path);
+      break;
+    case PassEnd::kWriteError:
+      report::problem(Msg::kErrorWriting, s.config_path, result.err);
+      break;
   }
+  return false;
 }
 
-// Replaces the index, and the Squish list when one is asked for, with ones
-// built from the records as they now stand: taken from the update pass
-// when it saw every record and wrote them all (`complete`), else read from
-// disk.  Returns false when it reported a problem; a file not replaced is
-// left exactly as it was.
-bool rebuild_derived_files(const RunSettings& s, RunFiles* f, Derived* derived,
-                           bool complete) {
-  std::fprintf(platform::out(), "\r%-79s\nWriting Index. . .", "");
-  if (f->write_squish) {
-    say(" (& writing %s). . .", s.squish_path);
+// The update pass, with what it is handed in a run and in a preview.
+PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
+                  Tally* tally) {
+  PassHooks hooks;
+  if (f->use_list) {
+    hooks.lookup = [f, tally](std::string_view tag, std::string_view* desc) {
+      bool found = find_wanted_description(f->tags, tag, desc);
+      ++(found ? tally->found : tally->not_found);
+      return found;
+    };
   }
-  std::fflush(platform::out());
+  if (!s.preview) {
+    hooks.area = report::progress_area;
+    hooks.found = report::progress_found;
+    hooks.start = report::progress_start;
+  }
+  hooks.keep_before = writer->wants_before();
+  hooks.changed = [writer](uint64_t offset, const uint8_t* before,
+                           const uint8_t* after, std::string* err) {
+    return writer->write_record(offset, before, after, err);
+  };
+  hooks.stop = [] { return platform::held_signal() != 0; };
+  return run_update_phase(s, f->records.get(), f->record_count, hooks);
+}
 
+// The run after the prompt, or the preview: the backup, the pass, the
+// records synced, then the files derived from them.
+int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   std::string err;
-  if (!complete && !collect_from_disk(s, f, derived)) {
-    leave_squish_as_it_was(s, f);
-    return false;
+  if (f->backup.wanted) {
+    std::string_view whole(reinterpret_cast<const char*>(f->records.get()),
+                           f->byte_count);  // the trailing piece too
+    if (!writer->replace(&f->backup.file, whole, &err)) {
+      report::problem(Msg::kErrorWriting, f->backup.path, err);
+      return kExitStopped;
+    }
   }
-  if (!f->index.write(derived->index, &err) || !f->index.commit(&err)) {
-    say(kErrorWriting, f->index_path, err);
-    leave_squish_as_it_was(s, f);
-    return false;
-  }
-  if (f->write_squish &&
-      (!f->squish.write(derived->squish, &err) || !f->squish.commit(&err))) {
-    say(kErrorWriting, s.squish_path, err);
-    leave_squish_as_it_was(s, f);
-    return false;
-  }
-  std::fputs(" Done.\n", platform::out());
-  return true;
-}
-
-// The run that changes the board's files, once the operator said yes.
-int run_changes(platform::Env& env, const RunSettings& settings) {
-  RunFiles files(env);
-  if (!open_run_files(env, settings, RunMode::kRun, &files)) {
-    return kExitStopped;  // the temporary files go with `files`
-  }
-
-  ConsoleProgress progress;
-  PassPlan plan;
-  plan.progress = &progress;
-  if (files.use_list) {
-    plan.lookup = [&files](std::string_view tag,
-                           std::string_view* description) {
-      return find_description(files.list, tag, description);
-    };
-  }
-  // The all-areas pass hands over each record as it leaves it, so that
-  // the records are read once.
-  Derived derived;
-  derived.with_squish = files.write_squish;
-  bool every_record = settings.search_tag.empty();
-  if (every_record) {
-    plan.visit = [&derived](uint64_t, const uint8_t*, const AreaRecord& after) {
-      derived.add(after);
-    };
-  }
-  PassResult result = run_update_phase(settings, files.config, plan);
-  bool clean = report_pass(settings, result);
-
+  PassResult result = update(s, f, writer, tally);
+  bool clean = report_pass(s, result);
   // The records reach the disk before an index that describes them; when
-  // they may not have, the index and the list stay as they were.
-  std::string err;
-  if (files.config.sync(&err)) {
-    bool complete = every_record && result.end == PassEnd::kDone;
-    clean =
-        rebuild_derived_files(settings, &files, &derived, complete) && clean;
-  } else {
-    say(kErrorWriting, settings.config_path, err);
-    leave_squish_as_it_was(settings, &files);
+  // they may not have, the index and the lists stay as they were.
+  if (!writer->finish_records(&err)) {
+    report::problem(Msg::kErrorWriting, s.config_path, err);
+    leave_area_lists(f);
+    return kExitProblem;
+  }
+  // After a failed write the records in memory may not be those on disk.
+  if (result.end == PassEnd::kWriteError && !reread_records(f, &err)) {
+    report::problem(Msg::kErrorReading, s.config_path, err);
+    leave_area_lists(f);
+    return kExitProblem;
+  }
+  if (!s.preview) {
+    report::writing_index(s);
+  }
+  if (!rebuild_derived_files(f, writer)) {
+    clean = false;
+  } else if (!s.preview) {
+    report::done();
+  }
+  if (!f->config.close(&err)) {
+    report::problem(Msg::kErrorWriting, s.config_path, err);
     clean = false;
   }
-  if (!files.config.close(&err)) {
-    say(kErrorWriting, settings.config_path, err);
-    clean = false;
+  if (platform::held_signal() != 0) {
+    report::problem(Msg::kInterrupted);
   }
   return clean ? kExitSuccess : kExitProblem;
+}
+
+// The preview's end: what the run would have left.
+void tell_preview(const RunSettings& s, const RunFiles& f,
+                  const DryRunWriter& dry, const Tally& tally) {
+  std::string lists[kAreaListCount];
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    lists[i] = kAreaListFormats[i].describe(
+        dry.bytes_for(&f.area_lists[i]->file));
+  }
+  report::preview_counts(tally.changed, long(f.record_count), s, tally.found,
+                         tally.not_found, f.index.path,
+                         long(dry.bytes_for(&f.index.file).size()), lists,
+                         f.backup.path);
+}
+
+int run_listing(const RunSettings& s, platform::Env& env) {
+  RunFiles files(env);
+  if (Problem p = open_run_files(s, RunMode::kListing, &files)) {
+    report::problem(p);
+    return kExitStopped;
+  }
+  const uint8_t* records = files.records.get();
+  size_t first = 0, end = files.record_count;
+  if (!s.search_tag.empty()) {
+    first = find_tagged(records, end, s.search_tag_text);
+    if (first == end) {
+      report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+      return kExitProblem;
+    }
+    end = first + 1;  // the first area with the tag
+  }
+  std::string lines;
+  for (size_t k = first; k < end; ++k) {
+    lines += listing_line(records + k * kRecordSize, report::shown);
+  }
+  report::listing(lines);
+  return kExitSuccess;
+}
+
+// From the summary on: the checks of every file, the prompt, and the run or
+// the preview.
+int run_with_files(const RunSettings& s, platform::Env& env) {
+  // From here on, Ctrl-C, kill and a hangup are only noted: before the
+  // prompt they end the run once its temporary files are gone, after it
+  // once the files describe the records as they stand.
+  platform::hold_signals();
+  RunFiles files(env);
+  report::summary(s, derive_backup_path(s.config_path));
+  if (Problem p = open_run_files(s, s.preview ? RunMode::kLook : RunMode::kRun,
+                                 &files)) {
+    report::problem(p);
+    return kExitStopped;  // the temporary files go with `files`
+  }
+  if (files.list_marked >= 0) {
+    report::list_converted(s.list_path, files.list_marked);
+  }
+  if (platform::held_signal() != 0) {
+    return kExitStopped;
+  }
+  Tally tally;
+  if (s.preview) {
+    report::preview_notice();
+    DryRunWriter dry([&tally](const uint8_t* before, const uint8_t* after) {
+      tally.changed += report::preview_change(before, after);
+    });
+    int status = carry_out(s, &files, &dry, &tally);
+    tell_preview(s, files, dry, tally);
+    return status;
+  }
+  if (!report::confirm()) {
+    return kExitStopped;
+  }
+  DiskWriter disk(files.config, files.records.get());
+  return carry_out(s, &files, &disk, &tally);
 }
 
 bool asks_for_help(const char* arg) {
@@ -183,78 +238,52 @@ bool asks_for_help(const char* arg) {
 
 int run_phases(int argc, const char* const* argv, platform::Env& env) {
   if (argc <= 1) {
-    show_usage(true);
+    report::usage(true);
     return kExitStopped;
   }
   if (argc == 2 && asks_for_help(argv[1])) {
-    show_usage(false);
+    report::usage(false);
     return kExitSuccess;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    say("korvane %s\n", kVersion);
+    report::version();
     return kExitSuccess;
   }
-
   RunSettings settings;
-  for (const std::string& arg : parse_arguments(argc, argv, &settings)) {
-    say("\n?? %s not recognized\n", arg);
+  std::vector<std::string> unrecognised =
+      parse_arguments(argc, argv, &settings);
+  for (const std::string& arg : unrecognised) {
+    report::problem(Msg::kNotRecognized, arg);
   }
-  std::string refusal = check_settings(settings);
-  if (!refusal.empty()) {
-    say("%s", refusal);
+  if (!unrecognised.empty()) {
+    report::problem(Msg::kNothingDone);
+    return kExitStopped;
+  }
+  settings.utf8 = platform::speaks_utf8();
+  if (Problem p = settle_settings(&settings)) {
+    report::problem(p);
     return kExitStopped;
   }
   if (settings.listing) {
-    return run_listing(env, settings);
+    return run_listing(settings, env);
   }
-  show_summary(settings);
-  if (settings.preview) {
-    return run_preview(env, settings);
-  }
-  if (!confirm_run()) {
-    return kExitStopped;
-  }
-  return run_changes(env, settings);
+  return run_with_files(settings, env);
 }
 
 }  // namespace
 
-void say(const char* format, const std::string& a, const std::string& b) {
-  std::fprintf(platform::out(), format, a.c_str(), b.c_str());
-}
-
-bool stop(const char* format, const std::string& a, const std::string& b) {
-  say(format, a, b);
-  return false;
-}
-
-bool report_pass(const RunSettings& s, const PassResult& result) {
-  switch (result.end) {
-    case PassEnd::kDone:
-      return true;
-    case PassEnd::kTagNotInConfig:
-      say(kTagNotInConfig, s.search_tag, s.config_path);
-      break;
-    case PassEnd::kTagNotInList:
-      say("\nUnable to locate tag %s in descriptions file %s\n", s.search_tag,
-          s.list_path);
-      break;
-    case PassEnd::kReadError:
-      say(kErrorReading, s.config_path, result.err);
-      break;
-    case PassEnd::kWriteError:
-      say(kErrorWriting, s.config_path, result.err);
-      break;
-  }
-  return false;
-}
-
 int run_korvane(int argc, const char* const* argv, platform::Env& env) {
-  int status = run_phases(argc, argv, env);
+  int status;
+  try {
+    status = run_phases(argc, argv, env);
+  } catch (const std::bad_alloc&) {
+    report::problem(Msg::kErrorReading, "memory", "Cannot allocate memory");
+    status = kExitProblem;
+  }
+  platform::release_signals();
   // A report that did not reach its reader is no clean run.  A run that
   // stopped before changing anything keeps saying so.
-  std::FILE* out = platform::out();
-  if ((std::fflush(out) != 0 || std::ferror(out)) && status == kExitSuccess) {
+  if (report::output_lost() && status == kExitSuccess) {
     status = kExitProblem;
   }
   return status;

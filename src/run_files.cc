@@ -1,115 +1,262 @@
 #include "run_files.h"
 
-#include <cstdio>
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <new>
 #include <vector>
 
+#include "export/area_list.h"
+#include "export/derived_names.h"
 #include "export/index_entry.h"
-#include "platform/console.h"
+#include "list_file.h"
 #include "platform/dos_names.h"
-#include "platform/text_file.h"
-#include "run_parts.h"
+#include "record/coding.h"
 
 namespace {
 
-bool open_list(platform::Env& env, const RunSettings& s, RunFiles* f,
-               platform::FileId* id) {
+// The system's reason for an errno value.
+std::string reason(int err) { return strerror(err); }
+
+Problem with_number(Msg msg, const std::string& name, long n) {
+  Problem p = problem(msg, name);
+  p.n = n;
+  return p;
+}
+
+// Reads the whole file into `*bytes`.  Memory that cannot be had is a
+// reason like any other.
+bool read_whole(platform::ByteFile& file, std::unique_ptr<uint8_t[]>* bytes,
+                size_t size, size_t* got, std::string* err) {
+  try {
+    bytes->reset(new uint8_t[size ? size : 1]);
+  } catch (const std::bad_alloc&) {
+    *err = reason(ENOMEM);
+    return false;
+  }
+  return file.read_some(0, bytes->get(), size, got, err);
+}
+
+Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f) {
   std::string found;
-  std::string err;
-  platform::TextFile file(env);
-  if (!platform::find_file(s.list_name, &found) || !file.open(found, &err)) {
-    return stop("\nUnable to open %s descriptions file.\n", s.list_path);
-  }
-  *id = file.id();
-  if (!file.read_all(&f->list.text, &err)) {
-    return stop(kErrorReading, s.list_path, err);
-  }
-  build_desc_list(&f->list);
-  return true;
-}
-
-// A run makes the temporary file it will write; a preview only makes sure
-// that it could.
-bool ready_to_replace(RunMode mode, const std::string& target,
-                      platform::ReplacementFile* file) {
-  std::string err;
-  return mode == RunMode::kRun ? file->create(target, &err)
-                               : platform::can_replace(target, &err);
-}
-
-}  // namespace
-
-bool open_run_files(platform::Env& env, const RunSettings& s, RunMode mode,
-                    RunFiles* f) {
+  std::string err = reason(ENOENT);
   bool writes = mode == RunMode::kRun;
-  std::string found;
-  std::string err;
+  if (!platform::find_file(f->env, s.config_path, &found) ||
+      !f->config.open(found, writes, &err)) {
+    return problem(Msg::kConfigNotOpened, s.config_path, err);
+  }
   // A preview opens it read-only, but refuses what a run could not write.
-  if (!platform::find_file(s.config_name, &found) ||
-      !(writes ? f->config.open_existing(found, &err)
-               : f->config.open_read_only(found, &err)) ||
-      (mode == RunMode::kPreview && !platform::may_write(found))) {
-    return stop("\nUnable to open %s LORA message areas configuration file.\n",
-                s.config_path);
+  if (mode == RunMode::kLook && f->env.access(found.c_str(), W_OK) != 0) {
+    return problem(Msg::kConfigNotOpened, s.config_path, reason(errno));
   }
   // One run at a time: a second one would lose the first one's changes.
   // A look that changes nothing shares the file with other looks.
   if (f->config.lock(writes) == platform::LockResult::kBusy) {
-    return stop("\n%s is in use by another run.\n", s.config_path);
+    return problem(Msg::kInUse, s.config_path);
   }
-  if (mode == RunMode::kListing) {
-    return true;
+  size_t got;
+  if (!read_whole(f->config, &f->records, size_t(f->config.size()), &got,
+                  &err)) {
+    return problem(err == reason(ENOMEM) ? Msg::kConfigNotOpened
+                                         : Msg::kErrorReading,
+                   s.config_path, err);
   }
+  f->byte_count = got;
+  f->record_count = got / kRecordSize;
+  // A record whose description has no NUL is no area record: a text file
+  // given as -c would otherwise be written into.
+  for (size_t k = 0; k < f->record_count; ++k) {
+    if (!std::memchr(f->records.get() + k * kRecordSize, 0,
+                     kDescription.width)) {
+      return with_number(Msg::kNotAreaFile, s.config_path, long(k + 1));
+    }
+  }
+  return {};
+}
 
-  platform::FileId list_id;
-  f->use_list = !s.list_path.empty();
-  if (f->use_list && !open_list(env, s, f, &list_id)) {
-    return false;
-  }
-
-  std::string index_name;
-  if (!derive_index_path(s.config_path, &f->index_path) ||
-      !derive_index_path(s.config_name, &index_name)) {
-    return stop("\nUnable to open %s. Please notify author.\n", s.config_path);
+Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
+  if (!derive_index_path(s.config_path, &f->index.path)) {
+    return problem(Msg::kNoDot, s.config_path);
   }
   // The index is replaced, not written: it has to be there and be a regular
-  // file, and its folder has to take the new one.
-  platform::ByteFile index(env);
-  if (!platform::find_file(index_name, &found) ||
-      !index.open_read_only(found, &err) ||
-      !ready_to_replace(mode, found, &f->index)) {
-    return stop("\nUnable to open %s index file.\n", f->index_path);
+  // file.
+  std::string err = reason(ENOENT);
+  platform::ByteFile index(f->env);
+  if (!platform::find_file(f->env, f->index.path, &f->index.found) ||
+      !index.open(f->index.found, false, &err)) {
+    return problem(Msg::kIndexNotOpened, f->index.path, err);
   }
+  f->index.wanted = true;
+  *id = index.id();
+  return {};
+}
 
-  // Four different files, or a run would write one over another.
-  struct Named {
-    const std::string* name;
-    platform::FileId id;
-  };
-  std::vector<Named> files = {{&s.config_path, f->config.id()}};
-  if (f->use_list) {
-    files.push_back({&s.list_path, list_id});
+// Where a file to be replaced is to go; false when its folder is missing.
+bool place(platform::Env& env, Replaced* r, std::string* err) {
+  if (platform::find_new_file(env, r->path, &r->found)) {
+    return true;
   }
-  files.push_back({&f->index_path, index.id()});
-  f->write_squish = !s.squish_path.empty();
-  std::string squish_found;
-  bool squish_folder =
-      f->write_squish && platform::find_new_file(s.squish_name, &squish_found);
-  platform::FileId squish_id;
-  if (squish_folder && platform::file_id(squish_found, &squish_id)) {
-    files.push_back({&s.squish_path, squish_id});
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    for (size_t j = i + 1; j < files.size(); ++j) {
-      if (files[i].id == files[j].id) {
-        return stop("\n%s and %s are the same file.\n", *files[i].name,
-                    *files[j].name);
+  *err = reason(ENOENT);
+  return false;
+}
+
+struct Role {
+  const std::string* name;
+  const char* role;
+  platform::FileId id;
+  bool exists;
+  const std::string* found;
+};
+
+// No file named twice, or a run would write one over another.
+Problem same_files(const std::vector<Role>& roles) {
+  for (size_t i = 0; i < roles.size(); ++i) {
+    for (size_t j = i + 1; j < roles.size(); ++j) {
+      bool same = roles[i].exists && roles[j].exists
+                      ? roles[i].id == roles[j].id
+                      : !roles[i].exists && !roles[j].exists &&
+                            *roles[i].found == *roles[j].found;
+      if (same) {
+        return problem(Msg::kSameFile, *roles[i].name, roles[i].role,
+                       *roles[j].name, roles[j].role);
       }
     }
   }
+  return {};
+}
 
-  if (f->write_squish &&
-      (!squish_folder || !ready_to_replace(mode, squish_found, &f->squish))) {
-    return stop("\nUnable to write %s Squish area list.\n", s.squish_path);
+// The bytes each replaced file will take, known before the prompt: the
+// index has an entry per record, the area lists' lines come from fields
+// the run never changes, and the backup is the configuration file.
+uint64_t area_list_room(const RunFiles& f, size_t i) {
+  std::string text;
+  for (size_t k = 0; k < f.record_count; ++k) {
+    kAreaListFormats[i].append_lines(f.records.get() + k * kRecordSize, &text);
   }
+  return text.size();
+}
+
+Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
+  // The configuration file's own rewrite must not cross ulimit -f either.
+  if (f->config.size() > platform::file_size_limit()) {
+    return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
+  }
+  RoomTaken needs;
+  platform::ReplaceStep step;
+  std::string folder, err;
+  if (!make_room(mode, f->env, &f->index, f->record_count * kIndexEntrySize,
+                 nullptr, &needs, &step, &folder, &err)) {
+    return step == platform::ReplaceStep::kSpace
+               ? problem(Msg::kErrorWriting, f->index.path, err)
+               : problem(Msg::kIndexFolder, f->index.path, folder, err);
+  }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    Replaced& r = *f->area_lists[i];
+    if (r.wanted && !make_room(mode, f->env, &r, area_list_room(*f, i),
+                               nullptr, &needs, &step, &folder, &err)) {
+      return step == platform::ReplaceStep::kSpace
+                 ? problem(Msg::kErrorWriting, r.path, err)
+                 : problem(Msg::kAreaListNotWritten, r.path,
+                           kAreaListKinds[i].noun, err);
+    }
+  }
+  if (f->backup.wanted &&
+      !make_room(mode, f->env, &f->backup, f->config.size(),
+                 &f->config.status(), &needs, &step, &folder, &err)) {
+    return problem(Msg::kErrorWriting, f->backup.path, err);
+  }
+  return {};
+}
+
+// The files named, in the order of their roles, for the same-file check.
+Problem check_names(const RunSettings& s, RunFiles* f,
+                    const platform::FileId& list_id,
+                    const platform::FileId& index_id) {
+  std::vector<Role> roles = {
+      {&s.config_path, "-c", f->config.id(), true, nullptr}};
+  if (f->use_list) {
+    roles.push_back({&s.list_path, "-d", list_id, true, nullptr});
+  }
+  roles.push_back({&f->index.path, "index", index_id, true, nullptr});
+  std::string err;
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    Replaced& r = *f->area_lists[i];
+    if (r.wanted && place(f->env, &r, &err)) {
+      platform::FileId id;
+      bool exists = platform::file_id(f->env, r.found, &id);
+      roles.push_back({&r.path, "-s", id, exists, &r.found});
+    }
+  }
+  if (f->backup.wanted) {
+    platform::FileId id;
+    place(f->env, &f->backup, &err);
+    bool exists = platform::file_id(f->env, f->backup.found, &id);
+    roles.push_back({&f->backup.path, "-b", id, exists, &f->backup.found});
+  }
+  return same_files(roles);
+}
+
+}  // namespace
+
+RunFiles::RunFiles(platform::Env& e)
+    : env(e), config(e), index(e), backup(e) {
+  for (auto& list : area_lists) {
+    list = std::make_unique<Replaced>(e);
+  }
+}
+
+Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
+  if (Problem p = open_config(s, mode, f); p || mode == RunMode::kListing) {
+    return p;
+  }
+  platform::FileId list_id, index_id;
+  f->use_list = !s.list_path.empty();
+  if (f->use_list) {
+    if (Problem p = open_list(f->env, s, f->records.get(), f->record_count,
+                              &f->tags, &f->list_marked, &list_id)) {
+      return p;
+    }
+  }
+  if (Problem p = open_index(s, f, &index_id)) {
+    return p;
+  }
+  f->backup.wanted = s.backup;
+  f->backup.path = derive_backup_path(s.config_path);
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    f->area_lists[i]->wanted = !s.area_list_paths[i].empty();
+    f->area_lists[i]->path = s.area_list_paths[i];
+  }
+  if (Problem p = check_names(s, f, list_id, index_id)) {
+    return p;
+  }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    Replaced& r = *f->area_lists[i];
+    platform::FileId id;
+    if (!r.wanted) {
+      continue;
+    }
+    if (r.found.empty()) {
+      return problem(Msg::kAreaListNotWritten, r.path, kAreaListKinds[i].noun,
+                     reason(ENOENT));
+    }
+    if (platform::file_id(f->env, r.found, &id)) {
+      if (Problem p = check_area_list(f->env, i, r)) {
+        return p;
+      }
+    }
+  }
+  return make_rooms(s, mode, f);
+}
+
+bool reread_records(RunFiles* f, std::string* err) {
+  size_t got;
+  if (!f->config.read_some(0, f->records.get(),
+                           f->record_count * kRecordSize, &got, err)) {
+    return false;
+  }
+  f->record_count = got / kRecordSize;
   return true;
 }

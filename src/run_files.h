@@ -1,40 +1,47 @@
-// The files of a run, opened and checked before any of them changes.
+// The files of a run, opened and checked before the prompt, in one order:
+// nothing is changed before every one of them is known to be what its role
+// needs.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "base/problem.h"
 #include "base/settings.h"
-#include "desclist/desc_table.h"
+#include "desclist/wanted_tags.h"
 #include "platform/byte_file.h"
 #include "platform/env.h"
 #include "platform/replacement_file.h"
-
-// What a run does with its files.
-enum class RunMode {
-  kRun,      // changes them
-  kPreview,  // -n: opens them as a run would, but only reads
-  kListing,  // -l: reads the configuration file alone
-};
+#include "replaced.h"
 
 struct RunFiles {
-  explicit RunFiles(platform::Env& env)
-      : config(env), index(env), squish(env) {}
+  explicit RunFiles(platform::Env& env);
 
+  platform::Env& env;
   platform::ByteFile config;
+  // The configuration file's whole records, as read; the pass changes them
+  // in place.
+  std::unique_ptr<uint8_t[]> records;
+  size_t record_count = 0;
+  size_t byte_count = 0;  // the whole file, a trailing piece with it
   bool use_list = false;
-  DescList list;
-  std::string index_path;           // as shown: upper-cased
-  platform::ReplacementFile index;  // made ready in a run only
-  bool write_squish = false;
-  platform::ReplacementFile squish;  // made ready in a run only
+  // The tags the run looks up, with what the list gives each.
+  WantedTags tags;
+  long list_marked = -1;  // UTF-8 list: characters made "?"; else -1
+  Replaced index;
+  std::unique_ptr<Replaced> area_lists[kAreaListCount];
+  Replaced backup;
 };
 
-// Makes sure, in this order, that every phase can do its work: the
-// configuration file opens and is ours alone, the list opens, the index
-// exists and can be replaced, no file is named twice, and the Squish list
-// can be replaced.  A preview checks the same without making the
-// temporary files, and a listing needs the configuration file alone.  The
-// first check that fails prints its message and makes this return false;
-// nothing has been changed then.
-bool open_run_files(platform::Env& env, const RunSettings& settings,
-                    RunMode mode, RunFiles* files);
+// Opens and checks the run's files in their order (the configuration file,
+// its records, the list, the index, the backup's name, the same-file check,
+// the existing area lists, the room for the files replaced).  Returns the
+// first problem found; every file is as it was then, and no temporary file
+// is left once `files` is gone.
+Problem open_run_files(const RunSettings& settings, RunMode mode,
+                       RunFiles* files);
+
+// Reads the configuration file's whole records again, as they now stand on
+// disk.
+bool reread_records(RunFiles* files, std::string* err);

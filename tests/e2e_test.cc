@@ -1,9 +1,13 @@
 // End-to-end runs of the built binary in a scratch folder, with keys piped
-// to its standard input; standard output and every file compared byte for
-// byte.
+// to its standard input; standard output, standard error and every file
+// compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
 
 #include "board_bytes.h"
 #include "test_util.h"
@@ -27,6 +31,7 @@ const char kUsage[] =
     "\n          -g ....................... flag P(or)V (and) A,G"
     "\n          -n ....................... preview changes, write nothing"
     "\n          -l ....................... list areas, change nothing"
+    "\n          -b ....................... keep a backup copy (.BAK)"
     "\n          \"-udescription to use\" ... use supplied description (quoted)"
     "\n          \"-odefault origin line\" .. must be in double quotes\n"
     "\nNOTE: To allow spaces in the -u and -o arguments the ENTIRE string"
@@ -35,8 +40,10 @@ const char kUsage[] =
 const char kPause[] = "\n[Press any key]";
 const char kExamples[] =
     "\n\nExamples:\n"
-    "\nKorvane -cD:LORASYSMSG.DAT -dD:NETFIDONET.NA -rN -wS -q \"-oA_X_A_X_A\""
-    "\n[Uses D:NETFIDONET.NA, writes to D:LORASYSMSG.DAT, sets read access"
+    "\nKorvane -cD:\\LORA\\SYSMSG.DAT -dD:\\NET\\FIDONET.NA -rN -wS -q "
+    "\"-oA_X_A_X_A\""
+    "\n[Uses D:\\NET\\FIDONET.NA, writes to D:\\LORA\\SYSMSG.DAT, sets read "
+    "access"
     "\n to Normal and write access to Sysop, fills QWK tag with echoarea tag, "
     "fills"
     "\n any empty origin fields with \"A_X_A_X_A\"]\n"
@@ -50,24 +57,28 @@ const char kExamples[] =
 
 // The banner and summary for the given summary values, in line order:
 // config, list, squish, max msgs, max age, read, write, tag, desc, origin,
-// qwk, flags, forced write.
-std::string summary(const std::vector<std::string>& v) {
+// qwk, flags, forced write, and the backup when there is one.
+std::string shown_summary(const std::vector<std::string>& v) {
   const char* labels[] = {
       "\nConfig. File (-c): ", "\nDescriptions (-d): ", "\n  Squish.Cfg (-s): ",
       "\n  Max. Msgs. (-x): ", "\n    Max. Age (-e): ", "\n Read Access (-r): ",
       "\nWrite Access (-w): ", "\n  Search Tag (-a): ", "\nForced Desc. (-u): ",
       "\n Origin Line (-o): ", "\n     QWK Tag (-q): ", "\n       Flags (-g): ",
-      "\nForced Write (-f): "};
+      "\nForced Write (-f): ", "\n      Backup (-b): "};
   std::string text =
       "\nKorvane v1.00 - the Korvane developers\n\nCompiled <date>\n";
   for (size_t i = 0; i < v.size(); ++i) {
     text += labels[i] + v[i];
   }
-  return text + "\n\nOkay to continue? \n";
+  return text;
+}
+
+// The same, and the prompt answered.
+std::string summary(const std::vector<std::string>& v) {
+  return shown_summary(v) + "\n\nOkay to continue? \n";
 }
 
 const std::string kNU = "[Not Used]";
-const std::string kBlankLine = "\r" + std::string(79, ' ') + "\n";
 
 // The demo board copied into a scratch folder.
 struct DemoBoard {
@@ -102,6 +113,7 @@ TEST(Binary, NoArgumentsShowsUsageWaitsAndExitsOne) {
     RunResult r = run_binary(dir.path(), {}, keys);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, std::string(kUsage) + kPause + kExamples);
+    EXPECT_EQ(r.errors, "");
   }
 }
 
@@ -112,111 +124,155 @@ TEST(Binary, HelpAndVersionAnswerWithoutPausing) {
     const char* name;
     std::vector<std::string> args;
     std::string output;
+    std::string errors;
     int status;
   } cases[] = {
-      {"--help", {"--help"}, std::string(kUsage) + kExamples, 0},
-      {"-h", {"-h"}, std::string(kUsage) + kExamples, 0},
-      {"-?", {"-?"}, std::string(kUsage) + kExamples, 0},
-      {"--version", {"--version"}, "korvane 1.00\n", 0},
+      {"--help", {"--help"}, std::string(kUsage) + kExamples, "", 0},
+      {"-h", {"-h"}, std::string(kUsage) + kExamples, "", 0},
+      {"-?", {"-?"}, std::string(kUsage) + kExamples, "", 0},
+      {"--version", {"--version"}, "korvane 1.00\n", "", 0},
       {"help among other arguments is no option",
        {"-h", "-cX"},
-       "\n?? -h not recognized\n",
+       "",
+       "\n?? -h not recognized\n"
+       "\nNothing done: an argument was not recognized.\n",
        1},
   };
   for (const Case& c : cases) {
     TempDir dir;
     RunResult r = run_binary(dir.path(), c.args, "");
     EXPECT_EQ(r.status, c.status) << c.name;
-    if (c.status == 0) {
-      EXPECT_EQ(r.output, c.output) << c.name;
-    } else {
-      EXPECT_EQ(r.output.substr(0, c.output.size()), c.output) << c.name;
-    }
+    EXPECT_EQ(r.output, c.output) << c.name;
+    EXPECT_EQ(r.errors, c.errors) << c.name;
   }
 }
 
 TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
+  const std::string plain =
+      shown_summary({"SYSMSG.DAT", kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU,
+               "[Not Set]", "Only if empty"});
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string keys;
     std::string output;
+    std::string errors;
+    std::function<void(const TempDir&)> setup = {};
   } cases[] = {
-      {"no -c",
-       {"x", "-b"},
+      {"words not recognized",
+       {"x", "-q", "-qfoo"},
        "y",
-       "\n?? x not recognized\n\n?? -b not recognized\n"
-       "\nNo config file named (-c).\n"},
+       "",
+       "\n?? x not recognized\n\n?? -qfoo not recognized\n"
+       "\nNothing done: an argument was not recognized.\n"},
+      {"no -c", {"-b"}, "y", "", "\nNo config file named (-c).\n"},
       {"-x too big",
        {"-cSYSMSG.DAT", "-x70000"},
        "y",
+       "",
        "\nMaximum messages (-x) must be from 0 to 32767\n"},
       {"answer n",
        {"-cSYSMSG.DAT"},
        "n",
        summary({"SYSMSG.DAT", kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU,
                 "[Not Set]", "Only if empty"}) +
-           "\nOperation aborted.\n"},
+           "\nOperation aborted.\n",
+       ""},
       {"end of input",
        {"-cSYSMSG.DAT", "-rN"},
        "",
        summary({"SYSMSG.DAT", kNU, kNU, kNU, kNU, "Normal", kNU, kNU, kNU, kNU,
                 kNU, "[Not Set]", "Only if empty"}) +
-           "\nOperation aborted.\n"},
-      {"no config file",
-       {"-cNOSUCH.DAT"},
+           "\nOperation aborted.\n",
+       ""},
+      {"no config file, named as typed",
+       {"-cNoSuch.Dat"},
        "y",
-       summary({"NOSUCH.DAT", kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU,
-                "[Not Set]", "Only if empty"}) +
-           "\nUnable to open NOSUCH.DAT LORA message areas configuration "
-           "file.\n"},
+       shown_summary({"NoSuch.Dat", kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU,
+                "[Not Set]", "Only if empty"}),
+       "\nUnable to open NoSuch.Dat LORA message areas configuration "
+       "file (No such file or directory).\n"},
       {"no list",
        {"-csysmsg.dat", "-dnosuch.na", "-q"},
        "Y",
-       summary({"SYSMSG.DAT", "NOSUCH.NA", kNU, kNU, kNU, kNU, kNU, kNU, kNU,
-                kNU, "Filled", "[Not Set]", "Only if empty"}) +
-           "\nUnable to open NOSUCH.NA descriptions file.\n"},
+       shown_summary({"sysmsg.dat", "nosuch.na", kNU, kNU, kNU, kNU, kNU, kNU, kNU,
+                kNU, "Filled", "[Not Set]", "Only if empty"}),
+       "\nUnable to open nosuch.na descriptions file (No such file or "
+       "directory).\n"},
+      {"no index",
+       {"-cSYSMSG.DAT"},
+       "y",
+       plain,
+       "\nUnable to open SYSMSG.IDX index file (No such file or "
+       "directory).\n",
+       [](const TempDir& dir) { unlink(dir.file("SYSMSG.IDX").c_str()); }},
+      {"a list that is a FIFO",
+       {"-cSYSMSG.DAT", "-dFIFO.NA"},
+       "y",
+       shown_summary({"SYSMSG.DAT", "FIFO.NA", kNU, kNU, kNU, kNU, kNU, kNU, kNU,
+                kNU, kNU, "[Not Set]", "Only if empty"}),
+       "\nUnable to open FIFO.NA descriptions file (not a regular file).\n",
+       [](const TempDir& dir) {
+         ASSERT_EQ(mkfifo(dir.file("FIFO.NA").c_str(), 0644), 0);
+       }},
+      {"a record with no NUL in its description",
+       {"-cSYSMSG.DAT"},
+       "y",
+       plain,
+       "\nSYSMSG.DAT is not a LORA message areas configuration file "
+       "(record 3).\n",
+       [](const TempDir& dir) {
+         std::string dat = read_file(dir.file("SYSMSG.DAT"));
+         dat.replace(2 * 512, 70, std::string(70, 'D'));
+         write_file(dir.file("SYSMSG.DAT"), dat);
+       }},
+      {"the list named as the configuration file",
+       {"-cSYSMSG.DAT", "-dsysmsg.dat"},
+       "y",
+       shown_summary({"SYSMSG.DAT", "sysmsg.dat", kNU, kNU, kNU, kNU, kNU, kNU, kNU,
+                kNU, kNU, "[Not Set]", "Only if empty"}),
+       "\nSYSMSG.DAT (-c) and sysmsg.dat (-d) are the same file.\n"},
   };
   for (const Case& c : cases) {
     DemoBoard board;
+    if (c.setup) {
+      c.setup(board.dir);
+    }
+    auto before = snapshot(board.dir);
     RunResult r = board.run(c.args, c.keys);
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.output, c.output) << c.name;
-    EXPECT_EQ(board.file("SYSMSG.DAT"), board.dat) << c.name;
-    EXPECT_EQ(board.file("SYSMSG.IDX"), board.idx) << c.name;
-    EXPECT_EQ(
-        list_folder(board.dir.path()),
-        (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT", "SYSMSG.IDX"}))
-        << c.name;
+    EXPECT_EQ(r.errors, c.errors) << c.name;
+    EXPECT_EQ(snapshot(board.dir), before) << c.name;
   }
 }
 
 TEST(Binary, AllAreasFromTheListWithSquish) {
   DemoBoard board;
-  write_file(board.dir.file("squish.cfg"), "old\r\n");
+  write_file(board.dir.file("squish.cfg"), "EchoArea OLD MSG\\OLD \r\n");
   RunResult r = board.run(
       {"-cSYSMSG.DAT", "-dfidonet.na", "-rN", "-q", "-ssquish.cfg"}, "y");
   EXPECT_EQ(r.status, 0);
-  std::string pad33(33, ' ');
+  EXPECT_EQ(r.errors, "");
+  // Redirected, only the areas that got a description show, a line each,
+  // and no carriage return.
   EXPECT_EQ(
       r.output,
-      summary({"SYSMSG.DAT", "FIDONET.NA", "SQUISH.CFG", kNU, kNU, "Normal",
+      summary({"SYSMSG.DAT", "fidonet.na", "squish.cfg", kNU, kNU, "Normal",
                kNU, kNU, kNU, kNU, "Filled", "[Not Set]", "Only if empty"}) +
-          "\n\r" + pad33 + "\r" + pad33 +
-          "\rFIDOSOFT.NEWS                     <- FidoNet software news"
+          "\n"
+          "FIDOSOFT.NEWS                     <- FidoNet software news"
           "                   \n"
-          "\rHOLYSMOKE                         <- Smokers and those who put up "
+          "HOLYSMOKE                         <- Smokers and those who put up "
           "with them  \n"
-          "\rbbs_ads                           <- Adverts for boards"
+          "bbs_ads                           <- Adverts for boards"
           "                      \n"
-          "\rANSI_ART                          <- ANSI and ASCII art"
+          "ANSI_ART                          <- ANSI and ASCII art"
           "                      \n"
-          "\rBBS.CHAT                          <- Talk about boards"
+          "BBS.CHAT                          <- Talk about boards"
           "                       \n"
-          "\rMONKEY_BUS                       \rLOCAL.CHAT                     "
-          "  " +
-          kBlankLine +
-          "Writing Index. . . (& writing SQUISH.CFG). . . Done.\n");
+          "\nWriting Index. . . (& writing squish.cfg). . . Done.\n");
+  EXPECT_EQ(r.output.find('\r'), std::string::npos);
 
   // Records 0 to 8: netmail, the sysop's mail, FIDOSOFT.NEWS, HOLYSMOKE,
   // bbs_ads, ANSI_ART (described already), BBS.CHAT (Hudson), MONKEY_BUS and
@@ -243,7 +299,7 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
     }
     set_text(&dat, k, 465, 13, std::string(tags[k]).substr(0, 12));
   }
-  EXPECT_EQ(board.file("SYSMSG.DAT"), dat);
+  EXPECT_TRUE(board.file("SYSMSG.DAT") == dat) << "the records";
   EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
   // The sysop's mail is left out, and the Hudson area has no path.
   EXPECT_EQ(board.file("squish.cfg"),
@@ -266,10 +322,12 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
                  "-f", "-gpVa", "-x200", "-e14", "-wS", "-oA_X_A_X_A"},
                 "Y");
   EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  // The search tag is shown upper-cased.
   EXPECT_EQ(r.output, summary({"SYSMSG.DAT", kNU, kNU, "200", "14", kNU,
                                "Sysop", "MONKEY_BUS", "Monkey Business",
                                "A_X_A_X_A", "Filled", "P+ V- A+ G-", "Yes"}) +
-                          kBlankLine + "Writing Index. . . Done.\n");
+                          "\nWriting Index. . . Done.\n");
   std::string dat = board.dat;  // MONKEY_BUS is record 7
   set_text(&dat, 7, 0, 70, "Monkey Business");
   set_text(&dat, 7, 112, 56, "A_X_A_X_A");
@@ -278,7 +336,7 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
   dat[7 * 512 + 211] = char(0xB0);
   dat[7 * 512 + 168] = char((dat[7 * 512 + 168] & ~0x1C) | 0x14);
   dat[7 * 512 + 463] = char(dat[7 * 512 + 463] & ~0x01);
-  EXPECT_EQ(board.file("SYSMSG.DAT"), dat);
+  EXPECT_TRUE(board.file("SYSMSG.DAT") == dat) << "the records";
   EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
 }
 
@@ -301,9 +359,9 @@ TEST(Binary, TagsNotFoundEndTheRunWithStatusTwo) {
     EXPECT_EQ(r.status, 2) << c.name;
     size_t prompt = r.output.find("Okay to continue? \n");
     ASSERT_NE(prompt, std::string::npos) << c.name;
-    EXPECT_EQ(r.output.substr(prompt + 19),
-              c.message + kBlankLine + "Writing Index. . . Done.\n")
+    EXPECT_EQ(r.output.substr(prompt + 19), "\nWriting Index. . . Done.\n")
         << c.name;
+    EXPECT_EQ(r.errors, c.message) << c.name;
     EXPECT_EQ(board.file("SYSMSG.DAT"), board.dat) << c.name;
     EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(board.dat)) << c.name;
   }
@@ -323,12 +381,12 @@ TEST(Binary, RealBoardFromTheInstallKit) {
              "GENERAL General chat\r\nlora LORA support\r\n");
   RunResult r = run_binary(
       dir.path(), {"-cSYSMSG.DAT", "-dLIST.NA", "-q", "-f", "-ssq.cfg"}, "y");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_NE(
-      r.output.find("\rGENERAL                           <- General chat"),
+      r.output.find("\nGENERAL                           <- General chat"),
       std::string::npos);
   EXPECT_NE(
-      r.output.find("\rLORA                              <- LORA support"),
+      r.output.find("\nLORA                              <- LORA support"),
       std::string::npos);
   std::string after = read_file(dir.file("SYSMSG.DAT"));
   ASSERT_EQ(after.size(), dat.size());
@@ -348,6 +406,58 @@ TEST(Binary, RealBoardFromTheInstallKit) {
             "EchoArea Area_2 MSG\\SYSOP\\ \r\n"
             "EchoArea LORA MSG\\LORA -$\r\n"
             "EchoArea BETALORA MSG\\BETALORA -$\r\n");
+}
+
+// A TAB in a description from the list is written as a space: the board's
+// menus would show it as a glyph.
+TEST(Binary, TabsInDescriptionsAreWrittenAsSpaces) {
+  DemoBoard board;
+  write_file(board.dir.file("TABS.NA"), "HOLYSMOKE Smokers\tcorner\r\n");
+  RunResult r = board.run({"-cSYSMSG.DAT", "-dTABS.NA", "-aHOLYSMOKE"}, "y");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  std::string dat = board.dat;  // HOLYSMOKE is record 3
+  set_text(&dat, 3, 0, 70, "Smokers corner");
+  EXPECT_TRUE(board.file("SYSMSG.DAT") == dat) << "the records";
+}
+
+// With a UTF-8 locale the texts typed are taken into the board's code page,
+// and the file's texts are shown in UTF-8; with LC_ALL=C the bytes pass as
+// they are, but 0x80 to 0x9F from the files are shown as "?".
+TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
+  struct Case {
+    const char* name;
+    const char* locale;
+    std::string typed;      // the -u value
+    std::string written;    // what the record gets
+    std::string shown_tag;  // the tag of record 3 in the listing
+  } cases[] = {
+      {"UTF-8", "C.UTF-8", "Caf\xc3\xa9 \xe2\x95\x90", "Caf\x82 \xcd",
+       "HOLY\xc3\x89SMOKE"},
+      {"C", "C", "Caf\x82 \xcd", "Caf\x82 \xcd", "HOLY?SMOKE"},
+  };
+  for (const Case& c : cases) {
+    DemoBoard board;
+    std::string dat = board.dat;  // HOLYSMOKE is record 3
+    set_text(&dat, 3, 171, 35, "HOLY\x90SMOKE");  // 0x90 is "É"
+    write_file(board.dir.file("SYSMSG.DAT"), dat);
+    std::string u = "-u" + c.typed;
+    std::string a = "-aholy" + std::string(c.locale[1] ? "\xc3\x89" : "\x90") +
+                    "smoke";
+    RunResult r = run_binary_in_locale(board.dir.path(),
+                                       {"-cSYSMSG.DAT", u, a, "-f"}, "y",
+                                       c.locale);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.errors;
+    EXPECT_NE(r.output.find("\nForced Desc. (-u): " + c.typed + "\n"),
+              std::string::npos)
+        << c.name << ": " << r.output;
+    set_text(&dat, 3, 0, 70, c.written);
+    EXPECT_TRUE(board.file("SYSMSG.DAT") == dat) << c.name;
+
+    r = run_binary_in_locale(board.dir.path(), {"-cSYSMSG.DAT", "-l", a}, "",
+                             c.locale);
+    EXPECT_NE(r.output.find(" " + c.shown_tag + " "), std::string::npos)
+        << c.name << ": " << r.output << r.errors;
+  }
 }
 
 }  // namespace

@@ -1,26 +1,31 @@
-// The tool killed (SIGKILL) at many points of a large all-areas run, some
-// of them inside the write of the index: every record is wholly old or
-// wholly new, the index is the old one or the one of records that are all
-// new, the Squish list is old or new, and the next run repairs everything
-// and removes the temporary files the killed one left.
+// The tool killed (SIGKILL), or ended by Ctrl-C, kill or a hangup, at many
+// points of a large all-areas run.
+//
+// A kill: every record is wholly old or wholly new, the index is the old
+// one or the one of records that are all new, the Squish list is old or
+// new, and the next run repairs everything and removes the temporary files
+// the killed one left.  A signal: the run stops at a record boundary, writes
+// the index and the Squish list for the records as they stand, removes its
+// temporary files, and ends by that same signal.
 //
 // The run is the tool's own, in a forked copy of this process, on a
-// FaultEnv that writes at most a page at a time and takes a moment over
-// each write, so that a kill can land between any two pieces.
+// FaultEnv that writes at most a page at a time.  At the chosen write it
+// tells the test and stalls, so that the kill or the signal lands exactly
+// there.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "board_bytes.h"
 #include "fault_env.h"
 #include "platform/console.h"
+#include "platform/signals.h"
 #include "run.h"
 #include "test_util.h"
 
@@ -38,9 +43,15 @@ bool is_index_temp(int fd) {
                       std::string::npos;
 }
 
-// Starts the run in a child; it writes one byte to `signal_fd` when it
-// begins to write the index.
-pid_t start(const TempDir& dir, int signal_fd) {
+// Where the run stalls: at its `nth` write of the records, or of the index.
+struct Stall {
+  bool in_index;
+  int nth;
+};
+
+// Starts the run in a child; at the stall it writes one byte to `told_fd`
+// and sleeps (a signal cuts the sleep short).
+pid_t start(const TempDir& dir, Stall stall, int told_fd) {
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid != 0) {
@@ -48,152 +59,193 @@ pid_t start(const TempDir& dir, int signal_fd) {
   }
   std::FILE* sink = std::fopen("/dev/null", "w");
   platform::set_out(sink);
+  platform::set_err(sink);
   ScriptedKeys keys("y");
   FaultEnv env;
   env.max_write = 4096;
-  bool told = false;
+  int writes = 0;
   env.before = [&](FileOp op, int fd, const char*) {
-    if (op != FileOp::kWrite) {
+    if (op != FileOp::kWrite || is_index_temp(fd) != stall.in_index) {
       return;
     }
-    if (!told && is_index_temp(fd)) {
-      told = true;
-      ssize_t ignored = write(signal_fd, "i", 1);
+    if (++writes == stall.nth) {
+      ssize_t ignored = write(told_fd, "!", 1);
       (void)ignored;
+      usleep(200000);
     }
-    usleep(100);
   };
   std::string c = "-c" + dir.file("SYSMSG.DAT");
   std::string d = "-d" + dir.file("FIDONET.NA");
   std::string s = "-s" + dir.file("SQUISH.CFG");
   const char* argv[] = {"korvane", c.c_str(), d.c_str(),
                         "-q",      "-rN",     s.c_str()};
-  _exit(run_korvane(6, argv, env));
+  int status = run_korvane(6, argv, env);
+  if (writes < stall.nth || stall.nth < 0) {
+    ssize_t ignored = write(told_fd, "-", 1);  // it never stalled
+    (void)ignored;
+  }
+  std::fflush(nullptr);
+  platform::end_by_held_signal();
+  _exit(status);
 }
 
-int finish(pid_t pid) {
+struct Outcome {
+  bool signaled;
+  int signal;
+  int exit_status;
+};
+
+Outcome finish(pid_t pid) {
   int status;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-TEST(Kill, KilledRunsLoseNothing) {
-  TempDir gen;
-  std::string command =
-      std::string(MAKE_BOARD_BINARY) + " big '" + gen.path() + "' 8000 20000";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::string dat = read_file(gen.file("SYSMSG.DAT"));
-  std::string idx = read_file(gen.file("SYSMSG.IDX"));
-  std::string na = read_file(gen.file("FIDONET.NA"));
-  std::string old_list = "old list\r\n";
-  auto lay_out = [&](const TempDir& dir) {
+struct Fixture {
+  std::string dat, idx, na, old_list = "EchoArea OLD.LIST MSG\\OLD\r\n";
+  std::string new_dat, new_list;
+  int told[2];
+
+  Fixture() {
+    TempDir gen;
+    std::string command = std::string(MAKE_BOARD_BINARY) + " big '" +
+                          gen.path() + "' 8000 20000";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    dat = read_file(gen.file("SYSMSG.DAT"));
+    idx = read_file(gen.file("SYSMSG.IDX"));
+    na = read_file(gen.file("FIDONET.NA"));
+    EXPECT_EQ(pipe(told), 0);
+    // The finished run, for the new state of every file.
+    TempDir dir;
+    lay_out(dir);
+    EXPECT_EQ(finish(start(dir, {false, -1}, told[1])).exit_status, 0);
+    char mark;
+    EXPECT_EQ(read(told[0], &mark, 1), 1);
+    new_dat = read_file(dir.file("SYSMSG.DAT"));
+    new_list = read_file(dir.file("SQUISH.CFG"));
+    EXPECT_NE(new_dat, dat);
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(new_dat));
+  }
+  ~Fixture() {
+    close(told[0]);
+    close(told[1]);
+  }
+  void lay_out(const TempDir& dir) const {
     write_file(dir.file("SYSMSG.DAT"), dat);
     write_file(dir.file("SYSMSG.IDX"), idx);
     write_file(dir.file("FIDONET.NA"), na);
     write_file(dir.file("SQUISH.CFG"), old_list);
-  };
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-
-  // The finished run, for the new state of every file, and how long it
-  // takes.
-  std::string new_dat, new_list;
-  long run_us;
-  {
-    TempDir dir;
-    lay_out(dir);
-    auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(finish(start(dir, pipe_fds[1])), 0);
-    run_us = long(std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now() - t0)
-                      .count());
-    char mark;
-    ASSERT_EQ(read(pipe_fds[0], &mark, 1), 1);
-    new_dat = read_file(dir.file("SYSMSG.DAT"));
-    new_list = read_file(dir.file("SQUISH.CFG"));
-    ASSERT_NE(new_dat, dat);
-    ASSERT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(new_dat));
   }
+  // Starts a run that stalls at `stall`, and waits until it does.
+  pid_t stalled(const TempDir& dir, Stall stall) {
+    pid_t pid = start(dir, stall, told[1]);
+    char mark = 0;
+    EXPECT_EQ(read(told[0], &mark, 1), 1);
+    EXPECT_EQ(mark, '!') << "the run stalled where it was to";
+    return pid;
+  }
+};
 
-  std::mt19937 random(20261222);
-  int killed = 0, inside_index = 0, left_over = 0;
-  const int kRounds = 30;
-  for (int round = 0; round < kRounds; ++round) {
-    TempDir dir;
-    lay_out(dir);
-    // Half the kills at any point of the run, half while the index is
-    // being written.
-    bool in_index = round % 2 == 1;
-    pid_t pid = start(dir, pipe_fds[1]);
-    if (in_index) {
-      char mark;
-      ASSERT_EQ(read(pipe_fds[0], &mark, 1), 1);
-      usleep(useconds_t(random() % 3000));
+// The names in `dir` other than temporary files, and how many of those
+// there are of the index and of the Squish list.
+std::vector<std::string> board_names(const TempDir& dir, size_t temps[2]) {
+  std::vector<std::string> others;
+  temps[0] = temps[1] = 0;
+  for (const std::string& n : list_folder(dir.path())) {
+    if (n.rfind("SQUISH.CFG.korvane-", 0) == 0) {
+      ++temps[0];
+    } else if (n.rfind("SYSMSG.IDX.korvane-", 0) == 0) {
+      ++temps[1];
     } else {
-      usleep(useconds_t(random() % run_us));
+      others.push_back(n);
     }
-    kill(pid, SIGKILL);
-    int status;
-    waitpid(pid, &status, 0);
-    killed += WIFSIGNALED(status);
-    // Drain a mark of a run killed after it began the index.
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(pipe_fds[0], &ready);
-    timeval now = {0, 0};
-    if (!in_index &&
-        select(pipe_fds[0] + 1, &ready, nullptr, nullptr, &now) > 0) {
-      char mark;
-      ASSERT_EQ(read(pipe_fds[0], &mark, 1), 1);
-    }
+  }
+  return others;
+}
 
-    SCOPED_TRACE("round " + std::to_string(round));
+TEST(Kill, KilledRunsLoseNothing) {
+  Fixture fx;
+  std::mt19937 random(20261222);
+  const int kRounds = 24;
+  for (int round = 0; round < kRounds; ++round) {
+    // Half the kills among the records' writes (about 1,000 of them), half
+    // inside the index's (about 43).
+    Stall stall = {round % 2 == 1, round % 2 == 1 ? 1 + int(random() % 43)
+                                                  : 1 + int(random() % 1000)};
+    SCOPED_TRACE("round " + std::to_string(round) +
+                 (stall.in_index ? ", index write " : ", record write ") +
+                 std::to_string(stall.nth));
+    TempDir dir;
+    fx.lay_out(dir);
+    pid_t pid = fx.stalled(dir, stall);
+    kill(pid, SIGKILL);
+    Outcome end = finish(pid);
+    ASSERT_TRUE(end.signaled && end.signal == SIGKILL);
+
     std::string got_dat = read_file(dir.file("SYSMSG.DAT"));
     std::string got_idx = read_file(dir.file("SYSMSG.IDX"));
-    std::string got_list = read_file(dir.file("SQUISH.CFG"));
-    ASSERT_EQ(got_dat.size(), dat.size());
-    EXPECT_TRUE(pieces_match(got_dat, dat, new_dat, 512));
-    // Never ahead of its records, and never a mix.
-    EXPECT_TRUE(got_idx == idx ||
-                (got_idx == expected_index(new_dat) && got_dat == new_dat));
-    inside_index += in_index && got_idx == idx && WIFSIGNALED(status);
-    EXPECT_TRUE(got_list == old_list || got_list == new_list);
+    ASSERT_EQ(got_dat.size(), fx.dat.size());
+    EXPECT_TRUE(pieces_match(got_dat, fx.dat, fx.new_dat, 512));
+    // Never ahead of its records, and never a mix; killed inside its own
+    // write, the index is still the old one.
+    EXPECT_EQ(got_idx, fx.idx);
+    if (stall.in_index) {
+      EXPECT_EQ(got_dat, fx.new_dat) << "records synced before the index";
+    }
+    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), fx.old_list);
     // A killed process cannot remove its temporary files: one of each may
     // be left, and the next run removes them.
-    std::vector<std::string> others;
-    size_t temps[2] = {0, 0};
-    for (const std::string& n : list_folder(dir.path())) {
-      if (n.rfind("SQUISH.CFG.korvane-", 0) == 0) {
-        ++temps[0];
-      } else if (n.rfind("SYSMSG.IDX.korvane-", 0) == 0) {
-        ++temps[1];
-      } else {
-        others.push_back(n);
-      }
-    }
-    EXPECT_LE(temps[0], 1u);
-    EXPECT_LE(temps[1], 1u);
-    left_over += temps[0] + temps[1] > 0;
-    EXPECT_EQ(others, kBoard);
+    size_t temps[2];
+    EXPECT_EQ(board_names(dir, temps), kBoard);
+    EXPECT_EQ(temps[0], 1u);
+    EXPECT_EQ(temps[1], 1u);
 
-    // A rerun repairs everything and leaves no temporary file.
     RunResult again = run_binary(
         dir.path(),
         {"-cSYSMSG.DAT", "-dFIDONET.NA", "-q", "-rN", "-sSQUISH.CFG"}, "y");
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(read_file(dir.file("SYSMSG.DAT")), new_dat);
-    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(new_dat));
-    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), new_list);
+    EXPECT_EQ(read_file(dir.file("SYSMSG.DAT")), fx.new_dat);
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(fx.new_dat));
+    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), fx.new_list);
     EXPECT_EQ(list_folder(dir.path()), kBoard);
   }
-  close(pipe_fds[0]);
-  close(pipe_fds[1]);
-  std::printf(
-      "%d of %d runs killed, %d of them inside the index write; %d left a "
-      "temporary file\n",
-      killed, kRounds, inside_index, left_over);
-  EXPECT_GT(killed, kRounds / 2);
-  EXPECT_GT(inside_index, 3) << "kills must land inside the index write";
+}
+
+// Ctrl-C, kill and a hangup during the pass used to leave records changed
+// and the index stale, which lets callers into areas just closed.
+TEST(Kill, SignalsLeaveRecordsAndIndexInStep) {
+  Fixture fx;
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  const Stall kStalls[] = {{false, 1},   {false, 150}, {false, 400},
+                           {false, 700}, {false, 990}, {true, 1},
+                           {true, 20}};
+  for (int sig : kSignals) {
+    for (const Stall& stall : kStalls) {
+      SCOPED_TRACE(std::string(strsignal(sig)) +
+                   (stall.in_index ? ", index write " : ", record write ") +
+                   std::to_string(stall.nth));
+      TempDir dir;
+      fx.lay_out(dir);
+      pid_t pid = fx.stalled(dir, stall);
+      kill(pid, sig);
+      Outcome end = finish(pid);
+      EXPECT_TRUE(end.signaled && end.signal == sig) << "ended by the signal";
+
+      std::string got_dat = read_file(dir.file("SYSMSG.DAT"));
+      ASSERT_EQ(got_dat.size(), fx.dat.size());
+      EXPECT_TRUE(pieces_match(got_dat, fx.dat, fx.new_dat, 512));
+      EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(got_dat))
+          << "the index describes the records as they stand";
+      EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), fx.new_list);
+      size_t temps[2];
+      EXPECT_EQ(board_names(dir, temps), kBoard);
+      EXPECT_EQ(temps[0] + temps[1], 0u) << "no temporary file left";
+      if (!stall.in_index && stall.nth < 990) {
+        EXPECT_NE(got_dat, fx.new_dat) << "the pass stopped";
+      }
+    }
+  }
 }
 
 }  // namespace

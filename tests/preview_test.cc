@@ -22,11 +22,12 @@ struct Board {
   TempDir dir;
   Board() {
     copy_demo_board(dir);
-    write_file(dir.file("SQUISH.CFG"), "old list\r\n");
+    write_file(dir.file("SQUISH.CFG"), "EchoArea OLD MSG\\OLD \r\n");
   }
 };
 
-// What the preview printed after its own first line.
+// What the preview printed after its own first line, which comes after the
+// checks of the files, where a run's prompt would be.
 std::string after_notice(const std::string& output) {
   const std::string kNotice = "\n\nPreview: nothing will be written.\n";
   size_t at = output.find(kNotice);
@@ -45,7 +46,8 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
   std::vector<std::string> args = kFullRun;
   args.push_back("-n");
   RunResult preview = run_binary(board.dir.path(), args, "");
-  EXPECT_EQ(preview.status, 0) << preview.output;
+  EXPECT_EQ(preview.status, 0) << preview.errors;
+  EXPECT_EQ(preview.errors, "");
   EXPECT_EQ(snapshot(board.dir), before) << "bytes, inodes and times";
   EXPECT_EQ(preview.output.find("Okay to continue?"), std::string::npos);
 
@@ -58,7 +60,12 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
   }
 
   RunResult real = run_binary(board.dir.path(), kFullRun, "y");
-  ASSERT_EQ(real.status, 0) << real.output;
+  ASSERT_EQ(real.status, 0) << real.errors;
+  // Up to where the run asks, the preview shows what the run shows.
+  std::string asked = real.output.substr(0, real.output.find("\n\nOkay"));
+  EXPECT_EQ(preview.output.substr(0, asked.size()), asked);
+  EXPECT_EQ(preview.output.substr(asked.size(), 36),
+            "\n\nPreview: nothing will be written.\n");
   std::string old_dat = before["SYSMSG.DAT"].bytes;
   std::string new_dat = read_file(board.dir.file("SYSMSG.DAT"));
   ASSERT_EQ(new_dat.size(), old_dat.size());
@@ -105,7 +112,8 @@ TEST(Preview, ShowsEachFieldThatWouldChange) {
                            {"-cSYSMSG.DAT", "-d", "FIDONET.NA", "-a",
                             "holysmoke", "-q", "-wS", "-x200", "-gpa", "-n"},
                            "");
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.errors, "");
   EXPECT_EQ(
       after_notice(r.output),
       "\nHOLYSMOKE (area 4)\n"
@@ -127,32 +135,63 @@ TEST(Preview, ReportsWhatARunWouldReport) {
     const char* name;
     std::vector<std::string> args;
     int status;
-    std::string tail;  // the end of what it printed
+    std::string errors;
+    std::string tail;  // what it printed after its notice
   } cases[] = {
       {"a tag not in the file",
        {"-cSYSMSG.DAT", "-aNOSUCH", "-rN", "-n"},
        2,
-       "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n"
+       "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n",
        "\n0 of 9 areas would change.\n"
        "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n"},
       {"a tag not in the list",
        {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aMONKEY_BUS", "-n"},
        2,
-       "\nUnable to locate tag MONKEY_BUS in descriptions file FIDONET.NA\n"
+       "\nUnable to locate tag MONKEY_BUS in descriptions file FIDONET.NA\n",
        "\n0 of 9 areas would change.\n"
        "Descriptions list FIDONET.NA: 0 tags found, 1 not found.\n"
        "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n"},
+      {"with a backup, names as typed",
+       {"-csysmsg.dat", "-b", "-x5", "-ssquish.cfg", "-n"},
+       0,
+       "",
+       ""},
   };
   for (const Case& c : cases) {
     Board board;
     auto before = snapshot(board.dir);
     RunResult r = run_binary(board.dir.path(), c.args, "");
     EXPECT_EQ(r.status, c.status) << c.name;
-    std::string text = after_notice(r.output);
-    ASSERT_GE(text.size(), c.tail.size()) << c.name << ": " << text;
-    EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail) << c.name;
+    EXPECT_EQ(r.errors, c.errors) << c.name;
+    if (!c.tail.empty()) {
+      EXPECT_EQ(after_notice(r.output), c.tail) << c.name;
+    }
     EXPECT_EQ(snapshot(board.dir), before) << c.name;
   }
+}
+
+// The backup's name, and every name the preview shows, as typed or as
+// derived from a name typed.
+TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
+  Board board;
+  rename(board.dir.file("SQUISH.CFG").c_str(), board.dir.file("sq.cfg").c_str());
+  RunResult r = run_binary(
+      board.dir.path(),
+      {"-csysmsg.dat", "-b", "-x5", "-f", "-sSQ.CFG", "-dfidonet.na", "-n"},
+      "");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.output.find("\n      Backup (-b): sysmsg.bak\n\nPreview: "),
+            std::string::npos)
+      << r.output;
+  std::string tail = after_notice(r.output);
+  std::string counts = tail.substr(tail.find("\n9 of 9 areas"));
+  EXPECT_EQ(counts,
+            "\n9 of 9 areas would change.\n"
+            "Descriptions list fidonet.na: 5 tags found, 4 not found.\n"
+            "Index sysmsg.idx would hold 9 entries (198 bytes).\n"
+            "Squish list SQ.CFG would hold 4 EchoArea, 1 NetArea and 2 "
+            "LocalArea lines.\n"
+            "Backup sysmsg.bak would be written.\n");
 }
 
 // A preview shares the file with other looks, but not with a run.
@@ -163,10 +202,13 @@ TEST(Preview, IsRefusedWhileARunHoldsTheFile) {
   ASSERT_EQ(flock(run, LOCK_EX | LOCK_NB), 0);
   RunResult r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q", "-n"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(after_notice(r.output), "\nSYSMSG.DAT is in use by another run.\n");
+  EXPECT_EQ(r.errors, "\nSYSMSG.DAT is in use by another run.\n");
+  EXPECT_EQ(r.output.find("Preview: nothing"), std::string::npos)
+      << "refused before the notice";
   ASSERT_EQ(flock(run, LOCK_SH), 0);
   r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q", "-n"}, "");
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.output.find("Preview: nothing"), std::string::npos);
   close(run);
 }
 
@@ -190,30 +232,44 @@ TEST(Listing, OneAreaOrARefusal) {
     std::vector<std::string> args;
     int status;
     std::string output;
+    std::string errors;
   } cases[] = {
       {"one area, either case",
        {"-cSYSMSG.DAT", "-l", "-a", "BBS_ADS"},
        0,
        header + "    5 bbs_ads              Echo     Squish - - ----      0   "
-                "  0 -\n"},
+                "  0 -\n",
+       ""},
       {"no such area",
        {"-cSYSMSG.DAT", "-l", "-aNOSUCH"},
        2,
+       "",
        "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n"},
       {"an option that changes something",
        {"-cSYSMSG.DAT", "-l", "-q"},
        1,
+       "",
        "\nThe listing (-l) changes nothing and cannot be given -q.\n"},
       {"no configuration file",
-       {"-cNOSUCH.DAT", "-l"},
+       {"-cNoSuch.Dat", "-l"},
        1,
-       "\nUnable to open NOSUCH.DAT LORA message areas configuration file.\n"},
+       "",
+       "\nUnable to open NoSuch.Dat LORA message areas configuration file "
+       "(No such file or directory).\n"},
+      {"a configuration file that is a folder",
+       {"-cSUB", "-l"},
+       1,
+       "",
+       "\nUnable to open SUB LORA message areas configuration file "
+       "(not a regular file).\n"},
   };
   for (const Case& c : cases) {
     Board board;
+    mkdir(board.dir.file("SUB").c_str(), 0755);
     RunResult r = run_binary(board.dir.path(), c.args, "");
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.output, c.output) << c.name;
+    EXPECT_EQ(r.errors, c.errors) << c.name;
   }
 }
 
@@ -221,7 +277,7 @@ TEST(Listing, OneAreaOrARefusal) {
 // none of the control bytes among them.
 TEST(Listing, ShowsControlBytesAsQuestionMarks) {
   TempDir dir;
-  RecordSpec fields;
+  RecordFields fields;
   fields.tag = "ESC\x1b[2J";
   fields.description = "Bell\a and\ttab";
   fields.base_path = "MSG\\X\\";
@@ -237,7 +293,7 @@ TEST(Listing, ShowsControlBytesAsQuestionMarks) {
 // The runs in this process, every file call seen: what they print, and
 // their status.
 int run_here(const Board& board, std::vector<std::string> args, FaultEnv& env,
-             std::string* output) {
+             std::string* output, std::string* errors = nullptr) {
   std::vector<const char*> argv = {"korvane"};
   for (std::string& a : args) {
     if (a.size() > 2 &&
@@ -250,6 +306,9 @@ int run_here(const Board& board, std::vector<std::string> args, FaultEnv& env,
   CapturedOutput out;
   int status = run_korvane(int(argv.size()), argv.data(), env);
   *output = out.text();
+  if (errors) {
+    *errors = out.errors();
+  }
   return status;
 }
 
@@ -269,8 +328,9 @@ TEST(Preview, OnlyReadsAtTheLevelOfTheSystem) {
   for (const Case& c : cases) {
     Board board;
     FaultEnv env;
-    std::string out;
-    EXPECT_EQ(run_here(board, c.args, env, &out), 0) << c.name << out;
+    std::string out, errors;
+    EXPECT_EQ(run_here(board, c.args, env, &out, &errors), 0)
+        << c.name << errors;
     EXPECT_NE(out.find(c.name[0] == 'l' ? "HOLYSMOKE" : "would change"),
               std::string::npos)
         << c.name << ": " << out;
@@ -289,8 +349,8 @@ TEST(Preview, OnlyReadsAtTheLevelOfTheSystem) {
   }
 }
 
-// A read that fails is reported, and the status says the look is not
-// whole.
+// A read of the configuration file that fails is reported, before the
+// notice or the listing: the look stops there.
 TEST(Preview, ReadFailuresAreReported) {
   struct Case {
     const char* name;
@@ -304,11 +364,14 @@ TEST(Preview, ReadFailuresAreReported) {
     Board board;
     FaultEnv env;
     env.inject(FileOp::kRead, 1, EIO);
-    std::string out;
-    EXPECT_EQ(run_here(board, c.args, env, &out), 2) << c.name;
-    EXPECT_NE(out.find("SYSMSG.DAT: Input/output error\n"), std::string::npos)
-        << c.name << ": " << out;
+    std::string out, errors;
+    EXPECT_EQ(run_here(board, c.args, env, &out, &errors), 1) << c.name;
+    EXPECT_EQ(errors, "\nError reading " + board.dir.file("SYSMSG.DAT") +
+                          ": Input/output error\n")
+        << c.name;
     EXPECT_EQ(out.find("would change"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("AREA"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("Preview: nothing"), std::string::npos) << c.name;
   }
 }
 

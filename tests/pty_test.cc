@@ -15,9 +15,14 @@
 
 namespace {
 
-// Runs the tool in `folder` with `args` in place of this process.
-void exec_tool(const std::string& folder, std::vector<std::string> args) {
+// Runs the tool in `folder` with `args` in place of this process; its
+// standard output goes to `out` when that is a descriptor.
+void exec_tool(const std::string& folder, std::vector<std::string> args,
+               int out = -1) {
   if (chdir(folder.c_str()) != 0) {
+    _exit(127);
+  }
+  if (out >= 0 && dup2(out, STDOUT_FILENO) < 0) {
     _exit(127);
   }
   std::vector<char*> argv;
@@ -99,6 +104,14 @@ struct PtyRun {
     }
   }
 
+  // The tool's standard output goes to `out`, its input stays the terminal.
+  PtyRun(const std::string& folder, std::vector<std::string> args, int out) {
+    pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      exec_tool(folder, std::move(args), out);
+    }
+  }
+
   struct UnderJobShell {};
   PtyRun(const std::string& folder, std::vector<std::string> args,
          UnderJobShell) {
@@ -119,10 +132,11 @@ struct PtyRun {
     resume = go[1];
   }
 
-  // Reads until `text` has been seen, or five seconds pass.
-  bool wait_for(const std::string& text) {
+  // Reads until `text` has been seen (after `from`), or five seconds pass.
+  bool wait_for(const std::string& text) { return wait_for_from(0, text); }
+  bool wait_for_from(size_t from, const std::string& text) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (seen.find(text) == std::string::npos) {
+    while (seen.find(text, from) == std::string::npos) {
       if (std::chrono::steady_clock::now() > until) {
         return false;
       }
@@ -132,7 +146,7 @@ struct PtyRun {
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) {
           hung_up = true;
-          return seen.find(text) != std::string::npos;
+          return seen.find(text, from) != std::string::npos;
         }
         seen.append(buf, size_t(n));
       }
@@ -248,10 +262,13 @@ TEST(Terminal, AnArrowKeyIsOneAnswer) {
   EXPECT_TRUE(run.terminal_restored());
 }
 
+// Ctrl-C at the prompt puts the terminal back, removes the temporary files
+// the checks made, and ends the run by the signal.
 TEST(Terminal, InterruptAtThePromptRestoresTheTerminal) {
   TempDir dir;
   write_file(dir.file("SYSMSG.DAT"), "");
-  PtyRun run(dir.path(), {"-cSYSMSG.DAT"});
+  write_file(dir.file("SYSMSG.IDX"), "");
+  PtyRun run(dir.path(), {"-cSYSMSG.DAT", "-b", "-sSQUISH.CFG"});
   ASSERT_TRUE(run.wait_for("Okay to continue? ")) << run.seen;
   run.type("\x03");  // Ctrl-C
   int status = 0;
@@ -259,10 +276,13 @@ TEST(Terminal, InterruptAtThePromptRestoresTheTerminal) {
   waitpid(run.pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
   EXPECT_TRUE(run.terminal_restored());
+  EXPECT_EQ(list_folder(dir.path()),
+            (std::vector<std::string>{"SYSMSG.DAT", "SYSMSG.IDX"}));
 }
 
 // Ctrl-Z at the prompt left the terminal raw under the shell, and after `fg`
-// the prompt waited for Enter, since the shell had put its own modes back.
+// the prompt waited for Enter, since the shell had put its own modes back;
+// and it waited silently, the question gone from the screen.
 TEST(Terminal, StopAtThePromptRestoresAndResumesRawMode) {
   TempDir dir;
   write_file(dir.file("SYSMSG.DAT"), "");
@@ -276,12 +296,63 @@ TEST(Terminal, StopAtThePromptRestoresAndResumesRawMode) {
   EXPECT_TRUE(stopped_modes & ICANON);
   EXPECT_TRUE(stopped_modes & ECHO);
   ASSERT_TRUE(run.continue_tool());
+  size_t first = run.seen.find("Okay to continue? ");
+  ASSERT_TRUE(run.wait_for_from(first + 1, "Okay to continue? ")) << run.seen;
   ASSERT_NO_FATAL_FAILURE(run.type("y"));  // no Enter
   int status = run.finish();
   EXPECT_NE(run.seen.find("Writing Index. . . Done."), std::string::npos)
       << run.seen;
   EXPECT_EQ(status, 0) << run.seen;
   EXPECT_TRUE(run.terminal_restored());
+}
+
+// With standard output going to a file, the summary and the prompt went
+// into the file and the terminal stayed blank while the tool waited.
+TEST(Terminal, TheDialogueReachesTheTerminalWhenOutputIsRedirected) {
+  for (bool to_pipe : {false, true}) {
+    SCOPED_TRACE(to_pipe ? "a pipe" : "a file");
+    TempDir dir;
+    write_file(dir.file("SYSMSG.DAT"), "");
+    write_file(dir.file("SYSMSG.IDX"), "");
+    int fds[2];
+    std::string log = dir.file("run.log");
+    if (to_pipe) {
+      ASSERT_EQ(pipe(fds), 0);
+    } else {
+      fds[1] = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      fds[0] = -1;
+    }
+    PtyRun run(dir.path(), {"-cSYSMSG.DAT"}, fds[1]);
+    close(fds[1]);
+    ASSERT_TRUE(run.wait_for("Okay to continue? ")) << run.seen;
+    run.type("y");
+    EXPECT_EQ(run.finish(), 0) << run.seen;
+    std::string out;
+    if (to_pipe) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+        out.append(buf, size_t(n));
+      }
+      close(fds[0]);
+    } else {
+      out = read_file(log);
+    }
+    // The terminal shows the question and the answer; the summary too,
+    // unless a pipe's reader shows it already.
+    EXPECT_NE(run.seen.find("\r\n\r\nOkay to continue? y\r\n"),
+              std::string::npos)
+        << run.seen;
+    EXPECT_EQ(run.seen.find("Config. File (-c): SYSMSG.DAT") !=
+                  std::string::npos,
+              !to_pipe)
+        << run.seen;
+    // Standard output still receives everything, as before.
+    EXPECT_NE(out.find("Config. File (-c): SYSMSG.DAT"), std::string::npos);
+    EXPECT_NE(out.find("\n\nOkay to continue? \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Writing Index. . . Done."), std::string::npos);
+    EXPECT_EQ(run.seen.find("Writing Index"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 
-#include "base/text.h"
 #include "board_bytes.h"
 #include "fault_env.h"
 #include "run.h"
@@ -19,18 +19,18 @@ struct Board {
   TempDir dir;
   std::string config_bytes;
   Board() {
-    RecordSpec a;
+    RecordFields a;
     a.tag = "fidonet.ecu";
     a.base_path = "d:\\msg\\ecu";
     a.area_attributes = 0x41;
     a.qwk_tag = "ECU";
     a.read_level = 0x40;
     a.area_number = 1;
-    RecordSpec b;
+    RecordFields b;
     b.tag = "LOCAL";
     b.base_path = "msg/local";
     b.area_number = 2;
-    RecordSpec c;
+    RecordFields c;
     c.tag = "HIDDEN";
     c.base_path = "msg/hidden";
     c.extra_attributes = 0x02;
@@ -40,9 +40,10 @@ struct Board {
         "tail";
     write_file(dir.file("SYSMSG.DAT"), config_bytes);
   }
-  // The whole run, answered y; what it printed after the prompt.
+  // The whole run, answered y; what it printed after the prompt, and its
+  // diagnostics in *errors.
   std::string run(const std::vector<std::string>& args, int* status,
-                  FaultEnv& env) {
+                  FaultEnv& env, std::string* errors = nullptr) {
     std::vector<const char*> argv = {"korvane"};
     for (const std::string& a : args) {
       argv.push_back(a.c_str());
@@ -51,18 +52,28 @@ struct Board {
     CapturedOutput out;
     *status = run_korvane(int(argv.size()), argv.data(), env);
     std::string text = out.text();
-    return text.substr(text.find("continue? \n") + 11);
+    if (errors) {
+      *errors = out.errors();
+    }
+    size_t prompt = text.find("continue? \n");
+    return prompt == std::string::npos
+               ? "<no prompt>" + text + "<errors>" + out.errors()
+               : text.substr(prompt + 11);
   }
 };
 
-const std::string kHead = "\r" + std::string(79, ' ') + "\nWriting Index. . .";
+// Redirected, the pass shows no progress line for an area without a
+// description, and nothing is overwritten with blanks.
+const std::string kHead = "\n\nWriting Index. . .";
+// A list from an earlier run: -s replaces only a file of such lines.
+const std::string kOldList = "EchoArea OLD MSG\\OLD \r\n";
 const std::string kSquishLines =
     "EchoArea FIDONET.ECU D:\\MSG\\ECU -$\r\nLocalArea LOCAL MSG/LOCAL \r\n";
 
 TEST(Rebuild, ReplacesTheIndexAndTheListKeepingTheirModes) {
   Board board;
   write_file(board.dir.file("sysmsg.idx"), std::string(200, '\xee'));
-  write_file(board.dir.file("Squish.Cfg"), "old list\r\n");
+  write_file(board.dir.file("Squish.Cfg"), kOldList);
   chmod(board.dir.file("Squish.Cfg").c_str(), 0640);
   chmod(board.dir.file("sysmsg.idx").c_str(), 0604);
   FaultEnv env;
@@ -71,13 +82,9 @@ TEST(Rebuild, ReplacesTheIndexAndTheListKeepingTheirModes) {
                                "-s" + board.dir.file("SQUISH.CFG")},
                               &status, env);
   EXPECT_EQ(status, 0) << out;
-  std::string shown_dir = upper_cased(board.dir.path());
-  EXPECT_EQ(out,
-            "\n\rfidonet.ecu                      "
-            "\rLOCAL                            "
-            "\rHIDDEN                           " +
-                kHead + " (& writing " + shown_dir +
-                "/SQUISH.CFG). . . Done.\n");
+  // The list's name as typed.
+  EXPECT_EQ(out, kHead + " (& writing " + board.dir.path() +
+                     "/SQUISH.CFG). . . Done.\n");
   // Cut to the records: entries beyond them described areas that are gone.
   EXPECT_EQ(read_file(board.dir.file("sysmsg.idx")),
             expected_index(board.config_bytes));
@@ -101,7 +108,7 @@ TEST(Rebuild, ReplacedFilesKeepTheirOwner) {
   }
   Board board;
   write_file(board.dir.file("SYSMSG.IDX"), "old index");
-  write_file(board.dir.file("SQUISH.CFG"), "old list\r\n");
+  write_file(board.dir.file("SQUISH.CFG"), kOldList);
   ASSERT_EQ(chown(board.dir.file("SYSMSG.IDX").c_str(), 4321, 4322), 0);
   ASSERT_EQ(chown(board.dir.file("SQUISH.CFG").c_str(), 4323, 4324), 0);
   FaultEnv env;
@@ -124,7 +131,7 @@ TEST(Rebuild, AListWithNoLinesIsEmptied) {
   Board board;
   write_file(board.dir.file("SYSMSG.DAT"), "");
   write_file(board.dir.file("SYSMSG.IDX"), "old");
-  write_file(board.dir.file("SQUISH.CFG"), "old list\r\n");
+  write_file(board.dir.file("SQUISH.CFG"), kOldList);
   FaultEnv env;
   int status;
   board.run({"-c" + board.dir.file("SYSMSG.DAT"),
@@ -135,6 +142,58 @@ TEST(Rebuild, AListWithNoLinesIsEmptied) {
   EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), "");
 }
 
+// A FaultEnv that knows the temporary files it made, by descriptor.
+class TrackingEnv : public FaultEnv {
+ public:
+  std::map<int, std::string> temps;
+  int make_temp(char* name_template) override {
+    int fd = FaultEnv::make_temp(name_template);
+    if (fd >= 0) {
+      temps[fd] = name_template;
+    }
+    return fd;
+  }
+  int close(int fd) override {
+    int result = FaultEnv::close(fd);
+    temps.erase(fd);  // the number may serve another file next
+    return result;
+  }
+};
+
+// Which file of the rebuild a call is on: "index" or "list" for the
+// temporary file made for it (or, for a rename, its target), "folder" for
+// the board's folder, else "".
+std::string file_of(const TrackingEnv& env, const TempDir& dir, FileOp op,
+                    int fd, const char* path) {
+  std::string name;
+  bool replaced = false;  // a temporary file, or the target of a rename
+  if (path) {
+    name = path;
+    replaced = op == FileOp::kRename;
+  } else if (auto it = env.temps.find(fd); it != env.temps.end()) {
+    name = it->second;
+    replaced = true;
+  } else {
+    char link[4096] = {};
+    std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = readlink(proc.c_str(), link, sizeof link - 1);
+    name = std::string(link, n > 0 ? size_t(n) : 0);
+  }
+  while (name.size() > 1 && name.back() == '/') {
+    name.pop_back();
+  }
+  if (name == dir.path()) {
+    return "folder";
+  }
+  if (replaced && name.rfind(dir.file("SYSMSG.IDX"), 0) == 0) {
+    return "index";
+  }
+  if (replaced && name.rfind(dir.file("SQUISH.CFG"), 0) == 0) {
+    return "list";
+  }
+  return "";
+}
+
 // Each failure stops the rebuild and names the file.  A file whose rename
 // had not happened is left as it was; one renamed into place whose folder
 // could not be synced is reported all the same.  No temporary file is left.
@@ -142,65 +201,161 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
   struct Case {
     const char* name;
     FileOp op;
-    // Counted from the sync of the records, which ends the update; the
-    // closes count the index folder's too.
-    int nth;
+    const char* file;  // as file_of() names it
+    int nth;           // of the calls of `op` on that file
     const char* names;  // which file the message must name
     bool index_new;
     bool squish_new;
-    const char* more = "-q";  // one more argument
   } cases[] = {
-      // One area's run reads the records again for the rebuild; a run
-      // over every area takes them from its own pass.
-      {"reading the records", FileOp::kRead, 1, "SYSMSG.DAT", false, false,
-       "-aLOCAL"},
-      {"writing the index", FileOp::kWrite, 1, "SYSMSG.IDX", false, false},
-      {"syncing the index", FileOp::kSync, 1, "SYSMSG.IDX", false, false},
-      {"closing the index", FileOp::kClose, 1, "SYSMSG.IDX", false, false},
-      {"renaming the index", FileOp::kRename, 1, "SYSMSG.IDX", false, false},
-      {"opening the index's folder", FileOp::kOpen, 1, "SYSMSG.IDX", true,
+      {"writing the index", FileOp::kWrite, "index", 1, "SYSMSG.IDX", false,
        false},
-      {"syncing the index's folder", FileOp::kSync, 2, "SYSMSG.IDX", true,
+      {"cutting the index", FileOp::kTruncate, "index", 1, "SYSMSG.IDX", false,
        false},
-      {"writing the list", FileOp::kWrite, 2, "SQUISH.CFG", true, false},
-      {"syncing the list", FileOp::kSync, 3, "SQUISH.CFG", true, false},
-      {"closing the list", FileOp::kClose, 3, "SQUISH.CFG", true, false},
-      {"renaming the list", FileOp::kRename, 2, "SQUISH.CFG", true, false},
-      {"syncing the list's folder", FileOp::kSync, 4, "SQUISH.CFG", true, true},
+      {"syncing the index", FileOp::kSync, "index", 1, "SYSMSG.IDX", false,
+       false},
+      {"closing the index", FileOp::kClose, "index", 1, "SYSMSG.IDX", false,
+       false},
+      {"renaming the index", FileOp::kRename, "index", 1, "SYSMSG.IDX", false,
+       false},
+      {"opening the index's folder", FileOp::kOpen, "folder", 1, "SYSMSG.IDX",
+       true, false},
+      {"syncing the index's folder", FileOp::kSync, "folder", 1, "SYSMSG.IDX",
+       true, false},
+      {"writing the list", FileOp::kWrite, "list", 1, "SQUISH.CFG", true,
+       false},
+      {"syncing the list", FileOp::kSync, "list", 1, "SQUISH.CFG", true, false},
+      {"closing the list", FileOp::kClose, "list", 1, "SQUISH.CFG", true,
+       false},
+      {"renaming the list", FileOp::kRename, "list", 1, "SQUISH.CFG", true,
+       false},
+      {"syncing the list's folder", FileOp::kSync, "folder", 2, "SQUISH.CFG",
+       true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Board board;
     write_file(board.dir.file("SYSMSG.IDX"), "old index");
-    write_file(board.dir.file("SQUISH.CFG"), "old list\r\n");
-    FaultEnv env;
-    bool armed = false;
-    env.before = [&](FileOp op, int, const char*) {
-      if (op == FileOp::kSync && !armed) {
-        armed = true;  // this sync of the records is not counted
-        env.inject(c.op, c.op == FileOp::kSync ? c.nth + 1 : c.nth, EIO);
+    write_file(board.dir.file("SQUISH.CFG"), kOldList);
+    TrackingEnv env;
+    int seen = 0;
+    env.before = [&](FileOp op, int fd, const char* path) {
+      if (op == c.op && file_of(env, board.dir, op, fd, path) == c.file &&
+          ++seen == c.nth) {
+        env.inject(op, 1, EIO);  // this very call
       }
     };
     int status;
+    std::string errors;
     std::string out = board.run({"-c" + board.dir.file("SYSMSG.DAT"),
-                                 "-s" + board.dir.file("SQUISH.CFG"), c.more},
-                                &status, env);
+                                 "-s" + board.dir.file("SQUISH.CFG"), "-q"},
+                                &status, env, &errors);
+    EXPECT_GE(seen, c.nth);
     EXPECT_EQ(status, 2);
-    std::string named = "/" + std::string(c.names) + ": Input/output error\n";
-    EXPECT_NE(out.find(named), std::string::npos) << out;
-    EXPECT_EQ(out.find("SQUISH.CFG left as it was.\n") != std::string::npos,
+    std::string named = "\nError writing " + board.dir.file(c.names) +
+                        ": Input/output error\n";
+    EXPECT_EQ(errors.find(named), 0u) << errors;
+    EXPECT_EQ(errors.find("\nSquish area list " +
+                          board.dir.file("SQUISH.CFG") +
+                          " left as it was.\n") != std::string::npos,
               !c.squish_new)
-        << out;
+        << errors;
     EXPECT_EQ(out.find(" Done."), std::string::npos) << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")),
               c.index_new
                   ? expected_index(read_file(board.dir.file("SYSMSG.DAT")))
                   : "old index");
     EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")),
-              c.squish_new ? kSquishLines : "old list\r\n");
+              c.squish_new ? kSquishLines : kOldList);
     EXPECT_EQ(
         list_folder(board.dir.path()),
         (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT", "SYSMSG.IDX"}));
+  }
+}
+
+// When the records may not have reached the disk, the index and the list
+// stay as they were: they must never describe records the disk lacks.
+TEST(Rebuild, RecordsNotSyncedLeaveTheIndexAndTheList) {
+  Board board;
+  write_file(board.dir.file("SYSMSG.IDX"), "old index");
+  write_file(board.dir.file("SQUISH.CFG"), kOldList);
+  FaultEnv env;
+  env.inject(FileOp::kSync, 1, EIO);
+  int status;
+  std::string errors;
+  std::string out = board.run({"-c" + board.dir.file("SYSMSG.DAT"),
+                               "-s" + board.dir.file("SQUISH.CFG"), "-q"},
+                              &status, env, &errors);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(errors, "\nError writing " + board.dir.file("SYSMSG.DAT") +
+                        ": Input/output error\n"
+                        "\nSquish area list " +
+                        board.dir.file("SQUISH.CFG") + " left as it was.\n");
+  EXPECT_EQ(out.find("Writing Index"), std::string::npos) << out;
+  EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")), "old index");
+  EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), kOldList);
+  EXPECT_EQ(
+      list_folder(board.dir.path()),
+      (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT", "SYSMSG.IDX"}));
+}
+
+// A write of the records that fails stops the pass; the records are read
+// again, and the index and the list describe them as they stand on disk.
+// Should that read fail too, both stay as they were.
+TEST(Rebuild, AfterAFailedRecordWriteTheIndexDescribesTheDisk) {
+  // Records 0 and 2 get a read level, record 1 has one: two writes.
+  RecordFields a;
+  a.tag = "A";
+  a.base_path = "msg/a";
+  RecordFields b = a;
+  b.tag = "B";
+  b.read_level = 0x40;
+  RecordFields c = a;
+  c.tag = "C";
+  std::string dat =
+      records_bytes({make_record(a), make_record(b), make_record(c)});
+  for (bool reread_fails : {false, true}) {
+    SCOPED_TRACE(reread_fails ? "the read fails too" : "the read succeeds");
+    TempDir dir;
+    write_file(dir.file("SYSMSG.DAT"), dat);
+    write_file(dir.file("SYSMSG.IDX"), "old index");
+    write_file(dir.file("SQUISH.CFG"), kOldList);
+    FaultEnv env;
+    env.inject(FileOp::kWrite, 1, ENOSPC);
+    env.before = [&](FileOp op, int, const char*) {
+      if (op == FileOp::kWrite && reread_fails) {
+        env.inject(FileOp::kRead, 1, EIO);
+      }
+    };
+    std::vector<std::string> args = {"korvane", "-c" + dir.file("SYSMSG.DAT"),
+                                     "-s" + dir.file("SQUISH.CFG"), "-rN"};
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) {
+      argv.push_back(arg.c_str());
+    }
+    ScriptedKeys keys("y");
+    CapturedOutput out;
+    int status = run_korvane(int(argv.size()), argv.data(), env);
+    EXPECT_EQ(status, 2);
+    std::string config = dir.file("SYSMSG.DAT");
+    std::string errors =
+        "\nError writing " + config + ": No space left on device\n";
+    if (reread_fails) {
+      errors += "\nError reading " + config + ": Input/output error\n"
+                "\nSquish area list " + dir.file("SQUISH.CFG") +
+                " left as it was.\n";
+    }
+    EXPECT_EQ(out.errors(), errors);
+    EXPECT_EQ(read_file(config), dat) << "the first write failed";
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")),
+              reread_fails ? "old index" : expected_index(dat));
+    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")),
+              reread_fails ? kOldList
+                           : "LocalArea A MSG/A \r\nLocalArea B MSG/A \r\n"
+                             "LocalArea C MSG/A \r\n");
+    EXPECT_EQ(list_folder(dir.path()),
+              (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT",
+                                        "SYSMSG.IDX"}));
   }
 }
 

@@ -1,12 +1,19 @@
-// An operator's mistakes are refused before any file changes: a file named
-// twice, a wrong file, a second run at the same time.  Each case runs the
-// built binary on a scratch copy of the demo board.
+// An operator's mistakes are refused before the prompt and before any file
+// changes: a word the tool does not know, a value it cannot use, a file
+// named twice, a file that is not what its role needs, a run that could
+// not finish.  Each case runs the built binary on a scratch copy of the
+// demo board, both as a run and as a preview.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 
 #include "test_util.h"
@@ -19,123 +26,207 @@ struct Board {
   Board() { copy_demo_board(dir); }
 };
 
-// What the run printed after the operator's answer, or a preview after its
-// notice, or everything when it stopped before either.
-std::string after_prompt(const std::string& output) {
-  for (std::string mark :
-       {"Okay to continue? \n", "\n\nPreview: nothing will be written.\n"}) {
-    size_t at = output.find(mark);
-    if (at != std::string::npos) {
-      return output.substr(at + mark.size());
-    }
-  }
-  return output;
-}
+const char kNothingDone[] = "\nNothing done: an argument was not recognized.\n";
 
-TEST(Refusals, MistakesChangeNothing) {
-  struct Case {
-    const char* name;
-    std::function<void(const TempDir&)> setup;
-    std::vector<std::string> args;
-    std::string message;
-  } cases[] = {
-      {"Squish list named as the configuration file",
-       {},
-       {"-cSYSMSG.DAT", "-q", "-sSYSMSG.DAT"},
-       "\nSYSMSG.DAT and SYSMSG.DAT are the same file.\n"},
-      {"the same in other letters",
-       {},
-       {"-cSYSMSG.DAT", "-q", "-ssysmsg.dat"},
-       "\nSYSMSG.DAT and SYSMSG.DAT are the same file.\n"},
-      {"Squish list a link to the configuration file",
-       [](const TempDir& d) {
-         symlink("SYSMSG.DAT", d.file("LINK.CFG").c_str());
-       },
-       {"-cSYSMSG.DAT", "-q", "-sLINK.CFG"},
-       "\nSYSMSG.DAT and LINK.CFG are the same file.\n"},
-      {"Squish list named as the index",
-       {},
-       {"-cSYSMSG.DAT", "-q", "-sSYSMSG.IDX"},
-       "\nSYSMSG.IDX and SYSMSG.IDX are the same file.\n"},
-      {"Squish list named as the descriptions list",
-       {},
-       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-q", "-sFIDONET.NA"},
-       "\nFIDONET.NA and FIDONET.NA are the same file.\n"},
-      {"descriptions list named as the configuration file",
-       {},
-       {"-cSYSMSG.DAT", "-dsysmsg.dat", "-q"},
-       "\nSYSMSG.DAT and SYSMSG.DAT are the same file.\n"},
-      {"index a hard link to the configuration file",
-       [](const TempDir& d) {
-         unlink(d.file("SYSMSG.IDX").c_str());
-         link(d.file("SYSMSG.DAT").c_str(), d.file("SYSMSG.IDX").c_str());
-       },
-       {"-cSYSMSG.DAT", "-q"},
-       "\nSYSMSG.DAT and SYSMSG.IDX are the same file.\n"},
-      {"index a symbolic link to the configuration file",
-       [](const TempDir& d) {
-         unlink(d.file("SYSMSG.IDX").c_str());
-         symlink("SYSMSG.DAT", d.file("SYSMSG.IDX").c_str());
-       },
-       {"-cSYSMSG.DAT", "-q"},
-       "\nSYSMSG.DAT and SYSMSG.IDX are the same file.\n"},
-      {"-c and -d swapped",
-       {},
-       {"-cFIDONET.NA", "-dSYSMSG.DAT", "-q", "-rN"},
-       "\nUnable to open FIDONET.IDX index file.\n"},
-      {"no index",
-       [](const TempDir& d) { unlink(d.file("SYSMSG.IDX").c_str()); },
-       {"-cSYSMSG.DAT", "-q"},
-       "\nUnable to open SYSMSG.IDX index file.\n"},
-      {"index a folder",
-       [](const TempDir& d) {
-         unlink(d.file("SYSMSG.IDX").c_str());
-         mkdir(d.file("SYSMSG.IDX").c_str(), 0755);
-       },
-       {"-cSYSMSG.DAT", "-q"},
-       "\nUnable to open SYSMSG.IDX index file.\n"},
-      {"configuration file name without a dot",
-       [](const TempDir& d) {
-         write_file(d.file("SYSMSG"), read_file(d.file("SYSMSG.DAT")));
-       },
-       {"-cSYSMSG", "-q"},
-       "\nUnable to open SYSMSG. Please notify author.\n"},
-      // A refused run used to remove a killed run's temporary index on
-      // the way to its refusal.
-      {"Squish list in a missing folder",
-       [](const TempDir& d) {
-         write_file(d.file("SYSMSG.IDX.korvane-AAAAAA"), "left by a kill");
-       },
-       {"-cSYSMSG.DAT", "-q", "-sNO/SQUISH.CFG"},
-       "\nUnable to write NO/SQUISH.CFG Squish area list.\n"},
-      {"Squish list a folder",
-       [](const TempDir& d) { mkdir(d.file("SQUISH.CFG").c_str(), 0755); },
-       {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
-       "\nUnable to write SQUISH.CFG Squish area list.\n"},
-      {"descriptions list a FIFO: no hang",
-       [](const TempDir& d) { mkfifo(d.file("FIFO.NA").c_str(), 0644); },
-       {"-cSYSMSG.DAT", "-dFIFO.NA", "-q"},
-       "\nUnable to open FIFO.NA descriptions file.\n"},
-      {"descriptions list a device",
-       {},
-       {"-cSYSMSG.DAT", "-d/dev/zero", "-q"},
-       "\nUnable to open /DEV/ZERO descriptions file.\n"},
-      {"configuration file a device",
-       {},
-       {"-c/dev/zero", "-q"},
-       "\nUnable to open /DEV/ZERO LORA message areas configuration file.\n"},
-      {"configuration file a FIFO",
-       [](const TempDir& d) { mkfifo(d.file("FIFO.DAT").c_str(), 0644); },
-       {"-cFIFO.DAT", "-q"},
-       "\nUnable to open FIFO.DAT LORA message areas configuration file.\n"},
-      {"an empty -a, as from an unset variable",
-       {},
-       {"-cSYSMSG.DAT", "-a", "-f", "-rN"},
-       "\nSearch tag (-a) is empty\n"},
-  };
+struct Case {
+  const char* name;
+  std::function<void(const TempDir&)> setup;
+  std::vector<std::string> args;
+  std::string message;  // on standard error, whole
+};
+
+const Case kCases[] = {
+    // Words not recognized stop the run after parsing.
+    {"a tag given without its -a",
+     {},
+     {"-cSYSMSG.DAT", "-x100", "-e7", "-f", "ANSI_ART"},
+     std::string("\n?? ANSI_ART not recognized\n") + kNothingDone},
+    {"--help among other arguments",
+     {},
+     {"-cSYSMSG.DAT", "-x100", "--help"},
+     std::string("\n?? --help not recognized\n") + kNothingDone},
+    {"-fq meant as -f -q",
+     {},
+     {"-cSYSMSG.DAT", "-fq"},
+     std::string("\n?? -fq not recognized\n") + kNothingDone},
+    {"-b with a name after it",
+     {},
+     {"-cSYSMSG.DAT", "-q", "-bOLD.DAT"},
+     std::string("\n?? -bOLD.DAT not recognized\n") + kNothingDone},
+    // Values the tool cannot use.
+    {"a flag letter mistyped",
+     {},
+     {"-cSYSMSG.DAT", "-gx"},
+     "\nFlags (-g) take only the letters P, V, A and G\n"},
+    {"a dash among the flags",
+     {},
+     {"-cSYSMSG.DAT", "-g-p"},
+     "\nFlags (-g) take only the letters P, V, A and G\n"},
+    {"a read level that is none",
+     {},
+     {"-cSYSMSG.DAT", "-rZ"},
+     "\nRead access (-r) must be one of T D L N W P F E C A S H\n"},
+    {"a write level that is none, given before a good one",
+     {},
+     {"-cSYSMSG.DAT", "-w1", "-wS"},
+     "\nWrite access (-w) must be one of T D L N W P F E C A S H\n"},
+    {"a number with letters after it",
+     {},
+     {"-cSYSMSG.DAT", "-x12abc"},
+     "\nMaximum messages (-x) must be from 0 to 32767\n"},
+    {"a number over the largest",
+     {},
+     {"-cSYSMSG.DAT", "-e32768"},
+     "\nMaximum age (-e) must be from 0 to 32767\n"},
+    {"the checks in their order: -r before -x",
+     {},
+     {"-cSYSMSG.DAT", "-x-1", "-rq"},
+     "\nRead access (-r) must be one of T D L N W P F E C A S H\n"},
+    {"an empty -a, as from an unset variable",
+     {},
+     {"-cSYSMSG.DAT", "-a", "-f", "-rN"},
+     "\nSearch tag (-a) is empty\n"},
+    // Files named twice.
+    {"Squish list named as the configuration file",
+     {},
+     {"-cSYSMSG.DAT", "-q", "-sSYSMSG.DAT"},
+     "\nSYSMSG.DAT (-c) and SYSMSG.DAT (-s) are the same file.\n"},
+    {"the same in other letters",
+     {},
+     {"-cSYSMSG.DAT", "-q", "-ssysmsg.dat"},
+     "\nSYSMSG.DAT (-c) and sysmsg.dat (-s) are the same file.\n"},
+    {"Squish list a link to the configuration file",
+     [](const TempDir& d) {
+       symlink("SYSMSG.DAT", d.file("LINK.CFG").c_str());
+     },
+     {"-cSYSMSG.DAT", "-q", "-sLINK.CFG"},
+     "\nSYSMSG.DAT (-c) and LINK.CFG (-s) are the same file.\n"},
+    {"Squish list named as the index",
+     {},
+     {"-cSYSMSG.DAT", "-q", "-sSYSMSG.IDX"},
+     "\nSYSMSG.IDX (index) and SYSMSG.IDX (-s) are the same file.\n"},
+    {"Squish list named as the descriptions list",
+     {},
+     {"-cSYSMSG.DAT", "-dFIDONET.NA", "-q", "-sFIDONET.NA"},
+     "\nFIDONET.NA (-d) and FIDONET.NA (-s) are the same file.\n"},
+    {"descriptions list named as the configuration file",
+     {},
+     {"-cSYSMSG.DAT", "-dsysmsg.dat", "-q"},
+     "\nSYSMSG.DAT (-c) and sysmsg.dat (-d) are the same file.\n"},
+    {"index a hard link to the configuration file",
+     [](const TempDir& d) {
+       unlink(d.file("SYSMSG.IDX").c_str());
+       link(d.file("SYSMSG.DAT").c_str(), d.file("SYSMSG.IDX").c_str());
+     },
+     {"-cSYSMSG.DAT", "-q"},
+     "\nSYSMSG.DAT (-c) and SYSMSG.IDX (index) are the same file.\n"},
+    {"index a symbolic link to the configuration file",
+     [](const TempDir& d) {
+       unlink(d.file("SYSMSG.IDX").c_str());
+       symlink("SYSMSG.DAT", d.file("SYSMSG.IDX").c_str());
+     },
+     {"-cSYSMSG.DAT", "-q"},
+     "\nSYSMSG.DAT (-c) and SYSMSG.IDX (index) are the same file.\n"},
+    {"the backup named as the configuration file",
+     [](const TempDir& d) {
+       symlink("SYSMSG.DAT", d.file("SYSMSG.BAK").c_str());
+     },
+     {"-cSYSMSG.DAT", "-q", "-b"},
+     "\nSYSMSG.DAT (-c) and SYSMSG.BAK (-b) are the same file.\n"},
+    {"a new Squish list and a new backup of one name",
+     {},
+     {"-cSYSMSG.DAT", "-q", "-b", "-sSYSMSG.BAK"},
+     "\nSYSMSG.BAK (-s) and SYSMSG.BAK (-b) are the same file.\n"},
+    // Files that are not what their role needs.
+    {"-c and -d swapped",
+     {},
+     {"-cFIDONET.NA", "-dSYSMSG.DAT", "-q", "-rN"},
+     "\nUnable to open FIDONET.IDX index file (No such file or "
+     "directory).\n"},
+    {"a text file given as -c, an index of its name beside it",
+     [](const TempDir& d) {
+       std::string text;
+       while (text.size() < 1200) {
+         text += "AREA.TAG Some description of an area\r\n";
+       }
+       write_file(d.file("AREAS.BBS"), text);
+       write_file(d.file("AREAS.IDX"), "");
+     },
+     {"-cAREAS.BBS", "-q"},
+     "\nAREAS.BBS is not a LORA message areas configuration file (record "
+     "1).\n"},
+    {"-s naming the tosser's own configuration",
+     [](const TempDir& d) {
+       write_file(d.file("SQUISH.CFG"),
+                  "\r\n  EchoArea OLD.TAG MSG\\OLD\r\nAddress 1:2/3\r\n"
+                  "EchoArea X Y\r\n");
+     },
+     {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
+     "\nSQUISH.CFG holds more than area lines (line 3); -s replaces the whole "
+     "file.\n"},
+    {"no index",
+     [](const TempDir& d) { unlink(d.file("SYSMSG.IDX").c_str()); },
+     {"-cSYSMSG.DAT", "-q"},
+     "\nUnable to open SYSMSG.IDX index file (No such file or directory).\n"},
+    {"index a folder",
+     [](const TempDir& d) {
+       unlink(d.file("SYSMSG.IDX").c_str());
+       mkdir(d.file("SYSMSG.IDX").c_str(), 0755);
+     },
+     {"-cSYSMSG.DAT", "-q"},
+     "\nUnable to open SYSMSG.IDX index file (not a regular file).\n"},
+    {"configuration file name without a dot",
+     [](const TempDir& d) {
+       write_file(d.file("SYSMSG"), read_file(d.file("SYSMSG.DAT")));
+     },
+     {"-cSYSMSG", "-q"},
+     "\nUnable to open SYSMSG. Please notify author.\n"},
+    // A refused run used to remove a killed run's temporary index on the
+    // way to its refusal.
+    {"Squish list in a missing folder",
+     [](const TempDir& d) {
+       write_file(d.file("SYSMSG.IDX.korvane-AAAAAA"), "left by a kill");
+     },
+     {"-cSYSMSG.DAT", "-q", "-sNO/SQUISH.CFG"},
+     "\nUnable to write NO/SQUISH.CFG Squish area list (No such file or "
+     "directory).\n"},
+    {"Squish list a folder",
+     [](const TempDir& d) { mkdir(d.file("SQUISH.CFG").c_str(), 0755); },
+     {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
+     "\nUnable to write SQUISH.CFG Squish area list (not a regular file).\n"},
+    {"the backup a folder",
+     [](const TempDir& d) { mkdir(d.file("SYSMSG.BAK").c_str(), 0755); },
+     {"-cSYSMSG.DAT", "-q", "-b"},
+     "\nError writing SYSMSG.BAK: not a regular file\n"},
+    {"descriptions list a FIFO: no hang",
+     [](const TempDir& d) { mkfifo(d.file("FIFO.NA").c_str(), 0644); },
+     {"-cSYSMSG.DAT", "-dFIFO.NA", "-q"},
+     "\nUnable to open FIFO.NA descriptions file (not a regular file).\n"},
+    {"descriptions list a device, shown as typed",
+     {},
+     {"-cSYSMSG.DAT", "-d/dev/zero", "-q"},
+     "\nUnable to open /dev/zero descriptions file (not a regular file).\n"},
+    {"descriptions list missing",
+     {},
+     {"-cSYSMSG.DAT", "-dnone.na", "-q"},
+     "\nUnable to open none.na descriptions file (No such file or "
+     "directory).\n"},
+    {"configuration file a device",
+     {},
+     {"-c/dev/zero", "-q"},
+     "\nUnable to open /dev/zero LORA message areas configuration file (not "
+     "a regular file).\n"},
+    {"configuration file a FIFO",
+     [](const TempDir& d) { mkfifo(d.file("FIFO.DAT").c_str(), 0644); },
+     {"-cFIFO.DAT", "-q"},
+     "\nUnable to open FIFO.DAT LORA message areas configuration file (not a "
+     "regular file).\n"},
+};
+
+TEST(Refusals, MistakesChangeNothingAndAskNothing) {
   // A preview (-n) makes the same checks, in the same order, with the same
   // messages.
-  for (const Case& c : cases) {
+  for (const Case& c : kCases) {
     for (bool preview : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (preview ? ", previewed" : ""));
       Board board;
@@ -149,31 +240,172 @@ TEST(Refusals, MistakesChangeNothing) {
       }
       RunResult r = run_binary(board.dir.path(), args, "y");
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(after_prompt(r.output), c.message);
+      EXPECT_EQ(r.errors, c.message);
+      EXPECT_EQ(r.output.find("Okay to continue?"), std::string::npos)
+          << "no prompt";
+      EXPECT_EQ(r.output.find("Preview: nothing"), std::string::npos);
+      EXPECT_EQ(r.output.find(c.message), std::string::npos)
+          << "nothing of it on standard output";
       EXPECT_EQ(snapshot(board.dir), before) << "every file as it was";
     }
   }
 }
 
+// Runs the binary under a limit (prlimit(1)), with `args` after it.
+RunResult run_limited(const TempDir& dir, const std::string& limit,
+                      std::vector<std::string> args) {
+  args.insert(args.begin(), {limit, KORVANE_BINARY});
+  return run_program(dir.path(), "/usr/bin/prlimit", args, "y");
+}
+
+// A run that could not finish is refused before the prompt: under the
+// file-size limit of a cron job (ulimit -f) the run used to be killed by
+// SIGXFSZ halfway through its pass, records changed and index stale.
+TEST(Refusals, AFileSizeLimitIsMetBeforeThePrompt) {
+  TempDir gen;
+  std::string command = std::string(MAKE_BOARD_BINARY) + " big '" +
+                        gen.path() + "' 2000 10";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "previewed" : "run");
+    TempDir dir;
+    for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX"}) {
+      write_file(dir.file(name), read_file(gen.file(name)));
+    }
+    auto before = snapshot(dir);
+    // 500 KiB, half the board.
+    std::vector<std::string> args = {"-cSYSMSG.DAT", "-q", "-b"};
+    if (preview) {
+      args.push_back("-n");
+    }
+    RunResult r = run_limited(dir, "--fsize=512000", args);
+    EXPECT_EQ(r.status, 1) << r.errors;
+    EXPECT_EQ(r.errors, "\nError writing SYSMSG.DAT: File too large\n");
+    EXPECT_EQ(snapshot(dir), before);
+  }
+}
+
+// A full disk is found before the prompt: the records used to be
+// rewritten and the index then could not be written.
+TEST(Refusals, AFullDiskIsFoundBeforeAnyChange) {
+  TempDir mount_point;
+  if (mount("korvane-test", mount_point.path().c_str(), "tmpfs", 0,
+            "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount(path.c_str()); }
+  } unmount{mount_point.path()};
+  // 100 records of 512 bytes and their index fill most of the 64 KiB; the
+  // backup (another 51,200 bytes) cannot be had.
+  TempDir gen;
+  std::string command =
+      std::string(MAKE_BOARD_BINARY) + " big '" + gen.path() + "' 100 10";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX"}) {
+    write_file(mount_point.file(name), read_file(gen.file(name)));
+  }
+  for (bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "previewed" : "run");
+    auto before = snapshot(mount_point);
+    std::vector<std::string> args = {"-cSYSMSG.DAT", "-q", "-b"};
+    if (preview) {
+      args.push_back("-n");
+    }
+    RunResult r = run_binary(mount_point.path(), args, "y");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "\nError writing SYSMSG.BAK: No space left on device\n");
+    EXPECT_EQ(snapshot(mount_point), before);
+  }
+}
+
 // Two runs at the same time would lose one run's changes: the second is
-// refused while the first holds the configuration file, and goes through
-// once it has ended.
-TEST(Refusals, ASecondRunIsRefusedWhileTheFirstHoldsTheFile) {
+// refused while the first holds the configuration file, also while the
+// first waits at its prompt, and goes through once the first has ended.
+TEST(Refusals, ASecondRunIsRefusedWhileTheFirstWaitsAtThePrompt) {
   Board board;
   auto before = snapshot(board.dir);
-  int first = open(board.dir.file("SYSMSG.DAT").c_str(), O_RDWR);
-  ASSERT_GE(first, 0);
-  ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
-  RunResult r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q"}, "y");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(after_prompt(r.output), "\nSYSMSG.DAT is in use by another run.\n");
-  EXPECT_EQ(snapshot(board.dir), before);
-  close(first);
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, keys[0], 0);
+  posix_spawn_file_actions_addclose(&actions, keys[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, board.dir.path().c_str());
+  std::string program = KORVANE_BINARY;
+  std::string c = "-cSYSMSG.DAT", q = "-q";
+  char* argv[] = {program.data(), c.data(), q.data(), nullptr};
+  pid_t first;
+  ASSERT_EQ(posix_spawn(&first, program.c_str(), &actions, nullptr, argv,
+                        environ),
+            0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(keys[0]);
+  // The first run is at its prompt once its temporary index is there.
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !waiting; ++i) {
+    for (const std::string& name : list_folder(board.dir.path())) {
+      waiting = waiting || name.rfind("SYSMSG.IDX.korvane-", 0) == 0;
+    }
+    usleep(1000);
+  }
+  ASSERT_TRUE(waiting);
+  RunResult second = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q"}, "y");
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.errors, "\nSYSMSG.DAT is in use by another run.\n");
+  EXPECT_EQ(second.output.find("Okay to continue?"), std::string::npos);
 
-  r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q"}, "y");
-  EXPECT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(write(keys[1], "y", 1), 1);
+  close(keys[1]);
+  int status;
+  waitpid(first, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(read_file(board.dir.file("SYSMSG.DAT")),
             before["SYSMSG.DAT"].bytes);
+  EXPECT_EQ(list_folder(board.dir.path()),
+            (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT",
+                                      "SYSMSG.IDX"}));
+}
+
+// Answering no, or a refusal, leaves no temporary file behind.
+TEST(Refusals, NoAtThePromptRemovesTheTemporaryFiles) {
+  Board board;
+  auto before = snapshot(board.dir);
+  RunResult r = run_binary(board.dir.path(),
+                           {"-cSYSMSG.DAT", "-q", "-b", "-sSQUISH.CFG"}, "n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("\nOperation aborted.\n"), std::string::npos);
+  EXPECT_EQ(snapshot(board.dir), before);
+}
+
+// -b keeps the configuration file as it was before the run, whole.
+TEST(Refusals, TheBackupIsTheOldFileByteForByte) {
+  Board board;
+  std::string old = read_file(board.dir.file("SYSMSG.DAT")) + "tail";
+  write_file(board.dir.file("SYSMSG.DAT"), old);
+  chmod(board.dir.file("SYSMSG.DAT").c_str(), 0640);
+  RunResult r = run_binary(board.dir.path(),
+                           {"-cSYSMSG.DAT", "-x5", "-g", "-f", "-b"}, "y");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  std::string now = read_file(board.dir.file("SYSMSG.DAT"));
+  EXPECT_NE(now, old);
+  for (size_t at = 0; at + 512 <= old.size(); at += 512) {
+    EXPECT_NE(now.substr(at, 512), old.substr(at, 512)) << "every record";
+  }
+  EXPECT_EQ(read_file(board.dir.file("SYSMSG.BAK")), old);
+  struct stat st;
+  ASSERT_EQ(stat(board.dir.file("SYSMSG.BAK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_NE(r.output.find("\n      Backup (-b): SYSMSG.BAK"), std::string::npos);
+
+  // A lower-case extension gives a lower-case one.
+  write_file(board.dir.file("board.dat"), old);
+  write_file(board.dir.file("board.idx"), "");
+  r = run_binary(board.dir.path(), {"-cboard.dat", "-x5", "-b"}, "y");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(read_file(board.dir.file("board.bak")), old);
 }
 
 // With its standard output closed, the run must not write its report over
@@ -182,7 +414,7 @@ TEST(Refusals, ASecondRunIsRefusedWhileTheFirstHoldsTheFile) {
 TEST(Refusals, StandardOutputClosedOrFailing) {
   Board reference;
   RunResult r = run_binary(reference.dir.path(), {"-cSYSMSG.DAT", "-x5"}, "y");
-  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.errors;
   std::string updated = read_file(reference.dir.file("SYSMSG.DAT"));
 
   Board closed;
@@ -202,6 +434,28 @@ TEST(Refusals, StandardOutputClosedOrFailing) {
               read_file(reference.dir.file("SYSMSG.IDX")));
     EXPECT_EQ(list_folder(board.dir.path()), list_folder(reference.dir.path()));
   }
+}
+
+// Memory that cannot be had is a refusal, not a crash: the run used to end
+// in an uncaught std::bad_alloc and status 134.
+TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
+  TempDir dir;
+  // A configuration file of 256 MiB: its records cannot be read into 200
+  // MiB of address space.
+  {
+    FILE* f = std::fopen(dir.file("SYSMSG.DAT").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), off_t(256) << 20), 0);
+    std::fclose(f);
+  }
+  write_file(dir.file("SYSMSG.IDX"), "");
+  auto before = snapshot(dir);
+  RunResult r = run_limited(dir, "--as=200000000", {"-cSYSMSG.DAT", "-q"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors,
+            "\nUnable to open SYSMSG.DAT LORA message areas configuration file "
+            "(Cannot allocate memory).\n");
+  EXPECT_EQ(snapshot(dir), before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,8 +17,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "cli/check.h"
 #include "cli/parse.h"
 #include "platform/console.h"
+#include "report.h"
 
 extern char** environ;
 
@@ -73,7 +78,7 @@ std::vector<std::string> list_folder(const std::string& path) {
   return names;
 }
 
-AreaRecord make_record(const RecordSpec& fields) {
+AreaRecord make_record(const RecordFields& fields) {
   AreaRecord r;
   for (size_t i = 0; i < kRecordSize; ++i) {
     r.bytes[i] = fields.fill_unused ? uint8_t(0xA5 ^ i) : 0;
@@ -107,20 +112,34 @@ std::string records_bytes(const std::vector<AreaRecord>& records) {
 
 CapturedOutput::CapturedOutput() {
   stream_ = open_memstream(&buffer_, &size_);
+  err_stream_ = open_memstream(&err_buffer_, &err_size_);
   previous_ = platform::out();
+  previous_err_ = platform::err();
   platform::set_out(stream_);
+  platform::set_err(err_stream_);
 }
 
 CapturedOutput::~CapturedOutput() {
-  platform::set_out(previous_);
+  platform::set_out(previous_ == stdout ? nullptr : previous_);
+  platform::set_err(previous_err_ == stderr ? nullptr : previous_err_);
   std::fclose(stream_);
+  std::fclose(err_stream_);
   std::free(buffer_);
+  std::free(err_buffer_);
 }
 
 std::string CapturedOutput::text() {
   std::fflush(stream_);
   return std::string(buffer_, size_);
 }
+
+std::string CapturedOutput::errors() {
+  std::fflush(err_stream_);
+  return std::string(err_buffer_, err_size_);
+}
+
+ConsoleCharset::ConsoleCharset(bool utf8) { platform::set_utf8(utf8 ? 1 : 0); }
+ConsoleCharset::~ConsoleCharset() { platform::set_utf8(-1); }
 
 ScriptedKeys::ScriptedKeys(std::string keys) : keys_(std::move(keys)) {
   platform::set_key_source([this](bool echo) {
@@ -135,15 +154,31 @@ ScriptedKeys::~ScriptedKeys() { platform::set_key_source(nullptr); }
 RunResult run_binary(const std::string& folder,
                      const std::vector<std::string>& args,
                      const std::string& input) {
-  return run_binary(folder, args, input, Stdout::kCaptured);
+  return run_program(folder, KORVANE_BINARY, args, input);
 }
 
 RunResult run_binary(const std::string& folder,
                      const std::vector<std::string>& args,
                      const std::string& input, Stdout where) {
+  return run_program(folder, KORVANE_BINARY, args, input, where);
+}
+
+RunResult run_binary_in_locale(const std::string& folder,
+                               const std::vector<std::string>& args,
+                               const std::string& input,
+                               const std::string& locale) {
+  return run_program(folder, KORVANE_BINARY, args, input, Stdout::kCaptured,
+                     locale);
+}
+
+RunResult run_program(const std::string& folder, const std::string& program,
+                      const std::vector<std::string>& args,
+                      const std::string& input, Stdout where,
+                      const std::string& locale) {
   TempDir io;
   std::string in_path = io.file("stdin");
   std::string out_path = io.file("stdout");
+  std::string err_path = io.file("stderr");
   write_file(in_path, input);
 
   posix_spawn_file_actions_t actions;
@@ -163,6 +198,8 @@ RunResult run_binary(const std::string& folder,
     case Stdout::kBrokenPipe:
       break;  // below
   }
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   int pipe_fds[2] = {-1, -1};
   if (where == Stdout::kBrokenPipe) {
     // Neither end is inherited but the one made standard output; once
@@ -177,18 +214,35 @@ RunResult run_binary(const std::string& folder,
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
   std::vector<char*> argv;
-  std::string program = KORVANE_BINARY;
-  argv.push_back(program.data());
+  std::string name = program;
+  argv.push_back(name.data());
   std::vector<std::string> copies = args;
   for (std::string& a : copies) {
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
 
+  // The test's own environment, with the locale the output depends on
+  // set explicitly.
+  std::vector<std::string> env_copies;
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry(*e);
+    if (entry.rfind("LC_ALL=", 0) != 0 && entry.rfind("LANG=", 0) != 0 &&
+        entry.rfind("LC_CTYPE=", 0) != 0) {
+      env_copies.emplace_back(entry);
+    }
+  }
+  env_copies.push_back("LC_ALL=" + locale);
+  std::vector<char*> envp;
+  for (std::string& e : env_copies) {
+    envp.push_back(e.data());
+  }
+  envp.push_back(nullptr);
+
   RunResult result;
   pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                  environ) != 0) {
+  if (posix_spawn(&pid, name.c_str(), &actions, nullptr, argv.data(),
+                  envp.data()) != 0) {
     throw std::runtime_error("cannot start " + program);
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -212,7 +266,8 @@ RunResult run_binary(const std::string& folder,
     result.status =
         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  result.output = read_file(out_path);
+  result.output = where == Stdout::kCaptured ? read_file(out_path) : "";
+  result.errors = read_file(err_path);
   return result;
 }
 
@@ -251,15 +306,42 @@ bool pieces_match(const std::string& got, const std::string& a,
   return true;
 }
 
-RunSettings parsed(std::vector<const char*> args) {
+Problem settle_problem(std::vector<const char*> args, bool utf8,
+                       RunSettings* settings) {
+  std::string name;  // the arguments, for the failure message
+  for (const char* a : args) {
+    name += std::string(a) + " ";
+  }
   args.insert(args.begin(), "korvane");
   RunSettings s;
-  parse_arguments(int(args.size()), args.data(), &s);
+  std::vector<std::string> rest =
+      parse_arguments(int(args.size()), args.data(), &s);
+  EXPECT_TRUE(rest.empty()) << name << ": " << (rest.empty() ? "" : rest[0])
+                            << " not recognized";
+  s.utf8 = utf8;
+  Problem p = settle_settings(&s);
+  if (settings) {
+    *settings = s;
+  }
+  return p;
+}
+
+RunSettings parsed(std::vector<const char*> args, bool utf8) {
+  RunSettings s;
+  Problem p = settle_problem(args, utf8, &s);
+  EXPECT_FALSE(p) << "refused: " << message_of(p);
   return s;
 }
 
-RecordSpec full_area() {
-  RecordSpec fields;
+std::string message_of(const Problem& p) {
+  CapturedOutput out;
+  report::problem(p);
+  EXPECT_EQ(out.text(), "") << "a problem goes to the diagnostics";
+  return out.errors();
+}
+
+RecordFields full_area() {
+  RecordFields fields;
   fields.tag = "FIDONET.ECU.LONGER";
   fields.description = "Old description";
   fields.origin = "Old origin";
@@ -273,8 +355,8 @@ RecordSpec full_area() {
   return fields;
 }
 
-RecordSpec empty_area() {
-  RecordSpec fields;
+RecordFields empty_area() {
+  RecordFields fields;
   fields.tag = "FIDONET.ECU.LONGER";
   fields.area_attributes = 0xA3;  // echomail, netmail, bits 5 and 7
   fields.extra_attributes = 0xFE;

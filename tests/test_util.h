@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/problem.h"
 #include "base/settings.h"
 #include "record/area_record.h"
 
@@ -32,7 +33,7 @@ std::vector<std::string> list_folder(const std::string& path);
 void copy_demo_board(const TempDir& dir);
 
 // A record built field by field for a test.
-struct RecordSpec {
+struct RecordFields {
   std::string tag;
   std::string description;
   std::string origin;
@@ -49,18 +50,29 @@ struct RecordSpec {
   // with its offset), so that any change to one shows.
   bool fill_unused = true;
 };
-AreaRecord make_record(const RecordSpec& fields);
+AreaRecord make_record(const RecordFields& fields);
 std::string record_bytes(const AreaRecord& record);
 std::string records_bytes(const std::vector<AreaRecord>& records);
 
-// The settings that `args` (without the program's name) give, parsed as the
-// tool parses them.
-RunSettings parsed(std::vector<const char*> args);
+// The settings that `args` (without the program's name) give, parsed and
+// settled as the tool does it.  Fails the test when an argument is not
+// recognized or the settings are refused: a test that wants a refusal asks
+// settle_problem().
+RunSettings parsed(std::vector<const char*> args, bool utf8 = false);
+
+// The first problem settling the settings of `args` finds (none when they
+// pass), with the settings as far as they were settled in `*settings`.
+// Arguments not recognized fail the test.
+Problem settle_problem(std::vector<const char*> args, bool utf8 = false,
+                       RunSettings* settings = nullptr);
+
+// The message the run shows for `p`, as it reaches standard error.
+std::string message_of(const Problem& p);
 
 // An area whose every field the tool writes is filled, and one with none of
 // them filled; both with tag FIDONET.ECU.LONGER.
-RecordSpec full_area();
-RecordSpec empty_area();
+RecordFields full_area();
+RecordFields empty_area();
 
 // Every entry of a folder, to tell that a run left it exactly as it was:
 // the bytes (or what kind of entry it is), the inode and the modification
@@ -76,19 +88,32 @@ struct EntryState {
 };
 std::map<std::string, EntryState> snapshot(const TempDir& dir);
 
-// Sends console output to a buffer for the life of the object; text() gives
-// what was written so far.
+// Sends the console's output and its diagnostics to two buffers for the
+// life of the object; text() gives what was written to the output so far,
+// errors() what was written to the diagnostics.
 class CapturedOutput {
  public:
   CapturedOutput();
   ~CapturedOutput();
   std::string text();
+  std::string errors();
 
  private:
   char* buffer_ = nullptr;
   size_t size_ = 0;
   FILE* stream_ = nullptr;
   FILE* previous_ = nullptr;
+  char* err_buffer_ = nullptr;
+  size_t err_size_ = 0;
+  FILE* err_stream_ = nullptr;
+  FILE* previous_err_ = nullptr;
+};
+
+// Makes the console speak UTF-8 (or not) for the life of the object.
+class ConsoleCharset {
+ public:
+  explicit ConsoleCharset(bool utf8);
+  ~ConsoleCharset();
 };
 
 // Answers the tool's key reads from `keys`, then with end of input.
@@ -105,11 +130,13 @@ class ScriptedKeys {
 };
 
 // The built binary run in `folder` with `args`, `input` on its standard
-// input.  A run that has not ended after 20 seconds is killed and gets the
-// status kHung.
+// input, and LC_ALL=C in its environment unless the locale is given.  Its
+// standard output and its standard error are kept apart.  A run that has
+// not ended after 20 seconds is killed and gets the status kHung.
 struct RunResult {
   int status = -1;
-  std::string output;
+  std::string output;  // standard output
+  std::string errors;  // standard error
 };
 constexpr int kHung = -2;
 RunResult run_binary(const std::string& folder,
@@ -121,6 +148,19 @@ enum class Stdout { kCaptured, kClosed, kFull, kBrokenPipe };
 RunResult run_binary(const std::string& folder,
                      const std::vector<std::string>& args,
                      const std::string& input, Stdout where);
+
+// The same with the locale named in LC_ALL ("C", "C.UTF-8").
+RunResult run_binary_in_locale(const std::string& folder,
+                               const std::vector<std::string>& args,
+                               const std::string& input,
+                               const std::string& locale);
+
+// Any program run the same way: `args` follow its name.
+RunResult run_program(const std::string& folder, const std::string& program,
+                      const std::vector<std::string>& args,
+                      const std::string& input,
+                      Stdout where = Stdout::kCaptured,
+                      const std::string& locale = "C");
 
 // Replaces the build date line of the banner by "\nCompiled <date>\n".
 std::string mask_build_date(const std::string& output);

@@ -25,12 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     argv.push_back(a.c_str());
   }
   RunSettings s;
+  s.utf8 = size > 0 && (data[0] & 1);
   parse_arguments(int(argv.size()), argv.data(), &s);
-  if (check_settings(s).empty()) {
-    if (s.config_path.empty() || s.search_tag.size() > 31 ||
-        s.forced_description.size() > 69 || s.origin_line.size() > 55 ||
-        s.max_messages < 0 || s.max_messages > 32767 || s.max_age < 0 ||
-        s.max_age > 32767 || (s.flag_p && s.flag_v)) {
+  if (!settle_settings(&s)) {
+    long x = s.field('x').number, e = s.field('e').number;
+    long flags = s.field('g').number;
+    if (s.config_path.empty() || s.search_tag_text.size() > 31 ||
+        s.field('u').text.size() > 69 || s.field('o').text.size() > 55 ||
+        x < 0 || x > 32767 || e < 0 || e > 32767 ||
+        ((flags & kFlagP) && (flags & kFlagV)) ||
+        (s.search_tag_given && s.search_tag.empty())) {
       __builtin_trap();  // a setting the checks should have refused
     }
   }

@@ -1,14 +1,17 @@
-// Loading a descriptions list and looking tags up in it; every answer is
-// checked against a plain scan of the list from its first line.  The table
-// keeps offsets into the text and cuts a description out of its line only at
-// lookup; the scan below shares none of that code.
+// Streaming a descriptions list through a table of wanted tags; every
+// answer is checked against a plain scan of the list from its first line,
+// which shares none of the streaming code.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
-#include "desclist/desc_table.h"
-#include "platform/text_file.h"
+#include "../desc_table.h"
+#include "desclist/list_scan.h"
+
 
 namespace {
 
@@ -39,37 +42,55 @@ bool scan(const std::string& text, std::string_view tag, std::string* found) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  DescList list;
-  list.text = std::string(bytes);
-  platform::to_text(&list.text);
-  build_desc_list(&list);
-  // Look up the first word of every line, and a few odd tags.
-  std::string_view text = list.text;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  // The list's text as the plain scan reads it.
+  std::string text = bytes.rfind("\xef\xbb\xbf", 0) == 0 ? bytes.substr(3) : bytes;
+  to_text(&text);
+  // Wanted: the first word of every line, and the same with the case of
+  // its letters swapped.
+  std::vector<std::string> wanted;
   size_t pos = 0;
-  int lookups = 0;
-  while (pos <= text.size() && lookups < 64) {
+  while (pos <= text.size() && wanted.size() < 64) {
     size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) {
+    if (end == std::string::npos) {
       end = text.size();
     }
-    std::string_view line = trimmed_leading(text.substr(pos, end - pos));
-    std::string_view tag = line.substr(0, line.find_first_of(" \t"));
-    // The tag as the line has it, and with the case of its letters swapped.
-    std::string swapped(tag);
+    std::string_view line =
+        trimmed_leading(std::string_view(text).substr(pos, end - pos));
+    std::string tag(line.substr(0, std::min(line.find_first_of(" \t"),
+                                            size_t(kWantedTagMost))));
+    std::string swapped = tag;
     for (char& c : swapped) {
       c = c == upper_ascii(c) ? lower_ascii(c) : upper_ascii(c);
     }
-    for (std::string_view wanted : {tag, std::string_view(swapped)}) {
-      std::string_view got;
-      std::string want;
-      bool found = find_description(list, wanted, &got);
-      if (found != scan(list.text, wanted, &want) || (found && got != want)) {
-        __builtin_trap();
-      }
-    }
-    ++lookups;
+    wanted.push_back(tag);
+    wanted.push_back(swapped);
     pos = end + 1;
+  }
+  WantedTags tags;
+  reset_wanted_tags(&tags, wanted.size());
+  std::string err;
+  for (const std::string& tag : wanted) {
+    add_wanted_tag(&tags, tag, &err);
+  }
+  // Read in pieces of a size the input chooses, so lines cross them.
+  size_t piece = 1 + (size ? data[0] % 64 : 0);
+  ReadAt read = [&bytes](uint64_t offset, char* buf, size_t n, size_t* got,
+                         std::string*) {
+    *got = offset < bytes.size() ? std::min(n, bytes.size() - size_t(offset)) : 0;
+    std::memcpy(buf, bytes.data() + offset, *got);
+    return true;
+  };
+  if (!scan_list_in_pieces(read, ScanHooks(), piece, &tags, &err)) {
+    __builtin_trap();
+  }
+  for (const std::string& tag : wanted) {
+    std::string_view got;
+    std::string want;
+    bool found = find_wanted_description(tags, tag, &got);
+    if (found != scan(text, tag, &want) || (found && got != want)) {
+      __builtin_trap();
+    }
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "../board_bytes.h"
 #include "areas/rules.h"
+#include "record/area_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kRecordSize + 8) {
@@ -18,21 +19,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    size - kRecordSize - 8);
   RunSettings s;
   s.forced_write = k[0] & 1;
-  s.fill_qwk = k[0] & 2;
-  s.flags_given = k[0] & 4;
-  s.flag_p = k[0] & 8;
-  s.flag_v = !s.flag_p && (k[0] & 16);
-  s.flag_a = k[0] & 32;
-  s.flag_g = k[0] & 64;
-  s.read_level = k[1];
-  s.write_level = k[2];
-  s.max_messages = (k[3] | (k[4] << 8)) & 0x7FFF;
-  s.max_age = (k[5] | (k[6] << 8)) & 0x7FFF;
+  FieldValue& q = s.fields[owned_field_index('q')];
+  q.given = k[0] & 2;
+  FieldValue& g = s.fields[owned_field_index('g')];
+  g.given = k[0] & 4;
+  g.number = (k[0] >> 3) & 15;
+  if ((g.number & kFlagP) && (g.number & kFlagV)) {
+    g.number &= ~kFlagV;
+  }
+  s.fields[owned_field_index('r')].number = k[1];
+  s.fields[owned_field_index('w')].number = k[2];
+  s.fields[owned_field_index('x')].number = (k[3] | (k[4] << 8)) & 0x7FFF;
+  s.fields[owned_field_index('e')].number = (k[5] | (k[6] << 8)) & 0x7FFF;
   size_t cut = rest.size() / 2;
   std::string description = rest.substr(0, cut).substr(0, 69);
-  s.origin_line = rest.substr(cut).substr(0, 55);
+  s.fields[owned_field_index('o')].text = rest.substr(cut).substr(0, 55);
   AreaRecord before = record;
-  apply_update_rules(s, description, &record);
+  apply_update_rules(s, description, record.bytes);
   for (size_t i = 0; i < kRecordSize; ++i) {
     if (!tool_owned(i) && record.bytes[i] != before.bytes[i]) {
       __builtin_trap();

@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   static std::FILE* sink = std::fopen("/dev/null", "w");
   platform::set_out(sink);
+  platform::set_err(sink);
   platform::set_key_source([](bool) { return int('y'); });
 
   std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -76,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     args.push_back("-gpa");
   if (o & 64)
     args.push_back("-aGENERAL");
+  if ((o & 65) == 65)
+    args.push_back("-b");
   if (o & 128)
     args.push_back("-oOrigin");
   std::vector<const char*> argv;

@@ -1,0 +1,298 @@
+#include "report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "base/access_level.h"
+#include "base/code_page.h"
+#include "base/version.h"
+#include "cli/summary.h"
+#include "cli/usage.h"
+#include "export/listing.h"
+#include "platform/console.h"
+#include "record/coding.h"
+
+namespace report {
+namespace {
+
+std::string format(const char* form, ...) {
+  va_list args;
+  va_start(args, form);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, form, args);
+  va_end(args);
+  if (n < 0) {
+    return "";
+  }
+  if (size_t(n) < sizeof small) {
+    return std::string(small, size_t(n));
+  }
+  std::string text(size_t(n) + 1, '\0');
+  va_start(args, form);
+  std::vsnprintf(text.data(), text.size(), form, args);
+  va_end(args);
+  text.resize(size_t(n));
+  return text;
+}
+
+void say(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), platform::out());
+}
+
+void diagnostic(std::string_view text) {
+  std::fflush(platform::out());
+  std::fwrite(text.data(), 1, text.size(), platform::err());
+  std::fflush(platform::err());
+}
+
+// The level letters, as the level message lists them: "T D L ... H".
+std::string level_letters() {
+  std::string letters;
+  for (const AccessLevel& level : kAccessLevels) {
+    letters += letters.empty() ? "" : " ";
+    letters += level.letter;
+  }
+  return letters;
+}
+
+std::string flag_letters() {
+  std::string text;
+  for (size_t i = 0; i < kFlagCount; ++i) {
+    text += i == 0 ? "" : i + 1 == kFlagCount ? " and " : ", ";
+    text += kFlagBits[i].letter;
+  }
+  return text;
+}
+
+std::string message(const Problem& p) {
+  const char* a = p.a.c_str();
+  const char* b = p.b.c_str();
+  switch (p.msg) {
+    case Msg::kNone:
+      return "";
+    case Msg::kNotRecognized:
+      return format("\n?? %s not recognized\n", a);
+    case Msg::kNothingDone:
+      return "\nNothing done: an argument was not recognized.\n";
+    case Msg::kNoConfig:
+      return "\nNo config file named (-c).\n";
+    case Msg::kListingRefuses:
+      return format("\nThe listing (-l) changes nothing and cannot be given -%s.\n", a);
+    case Msg::kForceWithList:
+      return "\nUnable to force a description (-u) and read a descriptions "
+             "file (-d)\n";
+    case Msg::kForceWithoutTag:
+      return "\nUnable to force a description (-u) without an area tag (-a)\n";
+    case Msg::kNotUtf8:
+      return format("\n%s is not UTF-8 text\n", a);
+    case Msg::kLacksCharacter:
+      return format("\n%s holds a character code page 437 lacks: %s\n", a, b);
+    case Msg::kLevelLetter:
+      return format("\n%s must be one of %s\n", a, level_letters().c_str());
+    case Msg::kFlagLetters:
+      return format("\n%s take only the letters %s\n", a,
+                    flag_letters().c_str());
+    case Msg::kRange:
+      return format("\n%s must be from 0 to %ld\n", a, p.n);
+    case Msg::kTagEmpty:
+      return "\nSearch tag (-a) is empty\n";
+    case Msg::kTagTooLong:
+      return format("\nSearch tag (-a) is longer than %ld characters\n", p.n);
+    case Msg::kConfigNotOpened:
+      return format(
+          "\nUnable to open %s LORA message areas configuration file (%s).\n",
+          a, b);
+    case Msg::kInUse:
+      return format("\n%s is in use by another run.\n", a);
+    case Msg::kNotAreaFile:
+      return format(
+          "\n%s is not a LORA message areas configuration file (record %ld).\n",
+          a, p.n);
+    case Msg::kListNotOpened:
+      return format("\nUnable to open %s descriptions file (%s).\n", a, b);
+    case Msg::kNoDot:
+      return format("\nUnable to open %s. Please notify author.\n", a);
+    case Msg::kIndexNotOpened:
+      return format("\nUnable to open %s index file (%s).\n", a, b);
+    case Msg::kIndexFolder:
+      return format("\nUnable to replace %s index file (folder %s: %s).\n", a,
+                    b, p.c.c_str());
+    case Msg::kSameFile:
+      return format("\n%s (%s) and %s (%s) are the same file.\n", a, b,
+                    p.c.c_str(), p.d.c_str());
+    case Msg::kNotAreaList:
+      return format(
+          "\n%s holds more than area lines (line %ld); -s replaces the whole "
+          "file.\n",
+          a, p.n);
+    case Msg::kAreaListNotWritten:
+      return format("\nUnable to write %s %s (%s).\n", a, b, p.c.c_str());
+    case Msg::kErrorReading:
+      return format("\nError reading %s: %s\n", a, b);
+    case Msg::kErrorWriting:
+      return format("\nError writing %s: %s\n", a, b);
+    case Msg::kTagNotInConfig:
+      return format("\nUnable to locate tag %s in config file %s\n", a, b);
+    case Msg::kTagNotInList:
+      return format("\nUnable to locate tag %s in descriptions file %s\n", a,
+                    b);
+    case Msg::kAreaListLeft:
+      return format("\n%s %s left as it was.\n", a, b);
+    case Msg::kInterrupted:
+      return "\nInterrupted: the index and the Squish list describe the "
+             "records as they now stand.\n";
+  }
+  return "";
+}
+
+// `text` shown, cut or padded to `width` characters.
+std::string fitted(std::string_view text, size_t width) {
+  std::string_view kept = text.substr(0, width);
+  return shown(kept) + std::string(width - kept.size(), ' ');
+}
+
+}  // namespace
+
+void problem(const Problem& p) { diagnostic(message(p)); }
+
+void problem_with_number(Msg msg, std::string a, long n) {
+  Problem p = ::problem(msg, std::move(a));
+  p.n = n;
+  problem(p);
+}
+
+void usage(bool pause) {
+  say(kUsage);
+  if (pause) {
+    platform::ask(kUsagePause, "", false);
+  }
+  say(kUsageExamples);
+  std::fflush(platform::out());
+}
+
+void version() { say(format("korvane %s\n", kVersion)); }
+
+void summary(const RunSettings& s, const std::string& backup_path) {
+  platform::show_dialogue(summary_text(s, backup_path), true);
+}
+
+bool confirm() {
+  int key = platform::ask("\n\nOkay to continue? ", "Okay to continue? ", true);
+  if (key == platform::kInterrupted) {
+    return false;
+  }
+  platform::show_dialogue("\n", false);
+  if (key < 0 || (key != 'y' && key != 'Y')) {
+    say("\nOperation aborted.\n");
+    std::fflush(platform::out());
+    return false;
+  }
+  return true;
+}
+
+void list_converted(const std::string& path, long marked) {
+  say(format("\n%s is UTF-8 text; descriptions are converted to code page "
+             "437 (%ld characters as ?).\n",
+             path.c_str(), marked));
+}
+
+std::string shown(std::string_view text) {
+  bool utf8 = platform::speaks_utf8();
+  std::string kept(text);
+  for (char& c : kept) {
+    unsigned char u = (unsigned char)c;
+    if (u == '\t') {
+      c = ' ';
+    } else if (u < 0x20 || u == 0x7F || (!utf8 && u >= 0x80 && u <= 0x9F)) {
+      c = '?';
+    }
+  }
+  return utf8 ? cp437_to_utf8(kept) : kept;
+}
+
+void progress_start() { say("\n"); }
+
+void progress_area(std::string_view tag) {
+  if (platform::out_is_terminal()) {
+    say("\r" + fitted(tag, 33));
+    std::fflush(platform::out());
+  }
+}
+
+void progress_found(std::string_view tag, std::string_view description) {
+  // Redirected, only the areas that got a description show, a line each,
+  // with no carriage return.
+  bool terminal = platform::out_is_terminal();
+  say((terminal ? "" : fitted(tag, 33)) + " <- " + fitted(description, 40) +
+      "\n");
+  if (terminal) {
+    std::fflush(platform::out());
+  }
+}
+
+void writing_index(const RunSettings& s) {
+  if (platform::out_is_terminal()) {
+    say("\r" + std::string(79, ' '));
+  }
+  say("\nWriting Index. . .");
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    if (!s.area_list_paths[i].empty()) {
+      say(format(" (& writing %s). . .", s.area_list_paths[i].c_str()));
+    }
+  }
+  std::fflush(platform::out());
+}
+
+void done() { say(" Done.\n"); }
+
+void preview_notice() { say("\n\nPreview: nothing will be written.\n"); }
+
+bool preview_change(const uint8_t* before, const uint8_t* after) {
+  std::vector<FieldChange> changes = field_changes(before, after);
+  if (changes.empty()) {
+    return false;
+  }
+  std::string tag = shown(decode_text(after, kTag));
+  std::string text = "\n" + (tag.empty() ? "(no tag)" : tag) + " (area " +
+                     signed_text(after, kAreaNumber) +
+                     ")\n";
+  for (const FieldChange& c : changes) {
+    text += std::string("  ") + c.field + ": " + shown(c.before) + " -> " +
+            shown(c.after) + "\n";
+  }
+  say(text);
+  return true;
+}
+
+void preview_counts(long changed, long areas, const RunSettings& s, long found,
+                    long not_found, const std::string& index_path,
+                    long index_bytes, const std::string* list_descriptions,
+                    const std::string& backup_path) {
+  say(format("\n%ld of %ld areas would change.\n", changed, areas));
+  if (!s.list_path.empty()) {
+    say(format("Descriptions list %s: %ld tags found, %ld not found.\n",
+               s.list_path.c_str(), found, not_found));
+  }
+  say(format("Index %s would hold %ld entries (%ld bytes).\n",
+             index_path.c_str(), index_bytes / long(kIndexEntrySize),
+             index_bytes));
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    if (!s.area_list_paths[i].empty()) {
+      say(format("%s %s would hold %s.\n", kAreaListKinds[i].preview_noun,
+                 s.area_list_paths[i].c_str(), list_descriptions[i].c_str()));
+    }
+  }
+  if (s.backup) {
+    say(format("Backup %s would be written.\n", backup_path.c_str()));
+  }
+}
+
+void listing(const std::string& lines) { say(listing_header() + lines); }
+
+bool output_lost() {
+  std::FILE* out = platform::out();
+  return std::fflush(out) != 0 || std::ferror(out);
+}
+
+}  // namespace report

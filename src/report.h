@@ -1,0 +1,72 @@
+// Everything the run shows: its messages, its dialogue with the operator,
+// its progress and what the preview and the listing print.  The one room
+// that prints; the driver (run.cc) tells it what happened.
+//
+// Diagnostics (every refusal and every problem) go to standard error,
+// after standard output is flushed so that a terminal shows both in their
+// order; everything else goes to standard output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "areas/changes.h"
+#include "base/problem.h"
+#include "base/settings.h"
+
+namespace report {
+
+// A refusal or a problem, as its message.
+void problem(const Problem& p);
+inline void problem(Msg msg, std::string a = "", std::string b = "") {
+  problem(::problem(msg, std::move(a), std::move(b)));
+}
+void problem_with_number(Msg msg, std::string a, long n);
+
+// The usage screen and its examples, with a pause for a key in between.
+void usage(bool pause);
+void version();
+
+// The banner and the summary.
+void summary(const RunSettings& settings, const std::string& backup_path);
+
+// Asks "Okay to continue? "; true when the answer is Y or y.  Any other
+// answer, or the end of input, prints "Operation aborted."; a held signal
+// meanwhile prints nothing.
+bool confirm();
+
+// A descriptions list taken as UTF-8 and converted.
+void list_converted(const std::string& path, long marked);
+
+// A text of the board's files as the console shows it: a tab as a space,
+// every other control byte as "?", and in the board's code page turned
+// into UTF-8 where the console speaks it (elsewhere 0x80 to 0x9F, which an
+// 8-bit terminal takes as controls, as "?" too).
+std::string shown(std::string_view text);
+
+// The all-areas pass as it goes: each tag on a line the next one
+// overwrites, on a terminal only, and a found description after an arrow.
+void progress_start();
+void progress_area(std::string_view tag);
+void progress_found(std::string_view tag, std::string_view description);
+// "Writing Index. . .", the area lists' notes, and " Done.".
+void writing_index(const RunSettings& settings);
+void done();
+
+// The preview.
+void preview_notice();
+// Shows an area whose fields would change; false when none would.
+bool preview_change(const uint8_t* before, const uint8_t* after);
+void preview_counts(long changed, long areas, const RunSettings& settings,
+                    long found, long not_found, const std::string& index_path,
+                    long index_bytes, const std::string* list_descriptions,
+                    const std::string& backup_path);
+
+// The listing: its header and lines.
+void listing(const std::string& lines);
+
+// Whether anything written to standard output was lost.
+bool output_lost();
+
+}  // namespace report

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Checks the bash completion: what it offers for options, file names,
+# access levels and flags, joined to the option or as the next word, and
+# that the options it offers are the ones the tool takes.
+#   tests/completion_test.sh <completion file> <korvane binary>
+set -u
+completion=$1
+korvane=$2
+case $korvane in /*) ;; *) korvane=$PWD/$korvane ;; esac
+
+# shellcheck source=/dev/null
+source "$completion" || { echo "FAIL: $completion does not load"; exit 1; }
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# compopt works only inside a completion bash runs itself; here it notes
+# the options asked for, so that the checks can see them.
+compopt() { OPTIONS_SET+=" $*"; }
+
+# Completes the words given, the last being the one under the cursor, and
+# sets GOT to the candidates, sorted, one space between each.
+complete_words() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  OPTIONS_SET=
+  _korvane korvane "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  GOT=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ')
+  GOT=${GOT% }
+}
+
+# expect "<candidates>" word...
+expect() {
+  local want=$1
+  shift
+  complete_words "$@"
+  [[ $GOT == "$want" ]] || fail "'$*': got '$GOT', want '$want'"
+}
+
+complete -p korvane 2>/dev/null | grep -q -- '-F _korvane korvane$' ||
+  fail "the completion is not registered for korvane"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvane-completion.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+touch SYSMSG.DAT SYSMSG.IDX FIDONET.NA "NEW AREAS.NA"
+mkdir MSG
+
+# The options; the ones that count only alone are offered only alone.
+letters="-a -c -d -e -f -g -l -n -o -q -r -s -u -w -x"
+expect "--help --version -? -a -c -d -e -f -g -h -l -n -o -q -r -s -u -w -x" korvane -
+expect "--help --version" korvane --
+expect "$letters" korvane -cSYSMSG.DAT -
+expect "-d" korvane -q -d
+expect "" korvane -q -b
+
+# File names, as the next word and joined, after either case of -c, -d, -s.
+expect "SYSMSG.DAT SYSMSG.IDX" korvane -c SY
+expect "-cSYSMSG.DAT -cSYSMSG.IDX" korvane -cSY
+expect "-CSYSMSG.DAT -CSYSMSG.IDX" korvane -CSY
+expect "FIDONET.NA" korvane -cSYSMSG.DAT -d F
+expect "-dFIDONET.NA" korvane -cSYSMSG.DAT -dF
+expect "-DNEW AREAS.NA" korvane -DNE
+expect "-sMSG/" korvane -sM
+[[ $OPTIONS_SET == *nospace* ]] || fail "no space is kept after the folder -sMSG/"
+expect "MSG" korvane -s M
+[[ $OPTIONS_SET == *filenames* ]] || fail "'-s M' does not complete as file names"
+# A word that begins with a dash is the next option, not a value.
+expect "-d" korvane -c -d
+# Options whose value is no file name complete nothing.
+expect "" korvane -a S
+expect "" korvane -uS
+
+# Access levels after -r and -w, either case.
+expect "A C D E F H L N P S T W" korvane -r ""
+expect "-rN" korvane -rn
+expect "-WS" korvane -WS
+expect "S" korvane -w s
+expect "" korvane -wq
+
+# Flags: one more letter at a time, P and V not together, no space after.
+expect "A G P V" korvane -g ""
+expect "-gp -gpA -gpG" korvane -gp
+[[ $OPTIONS_SET == *nospace* ]] || fail "a space would follow the flags -gp"
+expect "-GVA -GVAG" korvane -GVA
+expect "-gPAG" korvane -gPAG
+expect "PV PVA PVG" korvane -g PV
+
+# Every option letter offered is one the tool takes, and every letter it
+# takes is offered: a letter it does not take is reported as not recognized.
+complete_words korvane -cSYSMSG.DAT -
+offered=" $GOT "
+for letter in {a..z}; do
+  out=$("$korvane" -cNO-SUCH-FILE.DAT -n "-$letter" </dev/null 2>&1)
+  if [[ $out == *"-$letter not recognized"* ]]; then
+    [[ $offered == *" -$letter "* ]] && fail "-$letter is offered, but korvane does not take it"
+  else
+    [[ $offered == *" -$letter "* ]] || fail "korvane takes -$letter, but it is not offered"
+  fi
+done
+for alone in --help -h "-?" --version; do
+  "$korvane" "$alone" </dev/null >/dev/null 2>&1 || fail "korvane $alone fails"
+done
+
+if ((failures > 0)); then
+  echo "$failures completion checks failed"
+  exit 1
+fi
+echo "completion: all checks passed"

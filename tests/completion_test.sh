@@ -53,12 +53,13 @@ touch SYSMSG.DAT SYSMSG.IDX FIDONET.NA "NEW AREAS.NA"
 mkdir MSG
 
 # The options; the ones that count only alone are offered only alone.
-letters="-a -c -d -e -f -g -l -n -o -q -r -s -u -w -x"
-expect "--help --version -? -a -c -d -e -f -g -h -l -n -o -q -r -s -u -w -x" korvane -
+letters="-a -b -c -d -e -f -g -l -n -o -q -r -s -u -w -x"
+expect "--help --version -? -a -b -c -d -e -f -g -h -l -n -o -q -r -s -u -w -x" korvane -
 expect "--help --version" korvane --
 expect "$letters" korvane -cSYSMSG.DAT -
 expect "-d" korvane -q -d
-expect "" korvane -q -b
+expect "-b" korvane -q -b
+expect "" korvane -q -y
 
 # File names, as the next word and joined, after either case of -c, -d, -s.
 expect "SYSMSG.DAT SYSMSG.IDX" korvane -c SY

@@ -11,11 +11,9 @@
 #include "platform/env.h"
 
 // Opens the list -d names and streams it through the tags the pass will
-// look up: the search tag, or the tags of the `count` records at
-// `records`.  A list that is UTF-8 text with a byte of 0x80 or above, as
+// look up, which `tags` holds.  A list that is UTF-8 text with a byte of 0x80 or above, as
 // lists are often published today, is read a second time converted to the
 // board's code page, and *marked then says how many of its characters the
 // code page lacks (they became "?"); else it stays as it was.
 Problem open_list(platform::Env& env, const RunSettings& settings,
-                  const uint8_t* records, size_t count, WantedTags* tags,
-                  long* marked, platform::FileId* id);
+                  WantedTags* tags, long* marked, platform::FileId* id);

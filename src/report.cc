@@ -139,6 +139,8 @@ std::string message(const Problem& p) {
                     b);
     case Msg::kAreaListLeft:
       return format("\n%s %s left as it was.\n", a, b);
+    case Msg::kOutOfMemory:
+      return "\nOut of memory: the run could not go on.\n";
     case Msg::kInterrupted:
       return "\nInterrupted: the index and the Squish list describe the "
              "records as they now stand.\n";

@@ -11,6 +11,7 @@
 #include "export/derived_names.h"
 #include "export/listing.h"
 #include "export/index_entry.h"
+#include "platform/batches.h"
 #include "platform/console.h"
 #include "platform/signals.h"
 #include "record/coding.h"
@@ -37,28 +38,59 @@ void leave_area_lists(RunFiles* f) {
   }
 }
 
-// Replaces the index, and the area lists asked for, with ones built from
-// the records as they now stand.  False when it reported a problem; a file
-// not replaced is left exactly as it was.
-bool rebuild_derived_files(RunFiles* f, Writer* writer) {
-  std::string index, lists[kAreaListCount], err;
-  for (size_t k = 0; k < f->record_count; ++k) {
-    const uint8_t* r = f->records.get() + k * kRecordSize;
-    append_index_entry(r, &index);
+// The bytes of the index and of the area lists asked for, built record by
+// record, into the room RunFiles took for them.
+struct Derived {
+  RunFiles* f;
+
+  void add(const uint8_t* record) {
+    append_index_entry(record, &f->index_bytes);
     for (size_t i = 0; i < kAreaListCount; ++i) {
       if (f->area_lists[i]->wanted) {
-        kAreaListFormats[i].append_lines(r, &lists[i]);
+        kAreaListFormats[i].append_lines(record, &f->area_list_bytes[i]);
       }
     }
   }
-  if (!writer->replace(&f->index.file, index, &err)) {
+  void clear() {
+    f->index_bytes.clear();
+    for (std::string& list : f->area_list_bytes) {
+      list.clear();
+    }
+  }
+};
+
+// Builds them again from the records as they stand on disk.
+bool derive_from_disk(RunFiles* f, Derived* derived, std::string* err) {
+  derived->clear();
+  platform::Batches batches(f->config, kRecordSize, kRecordsPerBatch);
+  for (;;) {
+    uint8_t* records;
+    size_t count;
+    uint64_t offset;
+    if (!batches.next(&records, &count, &offset, err)) {
+      return false;
+    }
+    if (count == 0) {
+      return true;
+    }
+    for (size_t k = 0; k < count; ++k) {
+      derived->add(records + k * kRecordSize);
+    }
+  }
+}
+
+// Replaces the index, and the area lists asked for, with `derived`.  False
+// when it reported a problem; a file not replaced is left exactly as it was.
+bool replace_derived_files(RunFiles* f, Writer* writer) {
+  std::string err;
+  if (!writer->replace(&f->index.file, f->index_bytes, &err)) {
     report::problem(Msg::kErrorWriting, f->index.path, err);
     leave_area_lists(f);
     return false;
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     Replaced& r = *f->area_lists[i];
-    if (r.wanted && !writer->replace(&r.file, lists[i], &err)) {
+    if (r.wanted && !writer->replace(&r.file, f->area_list_bytes[i], &err)) {
       report::problem(Msg::kErrorWriting, r.path, err);
       leave_area_lists(f);
       return false;
@@ -79,6 +111,9 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
     case PassEnd::kTagNotInList:
       report::problem(Msg::kTagNotInList, s.search_tag, s.list_path);
       break;
+    case PassEnd::kReadError:
+      report::problem(Msg::kErrorReading, s.config_path, result.err);
+      break;
     case PassEnd::kWriteError:
       report::problem(Msg::kErrorWriting, s.config_path, result.err);
       break;
@@ -88,7 +123,7 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
 
 // The update pass, with what it is handed in a run and in a preview.
 PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
-                  Tally* tally) {
+                  Derived* derived, Tally* tally) {
   PassHooks hooks;
   if (f->use_list) {
     hooks.lookup = [f, tally](std::string_view tag, std::string_view* desc) {
@@ -98,32 +133,40 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
     };
   }
   if (!s.preview) {
+    hooks.start = report::progress_start;
     hooks.area = report::progress_area;
     hooks.found = report::progress_found;
-    hooks.start = report::progress_start;
   }
   hooks.keep_before = writer->wants_before();
   hooks.changed = [writer](uint64_t offset, const uint8_t* before,
                            const uint8_t* after, std::string* err) {
     return writer->write_record(offset, before, after, err);
   };
+  hooks.batch_done = [writer](std::string* err) {
+    return writer->end_batch(err);
+  };
+  hooks.visit = [derived](const uint8_t* record) { derived->add(record); };
   hooks.stop = [] { return platform::held_signal() != 0; };
-  return run_update_phase(s, f->records.get(), f->record_count, hooks);
+  platform::Batches batches(f->config, kRecordSize, kRecordsPerBatch);
+  return run_update_phase(
+      s,
+      [&batches](uint8_t** records, size_t* count, uint64_t* offset,
+                 std::string* err) {
+        return batches.next(records, count, offset, err);
+      },
+      hooks);
 }
 
 // The run after the prompt, or the preview: the backup, the pass, the
 // records synced, then the files derived from them.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   std::string err;
-  if (f->backup.wanted) {
-    std::string_view whole(reinterpret_cast<const char*>(f->records.get()),
-                           f->byte_count);  // the trailing piece too
-    if (!writer->replace(&f->backup.file, whole, &err)) {
-      report::problem(Msg::kErrorWriting, f->backup.path, err);
-      return kExitStopped;
-    }
+  if (f->backup.wanted && !writer->copy(&f->backup.file, f->config, &err)) {
+    report::problem(Msg::kErrorWriting, f->backup.path, err);
+    return kExitStopped;
   }
-  PassResult result = update(s, f, writer, tally);
+  Derived derived{f};
+  PassResult result = update(s, f, writer, &derived, tally);
   bool clean = report_pass(s, result);
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the lists stay as they were.
@@ -132,8 +175,11 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     leave_area_lists(f);
     return kExitProblem;
   }
-  // After a failed write the records in memory may not be those on disk.
-  if (result.end == PassEnd::kWriteError && !reread_records(f, &err)) {
+  // After a failed read or write the pass saw not every record, or not as
+  // the disk has it.
+  bool whole = result.end != PassEnd::kReadError &&
+               result.end != PassEnd::kWriteError;
+  if (!whole && !derive_from_disk(f, &derived, &err)) {
     report::problem(Msg::kErrorReading, s.config_path, err);
     leave_area_lists(f);
     return kExitProblem;
@@ -141,7 +187,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   if (!s.preview) {
     report::writing_index(s);
   }
-  if (!rebuild_derived_files(f, writer)) {
+  if (!replace_derived_files(f, writer)) {
     clean = false;
   } else if (!s.preview) {
     report::done();
@@ -161,12 +207,12 @@ void tell_preview(const RunSettings& s, const RunFiles& f,
                   const DryRunWriter& dry, const Tally& tally) {
   std::string lists[kAreaListCount];
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    lists[i] = kAreaListFormats[i].describe(
-        dry.bytes_for(&f.area_lists[i]->file));
+    lists[i] = kAreaListFormats[i].describe(f.area_list_bytes[i]);
   }
+  long index_bytes =
+      dry.replaces(&f.index.file) ? long(f.index_bytes.size()) : 0;
   report::preview_counts(tally.changed, long(f.record_count), s, tally.found,
-                         tally.not_found, f.index.path,
-                         long(dry.bytes_for(&f.index.file).size()), lists,
+                         tally.not_found, f.index.path, index_bytes, lists,
                          f.backup.path);
 }
 
@@ -176,19 +222,31 @@ int run_listing(const RunSettings& s, platform::Env& env) {
     report::problem(p);
     return kExitStopped;
   }
-  const uint8_t* records = files.records.get();
-  size_t first = 0, end = files.record_count;
-  if (!s.search_tag.empty()) {
-    first = find_tagged(records, end, s.search_tag_text);
-    if (first == end) {
-      report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+  std::string lines, err;
+  bool found = false;
+  platform::Batches batches(files.config, kRecordSize, kRecordsPerBatch);
+  for (;;) {
+    uint8_t* records;
+    size_t count;
+    uint64_t offset;
+    if (!batches.next(&records, &count, &offset, &err)) {
+      report::problem(Msg::kErrorReading, s.config_path, err);
       return kExitProblem;
     }
-    end = first + 1;  // the first area with the tag
+    for (size_t k = 0; k < count && !found; ++k) {
+      const uint8_t* r = records + k * kRecordSize;
+      // With -a, the first area with the tag.
+      if (s.search_tag.empty() || (found = tagged(r, s.search_tag_text))) {
+        lines += listing_line(r, report::shown);
+      }
+    }
+    if (count == 0 || found) {
+      break;
+    }
   }
-  std::string lines;
-  for (size_t k = first; k < end; ++k) {
-    lines += listing_line(records + k * kRecordSize, report::shown);
+  if (!s.search_tag.empty() && !found) {
+    report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+    return kExitProblem;
   }
   report::listing(lines);
   return kExitSuccess;
@@ -227,7 +285,7 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   if (!report::confirm()) {
     return kExitStopped;
   }
-  DiskWriter disk(files.config, files.records.get());
+  DiskWriter disk(files.config);
   return carry_out(s, &files, &disk, &tally);
 }
 
@@ -277,7 +335,7 @@ int run_korvane(int argc, const char* const* argv, platform::Env& env) {
   try {
     status = run_phases(argc, argv, env);
   } catch (const std::bad_alloc&) {
-    report::problem(Msg::kErrorReading, "memory", "Cannot allocate memory");
+    report::problem(Msg::kOutOfMemory);
     status = kExitProblem;
   }
   platform::release_signals();

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -14,6 +15,7 @@
 #include "export/index_entry.h"
 #include "list_file.h"
 #include "platform/dos_names.h"
+#include "platform/batches.h"
 #include "record/coding.h"
 
 namespace {
@@ -27,17 +29,57 @@ Problem with_number(Msg msg, const std::string& name, long n) {
   return p;
 }
 
-// Reads the whole file into `*bytes`.  Memory that cannot be had is a
-// reason like any other.
-bool read_whole(platform::ByteFile& file, std::unique_ptr<uint8_t[]>* bytes,
-                size_t size, size_t* got, std::string* err) {
+// Reads every whole record once before the prompt: each must be an area
+// record, its tag is wanted from the list, and the area lists' lines it
+// will get take room.
+Problem read_records(const RunSettings& s, RunFiles* f) {
+  std::string err;
   try {
-    bytes->reset(new uint8_t[size ? size : 1]);
+    // Only the tags the list is asked for.
+    bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
+    size_t records = size_t(f->config.size() / kRecordSize);
+    reset_wanted_tags(&f->tags,
+                      wants_tags ? std::min(records, kMostWantedTags) : 1);
+    if (!s.list_path.empty() && !s.search_tag.empty() &&
+        !add_wanted_tag(&f->tags, s.search_tag_text, &err)) {
+      return problem(Msg::kErrorReading, s.config_path, err);
+    }
+    std::string lines;
+    platform::Batches batches(f->config, kRecordSize, kRecordsPerBatch);
+    for (;;) {
+      uint8_t* records;
+      size_t count;
+      uint64_t offset;
+      if (!batches.next(&records, &count, &offset, &err)) {
+        return problem(Msg::kErrorReading, s.config_path, err);
+      }
+      if (count == 0) {
+        return {};
+      }
+      for (size_t k = 0; k < count; ++k, ++f->record_count) {
+        const uint8_t* r = records + k * kRecordSize;
+        // A record whose description has no NUL is no area record: a text
+        // file given as -c would otherwise be written into.
+        if (!std::memchr(r, 0, kDescription.width)) {
+          return with_number(Msg::kNotAreaFile, s.config_path,
+                             long(f->record_count + 1));
+        }
+        if (wants_tags &&
+            !add_wanted_tag(&f->tags, decode_text(r, kTag), &err)) {
+          return problem(Msg::kErrorReading, s.config_path, err);
+        }
+        for (size_t i = 0; i < kAreaListCount; ++i) {
+          if (!s.area_list_paths[i].empty()) {
+            lines.clear();
+            kAreaListFormats[i].append_lines(r, &lines);
+            f->area_list_room[i] += lines.size();
+          }
+        }
+      }
+    }
   } catch (const std::bad_alloc&) {
-    *err = reason(ENOMEM);
-    return false;
+    return problem(Msg::kConfigNotOpened, s.config_path, reason(ENOMEM));
   }
-  return file.read_some(0, bytes->get(), size, got, err);
 }
 
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f) {
@@ -57,24 +99,7 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (f->config.lock(writes) == platform::LockResult::kBusy) {
     return problem(Msg::kInUse, s.config_path);
   }
-  size_t got;
-  if (!read_whole(f->config, &f->records, size_t(f->config.size()), &got,
-                  &err)) {
-    return problem(err == reason(ENOMEM) ? Msg::kConfigNotOpened
-                                         : Msg::kErrorReading,
-                   s.config_path, err);
-  }
-  f->byte_count = got;
-  f->record_count = got / kRecordSize;
-  // A record whose description has no NUL is no area record: a text file
-  // given as -c would otherwise be written into.
-  for (size_t k = 0; k < f->record_count; ++k) {
-    if (!std::memchr(f->records.get() + k * kRecordSize, 0,
-                     kDescription.width)) {
-      return with_number(Msg::kNotAreaFile, s.config_path, long(k + 1));
-    }
-  }
-  return {};
+  return read_records(s, f);
 }
 
 Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
@@ -128,18 +153,15 @@ Problem same_files(const std::vector<Role>& roles) {
   return {};
 }
 
-// The bytes each replaced file will take, known before the prompt: the
-// index has an entry per record, the area lists' lines come from fields
-// the run never changes, and the backup is the configuration file.
-uint64_t area_list_room(const RunFiles& f, size_t i) {
-  std::string text;
-  for (size_t k = 0; k < f.record_count; ++k) {
-    kAreaListFormats[i].append_lines(f.records.get() + k * kRecordSize, &text);
-  }
-  return text.size();
-}
-
 Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
+  try {
+    f->index_bytes.reserve(f->record_count * kIndexEntrySize);
+    for (size_t i = 0; i < kAreaListCount; ++i) {
+      f->area_list_bytes[i].reserve(f->area_list_room[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    return problem(Msg::kIndexNotOpened, f->index.path, reason(ENOMEM));
+  }
   // The configuration file's own rewrite must not cross ulimit -f either.
   if (f->config.size() > platform::file_size_limit()) {
     return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
@@ -155,7 +177,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     Replaced& r = *f->area_lists[i];
-    if (r.wanted && !make_room(mode, f->env, &r, area_list_room(*f, i),
+    if (r.wanted && !make_room(mode, f->env, &r, f->area_list_room[i],
                                nullptr, &needs, &step, &folder, &err)) {
       return step == platform::ReplaceStep::kSpace
                  ? problem(Msg::kErrorWriting, r.path, err)
@@ -215,8 +237,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   platform::FileId list_id, index_id;
   f->use_list = !s.list_path.empty();
   if (f->use_list) {
-    if (Problem p = open_list(f->env, s, f->records.get(), f->record_count,
-                              &f->tags, &f->list_marked, &list_id)) {
+    if (Problem p = open_list(f->env, s, &f->tags, &f->list_marked, &list_id)) {
       return p;
     }
   }
@@ -251,12 +272,3 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   return make_rooms(s, mode, f);
 }
 
-bool reread_records(RunFiles* f, std::string* err) {
-  size_t got;
-  if (!f->config.read_some(0, f->records.get(),
-                           f->record_count * kRecordSize, &got, err)) {
-    return false;
-  }
-  f->record_count = got / kRecordSize;
-  return true;
-}

@@ -20,16 +20,17 @@ struct RunFiles {
 
   platform::Env& env;
   platform::ByteFile config;
-  // The configuration file's whole records, as read; the pass changes them
-  // in place.
-  std::unique_ptr<uint8_t[]> records;
-  size_t record_count = 0;
-  size_t byte_count = 0;  // the whole file, a trailing piece with it
+  size_t record_count = 0;  // its whole records
+  uint64_t area_list_room[kAreaListCount] = {};  // the bytes each list takes
   bool use_list = false;
   // The tags the run looks up, with what the list gives each.
   WantedTags tags;
   long list_marked = -1;  // UTF-8 list: characters made "?"; else -1
   Replaced index;
+  // The bytes of the index and of the area lists, built by the pass: their
+  // room is taken before the prompt.
+  std::string index_bytes;
+  std::string area_list_bytes[kAreaListCount];
   std::unique_ptr<Replaced> area_lists[kAreaListCount];
   Replaced backup;
 };
@@ -42,6 +43,5 @@ struct RunFiles {
 Problem open_run_files(const RunSettings& settings, RunMode mode,
                        RunFiles* files);
 
-// Reads the configuration file's whole records again, as they now stand on
-// disk.
-bool reread_records(RunFiles* files, std::string* err);
+// How many records are read, and written back, at a time.
+constexpr size_t kRecordsPerBatch = 512;

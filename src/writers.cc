@@ -2,45 +2,60 @@
 
 #include "record/layout.h"
 
-// Changed records are gathered into runs of neighbours of at most this many
-// bytes before they are written.
-constexpr uint64_t kBatchBytes = 256 * 1024;
-
-bool DiskWriter::write_record(uint64_t offset, const uint8_t*, const uint8_t*,
-                              std::string* err) {
-  if (end_ != start_ && (offset != end_ || end_ - start_ >= kBatchBytes) &&
-      !flush(err)) {
-    return false;
+bool DiskWriter::write_record(uint64_t offset, const uint8_t*,
+                              const uint8_t* after, std::string* err) {
+  bool follows = size_ > 0 && offset == start_ + size_ && after == bytes_ + size_;
+  if (!follows) {
+    if (!end_batch(err)) {
+      return false;
+    }
+    start_ = offset;
+    bytes_ = after;
   }
-  if (end_ == start_) {
-    start_ = end_ = offset;
-  }
-  end_ = offset + kRecordSize;
+  size_ += kRecordSize;
   return true;
 }
 
-bool DiskWriter::flush(std::string* err) {
-  if (end_ == start_) {
+bool DiskWriter::end_batch(std::string* err) {
+  if (size_ == 0) {
     return true;
   }
-  size_t n = size_t(end_ - start_);
-  bool ok = config_.write_at(start_, records_ + start_, n, err);
+  bool ok = config_.write_at(start_, bytes_, size_, err);
   // The disk can take these while the pass goes on, rather than all at
   // the sync that ends it.
   if (ok) {
-    config_.start_writeback(start_, n);
+    config_.start_writeback(start_, size_);
   }
-  start_ = end_ = 0;
+  size_ = 0;
   return ok;
 }
 
 bool DiskWriter::finish_records(std::string* err) {
-  return flush(err) && config_.sync(err);
+  return end_batch(err) && config_.sync(err);
 }
 
 bool DiskWriter::replace(platform::ReplacementFile* file,
                          std::string_view bytes, std::string* err) {
   return file->write(bytes, err) && file->commit(err);
+}
+
+bool DiskWriter::copy(platform::ReplacementFile* file, platform::ByteFile& from,
+                      std::string* err) {
+  std::vector<char> piece(1 << 18);
+  uint64_t at = 0;
+  for (;;) {
+    size_t got;
+    if (!from.read_some(at, piece.data(), piece.size(), &got, err)) {
+      return false;
+    }
+    if (got == 0) {
+      return file->commit(err);
+    }
+    if (!file->write(std::string_view(piece.data(), got), err)) {
+      return false;
+    }
+    at += got;
+  }
 }
 
 bool DryRunWriter::write_record(uint64_t, const uint8_t* before,
@@ -49,21 +64,27 @@ bool DryRunWriter::write_record(uint64_t, const uint8_t* before,
   return true;
 }
 
+bool DryRunWriter::end_batch(std::string*) { return true; }
+
 bool DryRunWriter::finish_records(std::string*) { return true; }
 
-bool DryRunWriter::replace(platform::ReplacementFile* file,
-                           std::string_view bytes, std::string*) {
-  files_.emplace_back(file, std::string(bytes));
+bool DryRunWriter::replace(platform::ReplacementFile* file, std::string_view,
+                           std::string*) {
+  files_.push_back(file);
   return true;
 }
 
-const std::string& DryRunWriter::bytes_for(
-    const platform::ReplacementFile* file) const {
-  static const std::string kNone;
-  for (const auto& [which, bytes] : files_) {
+bool DryRunWriter::copy(platform::ReplacementFile* file, platform::ByteFile&,
+                        std::string*) {
+  files_.push_back(file);
+  return true;
+}
+
+bool DryRunWriter::replaces(const platform::ReplacementFile* file) const {
+  for (const platform::ReplacementFile* which : files_) {
     if (which == file) {
-      return bytes;
+      return true;
     }
   }
-  return kNone;
+  return false;
 }

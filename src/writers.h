@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/byte_file.h"
 #include "platform/replacement_file.h"
@@ -14,44 +16,49 @@
 class Writer {
  public:
   virtual ~Writer() = default;
-  // A changed record: its bytes `after` lie at `offset` of the records in
-  // memory, and stay there until finish_records().
+  // A changed record, to go at `offset` of the configuration file; its
+  // bytes `after` stay where they are until end_batch().
   virtual bool write_record(uint64_t offset, const uint8_t* before,
                             const uint8_t* after, std::string* err) = 0;
   // Whether write_record() wants the records' bytes before the rules.
   virtual bool wants_before() const { return false; }
+  // Writes what write_record() was handed.
+  virtual bool end_batch(std::string* err) = 0;
   // Every record written is on disk.
   virtual bool finish_records(std::string* err) = 0;
   // Replaces a file whole with `bytes`.
   virtual bool replace(platform::ReplacementFile* file, std::string_view bytes,
                        std::string* err) = 0;
+  // Replaces a file whole with the bytes of `from`, read in pieces.
+  virtual bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
+                    std::string* err) = 0;
 };
 
 // Writes changed records back in place, each run of neighbouring ones in one
-// call straight from the records in memory, and replaces files for real.
-// Records lie on 512-byte boundaries, so they never straddle a page: a
-// write cut short by a crash leaves each record wholly old or wholly new.
+// call straight from where the pass changed them, and replaces files for
+// real.  Records lie on 512-byte boundaries, so they never straddle a page:
+// a write cut short by a crash leaves each record wholly old or wholly new.
 class DiskWriter : public Writer {
  public:
-  DiskWriter(platform::ByteFile& config, const uint8_t* records)
-      : config_(config), records_(records) {}
+  explicit DiskWriter(platform::ByteFile& config) : config_(config) {}
   bool write_record(uint64_t offset, const uint8_t* before,
                     const uint8_t* after, std::string* err) override;
+  bool end_batch(std::string* err) override;
   bool finish_records(std::string* err) override;
   bool replace(platform::ReplacementFile* file, std::string_view bytes,
                std::string* err) override;
+  bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
+            std::string* err) override;
 
  private:
-  bool flush(std::string* err);
-
   platform::ByteFile& config_;
-  const uint8_t* records_;
   uint64_t start_ = 0;
-  uint64_t end_ = 0;
+  const uint8_t* bytes_ = nullptr;
+  size_t size_ = 0;
 };
 
-// Writes nothing: hands each changed record to `changed`, and keeps the
-// bytes each replaced file would get.
+// Writes nothing: hands each changed record to `changed`, and notes which
+// files would be replaced.
 class DryRunWriter : public Writer {
  public:
   explicit DryRunWriter(
@@ -60,13 +67,16 @@ class DryRunWriter : public Writer {
   bool write_record(uint64_t offset, const uint8_t* before,
                     const uint8_t* after, std::string* err) override;
   bool wants_before() const override { return true; }
+  bool end_batch(std::string* err) override;
   bool finish_records(std::string* err) override;
   bool replace(platform::ReplacementFile* file, std::string_view bytes,
                std::string* err) override;
-  // What replace() was given for `file`.
-  const std::string& bytes_for(const platform::ReplacementFile* file) const;
+  bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
+            std::string* err) override;
+  // Whether `file` would have been replaced.
+  bool replaces(const platform::ReplacementFile* file) const;
 
  private:
   std::function<void(const uint8_t*, const uint8_t*)> changed_;
-  std::vector<std::pair<const platform::ReplacementFile*, std::string>> files_;
+  std::vector<const platform::ReplacementFile*> files_;
 };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "desc_table.h"
 #include "fault_env.h"
@@ -13,6 +15,21 @@
 #include "writers.h"
 
 namespace {
+
+// Hands out `records` in batches of 512, as a run reads them, then the
+// end.
+NextRecords whole(std::vector<uint8_t>* records) {
+  auto next = std::make_shared<size_t>(0);
+  return [records, next](uint8_t** at, size_t* count, uint64_t* offset,
+                         std::string*) {
+    size_t total = records->size() / 512;
+    *count = std::min<size_t>(512, total - *next);
+    *at = records->data() + *next * 512;
+    *offset = *next * 512;
+    *next += *count;
+    return true;
+  };
+}
 
 // What a pass did: its end, one word per event, and the records as they
 // stand in memory afterwards.
@@ -58,8 +75,7 @@ Pass run_in_memory(
   };
   hooks.keep_before = true;
   hooks.stop = stop;
-  pass.result =
-      run_update_phase(settings, records.data(), count, hooks);
+  pass.result = run_update_phase(settings, whole(&records), hooks);
   pass.records.assign(records.begin(), records.end());
   return pass;
 }
@@ -77,7 +93,7 @@ PassEnd run_on_file(const RunSettings& settings, const DescList* list,
   std::string bytes = read_file(path);
   size_t count = bytes.size() / 512;
   std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
-  DiskWriter writer(config, records.data());
+  DiskWriter writer(config);
   PassHooks hooks;
   if (list) {
     hooks.lookup = [list](std::string_view tag, std::string_view* description) {
@@ -89,8 +105,8 @@ PassEnd run_on_file(const RunSettings& settings, const DescList* list,
     return writer.write_record(offset, before, after, e);
   };
   hooks.keep_before = writer.wants_before();
-  PassResult result =
-      run_update_phase(settings, records.data(), count, hooks);
+  hooks.batch_done = [&writer](std::string* e) { return writer.end_batch(e); };
+  PassResult result = run_update_phase(settings, whole(&records), hooks);
   *err = result.err;
   std::string finish_err;
   bool ok = writer.finish_records(&finish_err);
@@ -184,7 +200,7 @@ TEST(DiskWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
       std::string err;
       ASSERT_TRUE(file.open(dir.file("SYSMSG.DAT"), true, &err)) << err;
       std::vector<uint8_t> records(expected.begin(), expected.end());
-      DiskWriter writer(file, records.data());
+      DiskWriter writer(file);
       for (size_t k = 0; k < n; ++k) {
         if (p.changed(k, n)) {
           ASSERT_TRUE(writer.write_record(
@@ -386,13 +402,13 @@ TEST(Passes, WriteFailuresStopThePass) {
       {"all areas, the second write fails",
        {"-rN"}, 2, 0, PassEnd::kWriteError, true, kBatchBytes},
       {"all areas, the last write fails",
-       {"-rN"}, 3, 0, PassEnd::kDone, false, 2 * kBatchBytes},
+       {"-rN"}, 3, 0, PassEnd::kWriteError, true, 2 * kBatchBytes},
       // 100,000 bytes a call: the first write takes three calls, and the
       // second call of the second write fails.
       {"all areas, short writes resumed, then a failure",
        {"-rN"}, 5, 100000, PassEnd::kWriteError, true, kBatchBytes + 100000},
       {"one area, its write fails",
-       {"-aT600", "-rN"}, 1, 0, PassEnd::kDone, false, 0},
+       {"-aT600", "-rN"}, 1, 0, PassEnd::kWriteError, true, 0},
       {"all areas, every write short",
        {"-rN"}, 1000000, 4096, PassEnd::kDone, true, kAreas * kRecordSize},
   };

@@ -439,9 +439,13 @@ TEST(Refusals, StandardOutputClosedOrFailing) {
 // Memory that cannot be had is a refusal, not a crash: the run used to end
 // in an uncaught std::bad_alloc and status 134.
 TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than this";
+#endif
   TempDir dir;
-  // A configuration file of 256 MiB: its records cannot be read into 200
-  // MiB of address space.
+  // A configuration file of 256 MiB (sparse, every record empty): its
+  // index takes 11.5 MB, which 12 MB of address space cannot hold beside
+  // the tool itself.
   {
     FILE* f = std::fopen(dir.file("SYSMSG.DAT").c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -449,13 +453,29 @@ TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
     std::fclose(f);
   }
   write_file(dir.file("SYSMSG.IDX"), "");
-  auto before = snapshot(dir);
-  RunResult r = run_limited(dir, "--as=200000000", {"-cSYSMSG.DAT", "-q"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors,
-            "\nUnable to open SYSMSG.DAT LORA message areas configuration file "
-            "(Cannot allocate memory).\n");
-  EXPECT_EQ(snapshot(dir), before);
+  // Its bytes are not read into the test: its size and time tell.
+  auto state = [&dir] {
+    struct stat st;
+    stat(dir.file("SYSMSG.DAT").c_str(), &st);
+    return std::to_string(st.st_size) + " " + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_mtim.tv_nsec) + " " +
+           std::to_string(list_folder(dir.path()).size());
+  };
+  std::string before = state();
+  for (bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "previewed" : "run");
+    std::vector<std::string> args = {"-cSYSMSG.DAT", "-q"};
+    if (preview) {
+      args.push_back("-n");
+    }
+    RunResult r = run_limited(dir, "--as=12000000", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors,
+              "\nUnable to open SYSMSG.IDX index file (Cannot allocate "
+              "memory).\n");
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), "");
+  }
 }
 
 }  // namespace

@@ -8,21 +8,18 @@
 
 namespace {
 
-PassResult ended(PassEnd end, std::string err = "") {
-  return PassResult{end, std::move(err)};
-}
-
-// Applies the rules to the record at `r`, record `k`, and hands it on when
-// a rule wrote into it.
+// Applies the rules to the record at `r`, which lies at `offset`, and
+// hands it on when a rule wrote into it.  The single-area pass (`always`)
+// ends both texts it was given a value for, whether or not the rule copied
+// it, and writes the record back even unchanged.
 bool update(const RunSettings& s, std::string_view description, uint8_t* r,
-            size_t k, bool always, const PassHooks& hooks, std::string* err) {
+            uint64_t offset, bool always, const PassHooks& hooks,
+            std::string* err) {
   uint8_t before[kRecordSize];
   if (hooks.keep_before) {
     std::memcpy(before, r, kRecordSize);
   }
   bool changed = apply_update_rules(s, description, r);
-  // The single-area pass ends both texts it was given a value for, whether
-  // or not the rule copied it, and writes the record back even unchanged.
   if (always) {
     if (!description.empty()) {
       r[kDescription.end() - 1] = 0;
@@ -34,39 +31,31 @@ bool update(const RunSettings& s, std::string_view description, uint8_t* r,
   if (!(changed || always) || !hooks.changed) {
     return true;
   }
-  return hooks.changed(uint64_t(k) * kRecordSize,
-                       hooks.keep_before ? before : nullptr, r, err);
+  return hooks.changed(offset, hooks.keep_before ? before : nullptr, r, err);
 }
 
-PassResult single_area_pass(const RunSettings& s, uint8_t* records,
-                            size_t count, const PassHooks& hooks) {
-  size_t k = find_tagged(records, count, s.search_tag_text);
-  if (k == count) {
-    return ended(PassEnd::kTagNotInConfig);
-  }
-  std::string_view description = s.field('u').text;
-  if (hooks.lookup && !hooks.lookup(s.search_tag_text, &description)) {
-    return ended(PassEnd::kTagNotInList);
-  }
-  std::string err;
-  if (!update(s, description, records + k * kRecordSize, k, true, hooks,
-              &err)) {
-    return ended(PassEnd::kWriteError, err);
-  }
-  return ended(PassEnd::kDone);
-}
+// What the pass does with one record; false when it has to end.
+struct Pass {
+  Pass(const RunSettings& settings, const PassHooks& h)
+      : s(settings), hooks(h), single(!settings.search_tag.empty()) {}
+  const RunSettings& s;
+  const PassHooks& hooks;
+  bool single;
+  bool matched = false;
+  bool stopped = false;
+  PassResult result;
 
-PassResult all_areas_pass(const RunSettings& s, uint8_t* records, size_t count,
-                          const PassHooks& hooks) {
-  std::string err;
-  if (hooks.start) {
-    hooks.start();
-  }
-  for (size_t k = 0; k < count; ++k) {
-    if (hooks.stop && hooks.stop()) {
-      return ended(PassEnd::kStopped);
+  bool record(uint8_t* r, uint64_t offset) {
+    if (single) {
+      return single_area(r, offset);
     }
-    uint8_t* r = records + k * kRecordSize;
+    if (!stopped && hooks.stop && hooks.stop()) {
+      stopped = true;
+      result.end = PassEnd::kStopped;
+    }
+    if (stopped) {
+      return true;
+    }
     std::string_view tag = decode_text(r, kTag);
     if (hooks.area) {
       hooks.area(tag);
@@ -75,29 +64,71 @@ PassResult all_areas_pass(const RunSettings& s, uint8_t* records, size_t count,
     if (hooks.lookup && hooks.lookup(tag, &description) && hooks.found) {
       hooks.found(tag, description);
     }
-    if (!update(s, description, r, k, false, hooks, &err)) {
-      return ended(PassEnd::kWriteError, err);
-    }
+    return written(update(s, description, r, offset, false, hooks,
+                          &result.err));
   }
-  return ended(PassEnd::kDone);
-}
+
+  bool single_area(uint8_t* r, uint64_t offset) {
+    if (matched || !tagged(r, s.search_tag_text)) {
+      return true;
+    }
+    matched = true;
+    std::string_view description = s.field('u').text;
+    if (hooks.lookup && !hooks.lookup(s.search_tag_text, &description)) {
+      result.end = PassEnd::kTagNotInList;
+      return true;
+    }
+    return written(update(s, description, r, offset, true, hooks,
+                          &result.err));
+  }
+
+  bool written(bool ok) {
+    if (!ok) {
+      result.end = PassEnd::kWriteError;
+    }
+    return ok;
+  }
+};
 
 }  // namespace
 
-size_t find_tagged(const uint8_t* records, size_t count,
-                   std::string_view tag) {
-  size_t k = 0;
-  while (k < count &&
-         !equal_ignoring_case(tag, decode_text(records + k * kRecordSize, kTag))) {
-    ++k;
-  }
-  return k;
+bool tagged(const uint8_t* record, std::string_view tag) {
+  return equal_ignoring_case(tag, decode_text(record, kTag));
 }
 
-PassResult run_update_phase(const RunSettings& s, uint8_t* records,
-                            size_t count, const PassHooks& hooks) {
-  if (!s.search_tag.empty()) {
-    return single_area_pass(s, records, count, hooks);
+PassResult run_update_phase(const RunSettings& s, const NextRecords& next,
+                            const PassHooks& hooks) {
+  Pass pass(s, hooks);
+  if (!pass.single && hooks.start) {
+    hooks.start();
   }
-  return all_areas_pass(s, records, count, hooks);
+  for (;;) {
+    uint8_t* records;
+    size_t count;
+    uint64_t offset;
+    if (!next(&records, &count, &offset, &pass.result.err)) {
+      pass.result.end = PassEnd::kReadError;
+      return pass.result;
+    }
+    if (count == 0) {
+      break;
+    }
+    for (size_t k = 0; k < count; ++k) {
+      uint8_t* r = records + k * kRecordSize;
+      if (!pass.record(r, offset + k * kRecordSize)) {
+        return pass.result;
+      }
+      if (hooks.visit) {
+        hooks.visit(r);
+      }
+    }
+    if (hooks.batch_done && !hooks.batch_done(&pass.result.err)) {
+      pass.result.end = PassEnd::kWriteError;
+      return pass.result;
+    }
+  }
+  if (pass.single && !pass.matched) {
+    pass.result.end = PassEnd::kTagNotInConfig;
+  }
+  return pass.result;
 }

@@ -38,6 +38,7 @@ enum class Msg {
   kTagNotInList,     // a: tag, b: name
   kAreaListLeft,     // a: the list's noun, b: name
   kInterrupted,
+  kOutOfMemory,
 };
 
 struct Problem {

@@ -252,8 +252,15 @@ std::FILE* out() { return g_out ? g_out : stdout; }
 std::FILE* err() { return g_err ? g_err : stderr; }
 
 bool out_is_terminal() {
-  int fd = fileno(out());
-  return fd >= 0 && isatty(fd);
+  // Asked for every record's progress line: once is enough.
+  static std::FILE* asked = nullptr;
+  static bool terminal = false;
+  if (asked != out()) {
+    asked = out();
+    int fd = fileno(asked);
+    terminal = fd >= 0 && isatty(fd);
+  }
+  return terminal;
 }
 
 bool speaks_utf8() {

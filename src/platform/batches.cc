@@ -1,0 +1,18 @@
+#include "platform/batches.h"
+
+namespace platform {
+
+bool Batches::next(uint8_t** records, size_t* count, uint64_t* offset,
+                   std::string* err) {
+  size_t got;
+  if (!file_.read_some(at_, buffer_.data(), buffer_.size(), &got, err)) {
+    return false;
+  }
+  *records = buffer_.data();
+  *count = got / record_size_;
+  *offset = at_;
+  at_ += *count * record_size_;
+  return true;
+}
+
+}  // namespace platform

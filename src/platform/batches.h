@@ -1,0 +1,36 @@
+// A file of fixed-size records read a batch at a time, into one buffer that
+// is reused, so that a big file takes no more memory than a small one and
+// the buffer stays in the processor's cache.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/byte_file.h"
+
+namespace platform {
+
+class Batches {
+ public:
+  Batches(ByteFile& file, size_t record_size, size_t per_batch)
+      : file_(file), record_size_(record_size), buffer_(record_size * per_batch) {}
+
+  // The next batch: `*count` whole records at `*records`, the first at
+  // `*offset` of the file; the caller may change them in place until the
+  // next call.  *count is 0 at the end; a trailing piece shorter than a
+  // record is never handed out.
+  bool next(uint8_t** records, size_t* count, uint64_t* offset,
+            std::string* err);
+  // Starts again from the first record.
+  void rewind() { at_ = 0; }
+
+ private:
+  ByteFile& file_;
+  size_t record_size_;
+  std::vector<uint8_t> buffer_;
+  uint64_t at_ = 0;
+};
+
+}  // namespace platform

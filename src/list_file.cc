@@ -1,4 +1,4 @@
-#include "list_file.h"
+#include "run_files.h"
 
 #include <errno.h>
 #include <string.h>
@@ -8,9 +8,6 @@
 #include "platform/byte_file.h"
 #include "platform/dos_names.h"
 
-// Streams the list through the wanted tags.  A list that is UTF-8 text with
-// a byte of 0x80 or above (published so today) is read a second time,
-// converted to the board's code page.
 Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
                   long* marked_out, platform::FileId* id) {
   std::string found;

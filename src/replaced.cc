@@ -1,4 +1,4 @@
-#include "replaced.h"
+#include "run_files.h"
 
 #include <errno.h>
 #include <string.h>

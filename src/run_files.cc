@@ -13,7 +13,6 @@
 #include "export/area_list.h"
 #include "export/derived_names.h"
 #include "export/index_entry.h"
-#include "list_file.h"
 #include "platform/dos_names.h"
 #include "platform/batches.h"
 #include "record/coding.h"

@@ -5,226 +5,12 @@
 #include <memory>
 
 #include "base/text.h"
+#include "desclist/list_line.h"
 
 namespace {
 
 constexpr char kByteOrderMark[] = "\xef\xbb\xbf";
 constexpr size_t kMarkSize = 3;
-
-// How far the line in hand has been read.  A line is read byte by byte only
-// up to its tag, and past it only for a wanted tag still without a
-// description; it may be read in several calls, as it can lie across any
-// number of pieces.
-enum class Phase : uint8_t {
-  kLead,  // white space before the tag
-  kTag,
-  kLookup,  // the tag is complete, and not yet looked up
-  kGap,     // white space between the tag and the description
-  kDesc,    // the description, kept up to its cut
-  kDone,    // the description is known; the rest of the line does not matter
-  kSkip,    // the line gives nothing the table wants
-};
-
-struct Line {
-  Phase phase = Phase::kLead;
-  uint8_t tag_size = 0;
-  uint8_t desc_size = 0;
-  // A byte other than white space follows the kept bytes of the
-  // description, so the cut falls inside it and the kept bytes stand as
-  // they are; without one they are trimmed at the end of the line.
-  bool more = false;
-  int entry = -1;  // the wanted entry of the tag, from kGap on
-  // Upper-cased, copied a word at a time, with room for the hash to read
-  // whole words.
-  char tag[kPaddedTagMost];
-  char desc[kFoundDescriptionMost];
-};
-
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-constexpr uint64_t kEveryByte = 0x0101010101010101u;
-constexpr uint64_t kTopBits = 0x80 * kEveryByte;
-constexpr uint64_t kLowBits = 0x7f * kEveryByte;
-
-// The top bit of each byte of `w` below 0x21: the blanks, NUL, carriage
-// return and the other control bytes.  A byte never carries into the next,
-// so every bit is exact.
-inline uint64_t control_bytes(uint64_t w) {
-  uint64_t from_bang = (w & kLowBits) + (0x80 - '!') * kEveryByte;
-  return ~(from_bang | w) & kTopBits;
-}
-
-// The top bit of each NUL byte of `w`, exactly.
-inline uint64_t zero_bytes(uint64_t w) {
-  return ~(((w & kLowBits) + kLowBits) | w) & kTopBits;
-}
-
-// `w` with the bytes a to z taken as A to Z.
-inline uint64_t upper_word(uint64_t w) {
-  uint64_t low = w & kLowBits;
-  uint64_t from_a = low + (0x80 - 'a') * kEveryByte;
-  uint64_t past_z = low + (0x80 - 'z' - 1) * kEveryByte;
-  uint64_t letters = from_a & ~past_z & ~w & kTopBits;
-  return w ^ (letters >> 2);
-}
-
-// Reads the bytes [p, e) of the line in hand, which hold no line feed, and
-// gives where it stopped: at `e`, or just after the tag's blank when the
-// tag is complete and must be looked up (kLookup), or wherever the rest of
-// the line stopped mattering (kDone, kSkip).  Carriage returns are skipped
-// where they would count: in the tag and in the description.  Elsewhere
-// they are white space, which is skipped or trimmed anyway.  The phases
-// follow one another in order, and each may stop at the end of the bytes,
-// to go on with the next call.
-const char* feed(Line* line, const char* p, const char* e) {
-  if (line->phase == Phase::kLead) {
-    while (p < e && is_white(*p)) {
-      ++p;
-    }
-    if (p == e) {
-      return p;
-    }
-    if (*p == '\0') {
-      line->phase = Phase::kSkip;
-      return p;
-    }
-    line->phase = Phase::kTag;
-  }
-  if (line->phase == Phase::kTag) {
-    size_t size = line->tag_size;
-    for (;;) {
-      // Eight bytes at a time up to the first byte that may end the tag or
-      // be dropped from it.  A tag longer than any wanted one is not
-      // wanted.
-      while (e - p >= 8 && size <= kWantedTagMost) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        uint64_t stops = control_bytes(word);
-        size_t take = stops ? size_t(__builtin_ctzll(stops)) / 8 : 8;
-        word = upper_word(word);
-        std::memcpy(line->tag + size, &word, 8);
-        size += take;
-        p += take;
-        if (take < 8) {
-          break;
-        }
-      }
-      if (size > kWantedTagMost) {
-        line->phase = Phase::kSkip;
-        return p;
-      }
-      if (p == e) {
-        line->tag_size = uint8_t(size);
-        return p;
-      }
-      char c = *p;
-      if (is_blank(c)) {
-        break;
-      }
-      ++p;
-      if (c == '\r') {
-        continue;
-      }
-      // A NUL ends the line before its description.
-      if (c == '\0' || size == kWantedTagMost) {
-        line->phase = Phase::kSkip;
-        return p;
-      }
-      line->tag[size++] = upper_ascii(c);
-    }
-    line->tag_size = uint8_t(size);
-    line->phase = Phase::kLookup;
-    return p + 1;  // after the blank
-  }
-  if (line->phase == Phase::kGap) {
-    while (p < e && is_white(*p)) {
-      ++p;
-    }
-    if (p == e) {
-      return p;
-    }
-    if (*p == '\0') {
-      line->phase = Phase::kSkip;
-      return p;
-    }
-    line->phase = Phase::kDesc;
-  }
-  if (line->phase == Phase::kDesc) {
-    size_t size = line->desc_size;
-    // Eight bytes at a time while they hold no NUL and no carriage return
-    // and the description has room for all of them.
-    while (e - p >= 8 && size + 8 <= kFoundDescriptionMost) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (zero_bytes(word) | zero_bytes(word ^ ('\r' * kEveryByte))) {
-        break;
-      }
-      std::memcpy(line->desc + size, &word, 8);
-      size += 8;
-      p += 8;
-    }
-    for (; p < e; ++p) {
-      char c = *p;
-      if (c == '\0') {
-        line->phase = Phase::kDone;
-        break;
-      }
-      if (c == '\r') {
-        continue;
-      }
-      if (size < kFoundDescriptionMost) {
-        line->desc[size++] = c;
-      } else if (!is_white(c)) {
-        line->more = true;
-        line->phase = Phase::kDone;
-        break;
-      }
-    }
-    line->desc_size = uint8_t(size);
-  }
-  return p;
-}
-
-// Looks up the complete tag of `line`, whose hash is `hash`: a wanted tag
-// without a description goes on to its description, any other skips the
-// rest of the line.
-void look_up(const WantedTags& tags, Line* line, uint64_t hash) {
-  line->entry = find_wanted_entry(tags, line->tag, line->tag_size, hash);
-  line->phase = line->entry >= 0 && !tags.entries[size_t(line->entry)].found
-                    ? Phase::kGap
-                    : Phase::kSkip;
-}
-
-// Reads the bytes [p, e) of the line in hand, looking its tag up as soon as
-// it is complete.
-void feed_and_look_up(const WantedTags& tags, Line* line, const char* p,
-                      const char* e) {
-  p = feed(line, p, e);
-  if (line->phase == Phase::kLookup) {
-    look_up(tags, line, wanted_key_hash(line->tag, line->tag_size));
-    feed(line, p, e);
-  }
-}
-
-// The line in hand has ended: its description, if it has one, goes to its
-// entry, and the next line starts afresh.
-void finish(WantedTags* tags, Line* line) {
-  if (line->phase == Phase::kDesc || line->phase == Phase::kDone) {
-    size_t size = line->desc_size;
-    if (!line->more) {
-      while (size > 0 && is_white(line->desc[size - 1])) {
-        --size;
-      }
-    }
-    set_found_description(tags, line->entry,
-                          std::string_view(line->desc, size));
-  }
-  line->phase = Phase::kLead;
-  line->tag_size = 0;
-  line->desc_size = 0;
-  line->more = false;
-  line->entry = -1;
-}
 
 bool holds_high_byte(const char* p, const char* e) {
   unsigned char any = 0;
@@ -275,7 +61,7 @@ bool read_again(Scan* s, uint64_t start, uint64_t end, std::string* err) {
 // The line in hand ends at `end` in the list.
 bool end_line(Scan* s, uint64_t end, std::string* err) {
   if (!s->converting || !s->line_high) {
-    finish(s->tags, &s->line);
+    finish_line(s->tags, &s->line);
     return true;
   }
   // What was read of the line goes; the line is handed over whole, and what
@@ -290,9 +76,9 @@ bool end_line(Scan* s, uint64_t end, std::string* err) {
   s->converted.clear();
   s->hooks.convert(s->whole, &s->converted);
   s->line = Line();
-  feed_and_look_up(*s->tags, &s->line, s->converted.data(),
+  feed_and_look_up_line(*s->tags, &s->line, s->converted.data(),
                    s->converted.data() + s->converted.size());
-  finish(s->tags, &s->line);
+  finish_line(s->tags, &s->line);
   s->line_high = false;
   return true;
 }
@@ -308,7 +94,7 @@ const char* take_whole_lines(WantedTags* tags, const char* p, const char* end) {
   constexpr size_t kGroup = 16;
   struct Pending {
     Line line;
-    const char* rest;  // what feed() left of the line
+    const char* rest;  // what feed_line() left of the line
     const char* stop;  // the line's line feed
     uint64_t hash;
   };
@@ -324,7 +110,7 @@ const char* take_whole_lines(WantedTags* tags, const char* p, const char* end) {
         break;
       }
       Pending& g = group[n];
-      g.rest = feed(&g.line, q, nl);
+      g.rest = feed_line(&g.line, q, nl);
       g.stop = nl;
       if (g.line.phase == Phase::kLookup) {
         g.hash = wanted_key_hash(g.line.tag, g.line.tag_size);
@@ -344,10 +130,10 @@ const char* take_whole_lines(WantedTags* tags, const char* p, const char* end) {
     for (size_t i = 0; i < n; ++i) {
       Pending& g = group[i];
       if (g.line.phase == Phase::kLookup) {
-        look_up(*tags, &g.line, g.hash);
-        feed(&g.line, g.rest, g.stop);
+        look_up_tag(*tags, &g.line, g.hash);
+        feed_line(&g.line, g.rest, g.stop);
       }
-      finish(tags, &g.line);
+      finish_line(tags, &g.line);
     }
     p = q;
     if (n < kGroup) {
@@ -362,7 +148,7 @@ void continue_line(Scan* s, const char* p, const char* e) {
     s->line_high = holds_high_byte(p, e);
   }
   if (s->line.phase < Phase::kDone) {
-    feed_and_look_up(*s->tags, &s->line, p, e);
+    feed_and_look_up_line(*s->tags, &s->line, p, e);
   }
 }
 

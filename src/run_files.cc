@@ -63,9 +63,12 @@ Problem read_records(const RunSettings& s, RunFiles* f) {
           return with_number(Msg::kNotAreaFile, s.config_path,
                              long(f->record_count + 1));
         }
-        if (wants_tags &&
-            !add_wanted_tag(&f->tags, decode_text(r, kTag), &err)) {
-          return problem(Msg::kErrorReading, s.config_path, err);
+        int entry;
+        if (wants_tags) {
+          if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err, &entry)) {
+            return problem(Msg::kErrorReading, s.config_path, err);
+          }
+          f->record_entries.push_back(int16_t(entry));
         }
         for (size_t i = 0; i < kAreaListCount; ++i) {
           if (!s.area_list_paths[i].empty()) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/problem.h"
 #include "base/settings.h"
@@ -65,8 +66,10 @@ struct RunFiles {
   size_t record_count = 0;  // its whole records
   uint64_t area_list_room[kAreaListCount] = {};  // the bytes each list takes
   bool use_list = false;
-  // The tags the run looks up, with what the list gives each.
+  // The tags the run looks up, with what the list gives each, and the
+  // entry of each record's tag.
   WantedTags tags;
+  std::vector<int16_t> record_entries;
   long list_marked = -1;  // UTF-8 list: characters made "?"; else -1
   Replaced index;
   // The bytes of the index and of the area lists, built by the pass: their

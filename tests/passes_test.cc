@@ -52,7 +52,8 @@ Pass run_in_memory(
   std::string original = bytes.substr(0, count * 512);
   PassHooks hooks;
   if (list) {
-    hooks.lookup = [list](std::string_view tag, std::string_view* description) {
+    hooks.lookup = [list](size_t, std::string_view tag,
+                          std::string_view* description) {
       return find_description(*list, tag, description);
     };
   }
@@ -96,7 +97,8 @@ PassEnd run_on_file(const RunSettings& settings, const DescList* list,
   DiskWriter writer(config);
   PassHooks hooks;
   if (list) {
-    hooks.lookup = [list](std::string_view tag, std::string_view* description) {
+    hooks.lookup = [list](size_t, std::string_view tag,
+                          std::string_view* description) {
       return find_description(*list, tag, description);
     };
   }

@@ -61,7 +61,8 @@ struct Pass {
       hooks.area(tag);
     }
     std::string_view description;
-    if (hooks.lookup && hooks.lookup(tag, &description) && hooks.found) {
+    if (hooks.lookup && hooks.lookup(offset / kRecordSize, tag, &description) &&
+        hooks.found) {
       hooks.found(tag, description);
     }
     return written(update(s, description, r, offset, false, hooks,
@@ -74,7 +75,8 @@ struct Pass {
     }
     matched = true;
     std::string_view description = s.field('u').text;
-    if (hooks.lookup && !hooks.lookup(s.search_tag_text, &description)) {
+    if (hooks.lookup &&
+        !hooks.lookup(offset / kRecordSize, s.search_tag_text, &description)) {
       result.end = PassEnd::kTagNotInList;
       return true;
     }

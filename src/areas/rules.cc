@@ -1,7 +1,5 @@
 #include "areas/rules.h"
 
-#include <string>
-
 #include "record/coding.h"
 
 namespace {
@@ -19,15 +17,14 @@ bool empty_in(const uint8_t* r, const OwnedField& f) {
 
 // A text as the board gets it: a tab would show as a glyph in its menus.
 void put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
-  std::string copy(text.substr(0, field.capacity()));
+  encode_text(r, field, text, field.capacity());
   if (tabs) {
-    for (char& c : copy) {
-      if (c == '\t') {
-        c = ' ';
+    for (size_t i = field.offset; i < field.end(); ++i) {
+      if (r[i] == '\t') {
+        r[i] = ' ';
       }
     }
   }
-  encode_text(r, field, copy, field.capacity());
 }
 
 // The value the row would write, and whether there is one.

@@ -66,7 +66,11 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   tags->unmatchable = 0;
 }
 
-bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err) {
+bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err,
+                    int* entry_out) {
+  int none;
+  int& entry_at = entry_out ? *entry_out : none;
+  entry_at = -1;
   if (tag.size() > kWantedTagMost) {
     *err = "area tag \"" + shown(tag) + "\" is longer than " +
            std::to_string(kWantedTagMost) + " characters";
@@ -82,7 +86,8 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err) {
   char upper[kPaddedTagMost];
   pad_upper_tag(tag, upper);
   uint64_t hash = wanted_key_hash(upper, tag.size());
-  if (find_wanted_entry(*tags, upper, tag.size(), hash) >= 0) {
+  entry_at = find_wanted_entry(*tags, upper, tag.size(), hash);
+  if (entry_at >= 0) {
     return true;
   }
   if (tags->entries.size() == kMostWantedTags) {
@@ -94,6 +99,7 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err) {
   std::memcpy(entry.key, upper, tag.size());
   entry.key_size = uint8_t(tag.size());
   tags->entries.push_back(entry);
+  entry_at = int(tags->entries.size() - 1);
   if (tags->entries.size() * 2 > tags->slots.size()) {
     rebuild_slots(tags, tags->slots.size() * 2);
   } else {
@@ -147,4 +153,28 @@ void set_found_description(WantedTags* tags, int entry,
   e.description_size = uint8_t(size);
   e.found = true;
   tags->descriptions.append(description.data(), size);
+}
+
+bool find_wanted_description_at(const WantedTags& tags, int entry,
+                                std::string_view tag,
+                                std::string_view* description) {
+  if (entry < 0 || size_t(entry) >= tags.entries.size()) {
+    return find_wanted_description(tags, tag, description);
+  }
+  const WantedEntry& e = tags.entries[size_t(entry)];
+  if (e.key_size != tag.size()) {
+    return find_wanted_description(tags, tag, description);
+  }
+  for (size_t i = 0; i < tag.size(); ++i) {
+    if (e.key[i] != upper_ascii(tag[i])) {
+      return find_wanted_description(tags, tag, description);
+    }
+  }
+  if (!e.found) {
+    return false;
+  }
+  *description =
+      std::string_view(tags.descriptions).substr(e.description_at,
+                                                 e.description_size);
+  return true;
 }

@@ -68,7 +68,10 @@ void reset_wanted_tags(WantedTags* tags, size_t expected);
 // nothing.  Fails, naming the reason in `err`, for a tag longer than
 // kWantedTagMost bytes and for the first tag beyond kMostWantedTags
 // different ones.
-bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err);
+// `*entry`, when asked for, is the entry that holds the tag, or -1 for one
+// that can never match.
+bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err,
+                    int* entry = nullptr);
 
 // Forgets every description found, keeping the tags, so that the list can
 // be scanned again.
@@ -79,6 +82,13 @@ void clear_found_descriptions(WantedTags* tags);
 // The view stays good until the table is next changed.
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
                              std::string_view* description);
+
+// The same, asked by the entry add_wanted_tag() gave for the tag: as sure,
+// since the entry's tag is held against `tag`, and quicker, with no hash
+// and no probe; another tag is looked up as find_wanted_description() does.
+bool find_wanted_description_at(const WantedTags& tags, int entry,
+                                std::string_view tag,
+                                std::string_view* description);
 
 // How many of the table's entries have a description.
 size_t found_description_count(const WantedTags& tags);

@@ -20,8 +20,7 @@ bool file_id(Env& env, const std::string& path, FileId* id) {
   if (env.stat(path.c_str(), &st, true) != 0) {
     return false;
   }
-  id->device = uint64_t(st.st_dev);
-  id->inode = uint64_t(st.st_ino);
+  *id = id_of(st);
   return true;
 }
 
@@ -63,8 +62,7 @@ bool ByteFile::open(const std::string& path, bool writable, std::string* err) {
     fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   }
   fd_ = fd;
-  id_.device = uint64_t(status_.st_dev);
-  id_.inode = uint64_t(status_.st_ino);
+  id_ = id_of(status_);
   size_ = uint64_t(status_.st_size);
   return true;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/env.h"
 
 namespace platform {
@@ -19,6 +21,11 @@ struct FileId {
     return device == other.device && inode == other.inode;
   }
 };
+
+// The identity of the file a status describes.
+inline FileId id_of(const struct stat& st) {
+  return FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
 
 // The identity of the file `path` leads to; false when it leads nowhere.
 bool file_id(Env& env, const std::string& path, FileId* id);

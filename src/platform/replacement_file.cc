@@ -39,10 +39,6 @@ std::string folder_of(const std::string& path) {
   return folder.empty() ? "./" : std::string(folder);
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Removes temporary files of `target` left by a run that was killed before
 // it could remove its own.  A file is taken as left over only when it is a
 // regular file of ours with the exact temporary name and nobody holds its
@@ -73,7 +69,7 @@ void remove_left_over_temps(Env& env, const std::string& target) {
     if (retry_on_eintr([&] { return env.lock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
         env.fstat(fd, &opened) == 0 &&
         env.stat(path.c_str(), &named, false) == 0 &&
-        same_file(opened, named)) {
+        id_of(opened) == id_of(named)) {
       env.unlink(path.c_str());
     }
     env.close(fd);
@@ -178,7 +174,7 @@ bool ReplacementFile::create(const std::string& target, uint64_t room,
     bool locked = retry_on_eintr([&] { return env_.lock(fd_, LOCK_EX); }) == 0;
     // Without locks no other run removes it either.
     if (!locked || (env_.stat(temp_.c_str(), &named, false) == 0 &&
-                    same_file(mine, named))) {
+                    id_of(mine) == id_of(named))) {
       break;
     }
     // Given up: the name no longer leads to this file.  When it cannot even

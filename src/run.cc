@@ -65,7 +65,7 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
       return found;
     };
   }
-  if (!s.preview) {
+  if (writer->writes()) {
     hooks.start = report::progress_start;
     hooks.area = report::progress_area;
     hooks.found = report::progress_found;
@@ -117,12 +117,12 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     leave_area_lists(f);
     return kExitProblem;
   }
-  if (!s.preview) {
+  if (writer->writes()) {
     report::writing_index(s);
   }
   if (!replace_derived_files(f, writer)) {
     clean = false;
-  } else if (!s.preview) {
+  } else if (writer->writes()) {
     report::done();
   }
   if (!f->config.close(&err)) {

@@ -22,6 +22,8 @@ class Writer {
                             const uint8_t* after, std::string* err) = 0;
   // Whether write_record() wants the records' bytes before the rules.
   virtual bool wants_before() const { return false; }
+  // Whether the run writes for real, and so shows its progress.
+  virtual bool writes() const { return true; }
   // Writes what write_record() was handed.
   virtual bool end_batch(std::string* err) = 0;
   // Every record written is on disk.
@@ -67,6 +69,7 @@ class DryRunWriter : public Writer {
   bool write_record(uint64_t offset, const uint8_t* before,
                     const uint8_t* after, std::string* err) override;
   bool wants_before() const override { return true; }
+  bool writes() const override { return false; }
   bool end_batch(std::string* err) override;
   bool finish_records(std::string* err) override;
   bool replace(platform::ReplacementFile* file, std::string_view bytes,

@@ -34,7 +34,7 @@ void Derived::clear() {
 
 bool derive_from_disk(RunFiles* f, Derived* derived, std::string* err) {
   derived->clear();
-  platform::Batches batches(f->config, kRecordSize, kRecordsPerBatch);
+  platform::Batches batches(f->config, kRecordSize, f->batch);
   for (;;) {
     uint8_t* records;
     size_t count;

@@ -3,10 +3,43 @@
 #include <errno.h>
 #include <string.h>
 
+#include <new>
+
 #include "base/code_page.h"
 #include "desclist/list_scan.h"
 #include "platform/byte_file.h"
 #include "platform/dos_names.h"
+
+namespace {
+
+// Streams the list through the wanted tags, a second time converted when
+// it is UTF-8 text with a byte of 0x80 or above.
+Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
+             long* marked_out) {
+  std::string err;
+  Utf8Check check;
+  ScanHooks first;
+  first.observe = [&check](std::string_view piece) { check.add(piece); };
+  if (!scan_list(read, first, tags, &err)) {
+    return problem(Msg::kErrorReading, path, err);
+  }
+  if (check.valid() && check.any_high()) {
+    long marked = 0;
+    ScanHooks again;
+    again.convert = [&marked](std::string_view line, std::string* converted) {
+      converted->clear();
+      marked += long(utf8_to_cp437_or_mark(line, converted));
+    };
+    clear_found_descriptions(tags);
+    if (!scan_list(read, again, tags, &err)) {
+      return problem(Msg::kErrorReading, path, err);
+    }
+    *marked_out = marked;
+  }
+  return {};
+}
+
+}  // namespace
 
 Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
                   long* marked_out, platform::FileId* id) {
@@ -22,25 +55,11 @@ Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
                         std::string* why) {
     return file.read_some(offset, buf, n, got, why);
   };
-  Utf8Check check;
-  ScanHooks first;
-  first.observe = [&check](std::string_view piece) { check.add(piece); };
-  if (!scan_list(read, first, tags, &err)) {
-    return problem(Msg::kErrorReading, s.list_path, err);
+  // Memory that cannot be had is a reason like any other.
+  try {
+    return scan(s.list_path, read, tags, marked_out);
+  } catch (const std::bad_alloc&) {
+    return problem(Msg::kListNotOpened, s.list_path, strerror(ENOMEM));
   }
-  if (check.valid() && check.any_high()) {
-    long marked = 0;
-    ScanHooks again;
-    again.convert = [&marked](std::string_view line, std::string* converted) {
-      converted->clear();
-      marked += long(utf8_to_cp437_or_mark(line, converted));
-    };
-    clear_found_descriptions(tags);
-    if (!scan_list(read, again, tags, &err)) {
-      return problem(Msg::kErrorReading, s.list_path, err);
-    }
-    *marked_out = marked;
-  }
-  return {};
 }
 

@@ -80,7 +80,7 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
   };
   hooks.visit = [derived](const uint8_t* record) { derived->add(record); };
   hooks.stop = [] { return platform::held_signal() != 0; };
-  platform::Batches batches(f->config, kRecordSize, kRecordsPerBatch);
+  platform::Batches batches(f->config, kRecordSize, f->batch);
   return run_update_phase(
       s,
       [&batches](uint8_t** records, size_t* count, uint64_t* offset,
@@ -94,7 +94,7 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
 // records synced, then the files derived from them.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   std::string err;
-  if (f->backup.wanted && !writer->copy(&f->backup.file, f->config, &err)) {
+  if (f->backup.wanted && !writer->copy(&f->backup.file, f->config, f->batch, &err)) {
     report::problem(Msg::kErrorWriting, f->backup.path, err);
     return kExitStopped;
   }
@@ -129,7 +129,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     report::problem(Msg::kErrorWriting, s.config_path, err);
     clean = false;
   }
-  if (platform::held_signal() != 0) {
+  if (platform::held_signal() != 0 && writer->writes()) {
     report::problem(Msg::kInterrupted);
   }
   return clean ? kExitSuccess : kExitProblem;
@@ -157,7 +157,7 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   }
   std::string lines, err;
   bool found = false;
-  platform::Batches batches(files.config, kRecordSize, kRecordsPerBatch);
+  platform::Batches batches(files.config, kRecordSize, files.batch);
   for (;;) {
     uint8_t* records;
     size_t count;

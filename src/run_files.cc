@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "areas/passes.h"
 #include "export/area_list.h"
 #include "export/derived_names.h"
 #include "export/index_entry.h"
@@ -28,9 +29,39 @@ Problem with_number(Msg msg, const std::string& name, long n) {
   return p;
 }
 
-// Reads every whole record once before the prompt: each must be an area
-// record, its tag is wanted from the list, and the area lists' lines it
-// will get take room.
+// Takes in one record before the prompt: it must be an area record, its
+// tag is wanted from the list, and the area lists' lines it will get take
+// room.
+Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
+                    RunFiles* f) {
+  // A record whose description has no NUL is no area record: a text file
+  // given as -c would otherwise be written into.
+  if (!std::memchr(r, 0, kDescription.width)) {
+    return with_number(Msg::kNotAreaFile, s.config_path,
+                       long(f->record_count + 1));
+  }
+  std::string err;
+  if (wants_tags) {
+    int entry;
+    if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err, &entry)) {
+      return problem(Msg::kErrorReading, s.config_path, err);
+    }
+    f->record_entries.push_back(int16_t(entry));
+  }
+  f->tag_found = f->tag_found || (!s.search_tag.empty() &&
+                                  tagged(r, s.search_tag_text));
+  std::string lines;
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    if (!s.area_list_paths[i].empty()) {
+      kAreaListFormats[i].append_lines(r, &lines);
+      f->area_list_room[i] += lines.size();
+      lines.clear();
+    }
+  }
+  return {};
+}
+
+// Reads every whole record once before the prompt.
 Problem read_records(const RunSettings& s, RunFiles* f) {
   std::string err;
   try {
@@ -43,8 +74,8 @@ Problem read_records(const RunSettings& s, RunFiles* f) {
         !add_wanted_tag(&f->tags, s.search_tag_text, &err)) {
       return problem(Msg::kErrorReading, s.config_path, err);
     }
-    std::string lines;
-    platform::Batches batches(f->config, kRecordSize, kRecordsPerBatch);
+    f->batch.resize(kRecordSize * kRecordsPerBatch);
+    platform::Batches batches(f->config, kRecordSize, f->batch);
     for (;;) {
       uint8_t* records;
       size_t count;
@@ -56,26 +87,9 @@ Problem read_records(const RunSettings& s, RunFiles* f) {
         return {};
       }
       for (size_t k = 0; k < count; ++k, ++f->record_count) {
-        const uint8_t* r = records + k * kRecordSize;
-        // A record whose description has no NUL is no area record: a text
-        // file given as -c would otherwise be written into.
-        if (!std::memchr(r, 0, kDescription.width)) {
-          return with_number(Msg::kNotAreaFile, s.config_path,
-                             long(f->record_count + 1));
-        }
-        int entry;
-        if (wants_tags) {
-          if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err, &entry)) {
-            return problem(Msg::kErrorReading, s.config_path, err);
-          }
-          f->record_entries.push_back(int16_t(entry));
-        }
-        for (size_t i = 0; i < kAreaListCount; ++i) {
-          if (!s.area_list_paths[i].empty()) {
-            lines.clear();
-            kAreaListFormats[i].append_lines(r, &lines);
-            f->area_list_room[i] += lines.size();
-          }
+        if (Problem p = take_record(s, records + k * kRecordSize, wants_tags,
+                                    f)) {
+          return p;
         }
       }
     }
@@ -236,11 +250,18 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (Problem p = open_config(s, mode, f); p || mode == RunMode::kListing) {
     return p;
   }
+  // A tag no record carries is a value the run cannot use.
+  if (!s.search_tag.empty() && !f->tag_found) {
+    return problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+  }
   platform::FileId list_id, index_id;
   f->use_list = !s.list_path.empty();
   if (f->use_list) {
     if (Problem p = open_list(f->env, s, &f->tags, &f->list_marked, &list_id)) {
       return p;
+    }
+    if (!s.search_tag.empty() && found_description_count(f->tags) == 0) {
+      return problem(Msg::kTagNotInList, s.search_tag, s.list_path);
     }
   }
   if (Problem p = open_index(s, f, &index_id)) {

@@ -63,7 +63,10 @@ struct RunFiles {
 
   platform::Env& env;
   platform::ByteFile config;
+  // Where its records are read a batch at a time, had before the prompt.
+  std::vector<uint8_t> batch;
   size_t record_count = 0;  // its whole records
+  bool tag_found = false;    // a record carries the search tag
   uint64_t area_list_room[kAreaListCount] = {};  // the bytes each list takes
   bool use_list = false;
   // The tags the run looks up, with what the list gives each, and the

@@ -40,18 +40,18 @@ bool DiskWriter::replace(platform::ReplacementFile* file,
 }
 
 bool DiskWriter::copy(platform::ReplacementFile* file, platform::ByteFile& from,
-                      std::string* err) {
-  std::vector<char> piece(1 << 18);
+                      std::vector<uint8_t>& buffer, std::string* err) {
   uint64_t at = 0;
   for (;;) {
     size_t got;
-    if (!from.read_some(at, piece.data(), piece.size(), &got, err)) {
+    if (!from.read_some(at, buffer.data(), buffer.size(), &got, err)) {
       return false;
     }
     if (got == 0) {
       return file->commit(err);
     }
-    if (!file->write(std::string_view(piece.data(), got), err)) {
+    std::string_view piece(reinterpret_cast<const char*>(buffer.data()), got);
+    if (!file->write(piece, err)) {
       return false;
     }
     at += got;
@@ -75,7 +75,7 @@ bool DryRunWriter::replace(platform::ReplacementFile* file, std::string_view,
 }
 
 bool DryRunWriter::copy(platform::ReplacementFile* file, platform::ByteFile&,
-                        std::string*) {
+                        std::vector<uint8_t>&, std::string*) {
   files_.push_back(file);
   return true;
 }

@@ -31,9 +31,10 @@ class Writer {
   // Replaces a file whole with `bytes`.
   virtual bool replace(platform::ReplacementFile* file, std::string_view bytes,
                        std::string* err) = 0;
-  // Replaces a file whole with the bytes of `from`, read in pieces.
+  // Replaces a file whole with the bytes of `from`, read in pieces into
+  // `buffer`.
   virtual bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
-                    std::string* err) = 0;
+                    std::vector<uint8_t>& buffer, std::string* err) = 0;
 };
 
 // Writes changed records back in place, each run of neighbouring ones in one
@@ -50,7 +51,7 @@ class DiskWriter : public Writer {
   bool replace(platform::ReplacementFile* file, std::string_view bytes,
                std::string* err) override;
   bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
-            std::string* err) override;
+            std::vector<uint8_t>& buffer, std::string* err) override;
 
  private:
   platform::ByteFile& config_;
@@ -75,7 +76,7 @@ class DryRunWriter : public Writer {
   bool replace(platform::ReplacementFile* file, std::string_view bytes,
                std::string* err) override;
   bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
-            std::string* err) override;
+            std::vector<uint8_t>& buffer, std::string* err) override;
   // Whether `file` would have been replaced.
   bool replaces(const platform::ReplacementFile* file) const;
 

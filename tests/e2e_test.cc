@@ -340,7 +340,10 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
   EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
 }
 
-TEST(Binary, TagsNotFoundEndTheRunWithStatusTwo) {
+// A tag that no record carries, or that the list lacks, is a value the run
+// cannot use: it used to be found only after the prompt, once the backup,
+// the index and the Squish list had been replaced.
+TEST(Binary, TagsNotFoundAreRefusedBeforeThePrompt) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -356,14 +359,15 @@ TEST(Binary, TagsNotFoundEndTheRunWithStatusTwo) {
   for (const Case& c : cases) {
     DemoBoard board;
     RunResult r = board.run(c.args, "y");
-    EXPECT_EQ(r.status, 2) << c.name;
-    size_t prompt = r.output.find("Okay to continue? \n");
-    ASSERT_NE(prompt, std::string::npos) << c.name;
-    EXPECT_EQ(r.output.substr(prompt + 19), "\nWriting Index. . . Done.\n")
-        << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.output.find("Okay to continue?"), std::string::npos) << c.name;
     EXPECT_EQ(r.errors, c.message) << c.name;
     EXPECT_EQ(board.file("SYSMSG.DAT"), board.dat) << c.name;
-    EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(board.dat)) << c.name;
+    EXPECT_EQ(board.file("SYSMSG.IDX"), board.idx) << c.name;
+    EXPECT_EQ(list_folder(board.dir.path()),
+              (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT",
+                                        "SYSMSG.IDX"}))
+        << c.name;
   }
 }
 

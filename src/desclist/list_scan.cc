@@ -194,21 +194,48 @@ bool take_text(Scan* s, const char* data, size_t n, uint64_t at,
 
 }  // namespace
 
+namespace {
+
+// The byte order mark a list may start with, held back while it is not
+// known whether the bytes are one.
+struct Mark {
+  size_t seen = 0;
+  bool at_start = true;
+
+  // Takes the mark's bytes off the front of [*data, *data + *got) at `*at`;
+  // false when the bytes held back turned out to be text and taking them
+  // failed.
+  bool take(Scan* s, const char** data, size_t* got, uint64_t* at,
+            std::string* err) {
+    while (at_start && *got > 0) {
+      if (**data != kByteOrderMark[seen]) {
+        at_start = false;
+        return take_text(s, kByteOrderMark, seen, 0, err);
+      }
+      ++seen;
+      ++*data;
+      --*got;
+      ++*at;
+      if (seen == kMarkSize) {
+        at_start = false;
+        s->line_start = kMarkSize;
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 bool scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
                          size_t piece, WantedTags* tags, std::string* err) {
-  if (piece == 0) {
-    piece = 1;
-  }
+  piece = std::max<size_t>(piece, 1);
   std::unique_ptr<char[]> buffer(new char[piece]);
   Scan s(read, hooks, tags);
   uint64_t offset = 0;  // of the next read
   uint64_t text_end = 0;
-  // The bytes of the byte order mark the list starts with so far, held back
-  // while it is not known whether they are one.
-  size_t mark = 0;
-  bool at_start = true;
-  bool ended = false;
-  while (!ended) {
+  Mark mark;
+  for (bool ended = false; !ended;) {
     size_t got = 0;
     s.line_in_hand = nullptr;  // the buffer is about to be overwritten
     if (!read(offset, buffer.get(), piece, &got, err)) {
@@ -221,25 +248,10 @@ bool scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
     const char* data = buffer.get();
     uint64_t at = offset;
     offset += got;
-    while (at_start && got > 0) {
-      if (*data != kByteOrderMark[mark]) {
-        at_start = false;
-        if (!take_text(&s, kByteOrderMark, mark, 0, err)) {
-          return false;
-        }
-        break;
-      }
-      ++mark;
-      ++data;
-      --got;
-      ++at;
-      if (mark == kMarkSize) {
-        at_start = false;
-        s.line_start = kMarkSize;
-      }
+    if (!mark.take(&s, &data, &got, &at, err)) {
+      return false;
     }
-    const void* ctrl_z = std::memchr(data, '\x1a', got);
-    if (ctrl_z) {
+    if (const void* ctrl_z = std::memchr(data, '\x1a', got)) {
       got = size_t(static_cast<const char*>(ctrl_z) - data);
       ended = true;
     }
@@ -248,12 +260,12 @@ bool scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
     }
     text_end = at + got;
   }
-  if (at_start && mark > 0) {
+  if (mark.at_start && mark.seen > 0) {
     // The list is shorter than a byte order mark, and starts like one.
-    if (!take_text(&s, kByteOrderMark, mark, 0, err)) {
+    if (!take_text(&s, kByteOrderMark, mark.seen, 0, err)) {
       return false;
     }
-    text_end = mark;
+    text_end = mark.seen;
   }
   return end_line(&s, text_end, err);
 }

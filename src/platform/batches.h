@@ -14,8 +14,10 @@ namespace platform {
 
 class Batches {
  public:
-  Batches(ByteFile& file, size_t record_size, size_t per_batch)
-      : file_(file), record_size_(record_size), buffer_(record_size * per_batch) {}
+  // Reads into `buffer`, whose size (a multiple of `record_size`) is the
+  // batch's; it is the caller's, so that it can be had before it is needed.
+  Batches(ByteFile& file, size_t record_size, std::vector<uint8_t>& buffer)
+      : file_(file), record_size_(record_size), buffer_(buffer) {}
 
   // The next batch: `*count` whole records at `*records`, the first at
   // `*offset` of the file; the caller may change them in place until the
@@ -29,7 +31,7 @@ class Batches {
  private:
   ByteFile& file_;
   size_t record_size_;
-  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t>& buffer_;
   uint64_t at_ = 0;
 };
 

@@ -27,8 +27,8 @@ termios g_raw_termios;
 volatile sig_atomic_t g_raw_active = 0;
 volatile sig_atomic_t g_resumed = 0;
 
-// Ended at once, with the terminal put back.  SIGINT, SIGTERM and SIGHUP
-// are among them only while they are not held for the run.
+// Ended at once, with the terminal put back, while they are not held for
+// the run.
 const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr size_t kRestoreCount = sizeof kRestoreSignals / sizeof(int);
 struct sigaction g_old_actions[kRestoreCount];
@@ -121,14 +121,15 @@ void show_again(std::string_view again) {
 int read_byte(std::string_view again) {
   unsigned char c;
   for (;;) {
+    // One that came while the question was being shown counts too.
+    if (held_signal() != 0) {
+      return kInterrupted;
+    }
     ssize_t n = read(STDIN_FILENO, &c, 1);
     if (n == 1) {
       return c;
     }
     if (n < 0 && errno == EINTR) {
-      if (held_signal() != 0) {
-        return kInterrupted;
-      }
       if (g_resumed) {
         g_resumed = 0;
         show_again(again);
@@ -148,7 +149,7 @@ void take_signals(bool catch_stop, struct sigaction* old_stop,
   // ignored, and one held for the run is left to its holder.
   for (size_t i = 0; i < kRestoreCount; ++i) {
     sigaction(kRestoreSignals[i], nullptr, &g_old_actions[i]);
-    bool held = holding_signals() && kRestoreSignals[i] != SIGQUIT;
+    bool held = holding_signals();
     g_replaced[i] = g_old_actions[i].sa_handler != SIG_IGN && !held;
     if (g_replaced[i]) {
       sigaction(kRestoreSignals[i], &action, nullptr);

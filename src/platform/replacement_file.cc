@@ -139,21 +139,33 @@ bool ReplacementFile::create(const std::string& target, uint64_t room,
     *err = kNotRegular;
     return false;
   }
-  if (like) {
-    st = *like;
-    exists = true;
+  take_mode(like ? like : exists ? &st : nullptr);
+  *step = ReplaceStep::kFolder;
+  if (!make_locked_temp(err)) {
+    return false;
   }
-  if (exists) {
-    mode_ = st.st_mode & 07777;
+  *step = ReplaceStep::kSpace;
+  if (!take_room(room, err)) {
+    abandon();
+    return false;
+  }
+  return true;
+}
+
+void ReplacementFile::take_mode(const struct stat* st) {
+  if (st) {
+    mode_ = st->st_mode & 07777;
     keep_owner_ = true;
-    owner_ = st.st_uid;
-    group_ = st.st_gid;
+    owner_ = st->st_uid;
+    group_ = st->st_gid;
   } else {
     mode_t mask = umask(0);
     umask(mask);
     mode_ = 0666 & ~mask;
   }
-  *step = ReplaceStep::kFolder;
+}
+
+bool ReplacementFile::make_locked_temp(std::string* err) {
   // The file is locked before anything is written to it.  A run cleaning up
   // may take the lock first and remove the file in between; then the name no
   // longer leads to this file, and another one is made.
@@ -175,7 +187,7 @@ bool ReplacementFile::create(const std::string& target, uint64_t room,
     // Without locks no other run removes it either.
     if (!locked || (env_.stat(temp_.c_str(), &named, false) == 0 &&
                     id_of(mine) == id_of(named))) {
-      break;
+      return true;
     }
     // Given up: the name no longer leads to this file.  When it cannot even
     // be told where the name leads, the file is most likely still there
@@ -186,29 +198,28 @@ bool ReplacementFile::create(const std::string& target, uint64_t room,
     env_.close(fd_);
     fd_ = -1;
   }
-  if (fd_ < 0) {
-    errno = EEXIST;
-    *err = error_text();
-    temp_.clear();
-    return false;
-  }
-  *step = ReplaceStep::kSpace;
+  errno = EEXIST;
+  *err = error_text();
+  temp_.clear();
+  return false;
+}
+
+bool ReplacementFile::take_room(uint64_t room, std::string* err) {
   if (room > file_size_limit()) {
     errno = EFBIG;
     *err = error_text();
-    abandon();
     return false;
   }
-  if (room > 0) {
-    int r = env_.allocate(fd_, off_t(room));
-    // A file system that cannot allocate ahead leaves the room to the
-    // writes; one that can but finds no room refuses here.
-    if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
-      errno = r;
-      *err = error_text();
-      abandon();
-      return false;
-    }
+  if (room == 0) {
+    return true;
+  }
+  int r = env_.allocate(fd_, off_t(room));
+  // A file system that cannot allocate ahead leaves the room to the writes;
+  // one that can but finds no room refuses here.
+  if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
+    errno = r;
+    *err = error_text();
+    return false;
   }
   return true;
 }

@@ -52,6 +52,11 @@ class ReplacementFile {
   void abandon();
 
  private:
+  // The new file's mode, owner and group: those of `st`, or the umask's.
+  void take_mode(const struct stat* st);
+  bool make_locked_temp(std::string* err);
+  bool take_room(uint64_t room, std::string* err);
+
   Env& env_;
   int fd_ = -1;
   uint64_t written_ = 0;

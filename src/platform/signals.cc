@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-const int kHeld[] = {SIGINT, SIGTERM, SIGHUP};
+const int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kHeldCount = sizeof kHeld / sizeof kHeld[0];
 
 volatile sig_atomic_t g_noted = 0;

@@ -1,12 +1,12 @@
-// The signals that end a run from outside: Ctrl-C (SIGINT), kill (SIGTERM)
-// and a dropped session (SIGHUP).  While they are held, their arrival is
-// only noted, so that the run can bring its files to a consistent end
-// before it dies of the signal.
+// The signals that end a run from outside: Ctrl-C (SIGINT), kill (SIGTERM),
+// a dropped session (SIGHUP) and Ctrl-\\ (SIGQUIT).  While they are held,
+// their arrival is only noted, so that the run can bring its files to a
+// consistent end before it dies of the signal.
 #pragma once
 
 namespace platform {
 
-// Starts holding SIGINT, SIGTERM and SIGHUP, forgetting any noted before.
+// Starts holding them, forgetting any noted before.
 // A signal the tool was started to ignore (a hangup under nohup) stays
 // ignored.  Blocking system calls are restarted after the signal.
 void hold_signals();

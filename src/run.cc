@@ -188,8 +188,8 @@ int run_listing(const RunSettings& s, platform::Env& env) {
 // From the summary on: the checks of every file, the prompt, and the run or
 // the preview.
 int run_with_files(const RunSettings& s, platform::Env& env) {
-  // From here on, Ctrl-C, kill and a hangup are only noted: before the
-  // prompt they end the run once its temporary files are gone, after it
+  // From here on, Ctrl-C, kill, a hangup and Ctrl-\ are only noted: before
+  // the prompt they end the run once its temporary files are gone, after it
   // once the files describe the records as they stand.
   platform::hold_signals();
   RunFiles files(env);

@@ -35,20 +35,12 @@ void Derived::clear() {
 bool derive_from_disk(RunFiles* f, Derived* derived, std::string* err) {
   derived->clear();
   platform::Batches batches(f->config, kRecordSize, f->batch);
-  for (;;) {
-    uint8_t* records;
-    size_t count;
-    uint64_t offset;
-    if (!batches.next(&records, &count, &offset, err)) {
-      return false;
-    }
-    if (count == 0) {
-      return true;
-    }
-    for (size_t k = 0; k < count; ++k) {
-      derived->add(records + k * kRecordSize);
-    }
-  }
+  return batches.each(
+      [derived](uint8_t* record) {
+        derived->add(record);
+        return true;
+      },
+      err);
 }
 
 bool replace_derived_files(RunFiles* f, Writer* writer) {

@@ -9,16 +9,6 @@
 #include "export/area_list.h"
 #include "platform/byte_file.h"
 
-namespace {
-
-Problem not_area_list(const std::string& name, long line) {
-  Problem p = problem(Msg::kNotAreaList, name);
-  p.n = line;
-  return p;
-}
-
-}  // namespace
-
 bool make_room(RunMode mode, platform::Env& env, Replaced* r, uint64_t room,
                const struct stat* like, RoomTaken* taken,
                platform::ReplaceStep* step, std::string* folder,
@@ -69,13 +59,13 @@ Problem check_area_list(platform::Env& env, size_t i, const Replaced& r) {
     }
     if (got == 0) {
       bool fine = line.empty() || kAreaListFormats[i].is_list_line(line);
-      return fine ? Problem{} : not_area_list(r.path, number);
+      return fine ? Problem{} : problem_with_number(Msg::kNotAreaList, r.path, number);
     }
     at += got;
     for (size_t k = 0; k < got; ++k) {
       if (buf[k] == '\n') {
         if (!kAreaListFormats[i].is_list_line(line)) {
-          return not_area_list(r.path, number);
+          return problem_with_number(Msg::kNotAreaList, r.path, number);
         }
         line.clear();
         ++number;

@@ -6,6 +6,7 @@
 
 #include "base/access_level.h"
 #include "base/code_page.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "cli/summary.h"
 #include "cli/usage.h"
@@ -158,12 +159,6 @@ std::string fitted(std::string_view text, size_t width) {
 
 void problem(const Problem& p) { diagnostic(message(p)); }
 
-void problem_with_number(Msg msg, std::string a, long n) {
-  Problem p = ::problem(msg, std::move(a));
-  p.n = n;
-  problem(p);
-}
-
 void usage(bool pause) {
   say(kUsage);
   if (pause) {
@@ -200,17 +195,17 @@ void list_converted(const std::string& path, long marked) {
 }
 
 std::string shown(std::string_view text) {
-  bool utf8 = platform::speaks_utf8();
-  std::string kept(text);
+  std::string kept = ::shown(text);  // the control bytes first
+  if (platform::speaks_utf8()) {
+    return cp437_to_utf8(kept);
+  }
+  // An 8-bit terminal takes 0x80 to 0x9F for controls too.
   for (char& c : kept) {
-    unsigned char u = (unsigned char)c;
-    if (u == '\t') {
-      c = ' ';
-    } else if (u < 0x20 || u == 0x7F || (!utf8 && u >= 0x80 && u <= 0x9F)) {
+    if ((unsigned char)c >= 0x80 && (unsigned char)c <= 0x9F) {
       c = '?';
     }
   }
-  return utf8 ? cp437_to_utf8(kept) : kept;
+  return kept;
 }
 
 void progress_start() { say("\n"); }

@@ -22,7 +22,6 @@ void problem(const Problem& p);
 inline void problem(Msg msg, std::string a = "", std::string b = "") {
   problem(::problem(msg, std::move(a), std::move(b)));
 }
-void problem_with_number(Msg msg, std::string a, long n);
 
 // The usage screen and its examples, with a pause for a key in between.
 void usage(bool pause);

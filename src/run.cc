@@ -54,7 +54,7 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
 PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
                   Derived* derived, Tally* tally) {
   PassHooks hooks;
-  if (f->use_list) {
+  if (!s.list_path.empty()) {
     hooks.lookup = [f, tally](size_t record, std::string_view tag,
                               std::string_view* desc) {
       int entry = record < f->record_entries.size()
@@ -158,24 +158,18 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   std::string lines, err;
   bool found = false;
   platform::Batches batches(files.config, kRecordSize, files.batch);
-  for (;;) {
-    uint8_t* records;
-    size_t count;
-    uint64_t offset;
-    if (!batches.next(&records, &count, &offset, &err)) {
-      report::problem(Msg::kErrorReading, s.config_path, err);
-      return kExitProblem;
-    }
-    for (size_t k = 0; k < count && !found; ++k) {
-      const uint8_t* r = records + k * kRecordSize;
-      // With -a, the first area with the tag.
-      if (s.search_tag.empty() || (found = tagged(r, s.search_tag_text))) {
-        lines += listing_line(r, report::shown);
-      }
-    }
-    if (count == 0 || found) {
-      break;
-    }
+  bool read = batches.each(
+      [&](uint8_t* r) {
+        // With -a, the first area with the tag.
+        if (s.search_tag.empty() || (found = tagged(r, s.search_tag_text))) {
+          lines += listing_line(r, report::shown);
+        }
+        return !found;
+      },
+      &err);
+  if (!read) {
+    report::problem(Msg::kErrorReading, s.config_path, err);
+    return kExitProblem;
   }
   if (!s.search_tag.empty() && !found) {
     report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);

@@ -23,12 +23,6 @@ namespace {
 // The system's reason for an errno value.
 std::string reason(int err) { return strerror(err); }
 
-Problem with_number(Msg msg, const std::string& name, long n) {
-  Problem p = problem(msg, name);
-  p.n = n;
-  return p;
-}
-
 // Takes in one record before the prompt: it must be an area record, its
 // tag is wanted from the list, and the area lists' lines it will get take
 // room.
@@ -37,7 +31,7 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   // A record whose description has no NUL is no area record: a text file
   // given as -c would otherwise be written into.
   if (!std::memchr(r, 0, kDescription.width)) {
-    return with_number(Msg::kNotAreaFile, s.config_path,
+    return problem_with_number(Msg::kNotAreaFile, s.config_path,
                        long(f->record_count + 1));
   }
   std::string err;
@@ -76,23 +70,17 @@ Problem read_records(const RunSettings& s, RunFiles* f) {
     }
     f->batch.resize(kRecordSize * kRecordsPerBatch);
     platform::Batches batches(f->config, kRecordSize, f->batch);
-    for (;;) {
-      uint8_t* records;
-      size_t count;
-      uint64_t offset;
-      if (!batches.next(&records, &count, &offset, &err)) {
-        return problem(Msg::kErrorReading, s.config_path, err);
-      }
-      if (count == 0) {
-        return {};
-      }
-      for (size_t k = 0; k < count; ++k, ++f->record_count) {
-        if (Problem p = take_record(s, records + k * kRecordSize, wants_tags,
-                                    f)) {
-          return p;
-        }
-      }
+    Problem p;
+    if (!batches.each(
+            [&](uint8_t* r) {
+              p = take_record(s, r, wants_tags, f);
+              ++f->record_count;
+              return !p;
+            },
+            &err)) {
+      return problem(Msg::kErrorReading, s.config_path, err);
     }
+    return p;
   } catch (const std::bad_alloc&) {
     return problem(Msg::kConfigNotOpened, s.config_path, reason(ENOMEM));
   }
@@ -135,13 +123,10 @@ Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
   return {};
 }
 
-// Where a file to be replaced is to go; false when its folder is missing.
-bool place(platform::Env& env, Replaced* r, std::string* err) {
-  if (platform::find_new_file(env, r->path, &r->found)) {
-    return true;
-  }
-  *err = reason(ENOENT);
-  return false;
+// Where a file to be replaced is to go; false, and nowhere, when its
+// folder is missing.
+bool place(platform::Env& env, Replaced* r) {
+  return platform::find_new_file(env, r->path, &r->found);
 }
 
 struct Role {
@@ -170,8 +155,9 @@ Problem same_files(const std::vector<Role>& roles) {
 }
 
 Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
+  uint64_t index_room = f->record_count * kIndexEntrySize;
   try {
-    f->index_bytes.reserve(f->record_count * kIndexEntrySize);
+    f->index_bytes.reserve(index_room);
     for (size_t i = 0; i < kAreaListCount; ++i) {
       f->area_list_bytes[i].reserve(f->area_list_room[i]);
     }
@@ -185,8 +171,8 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   RoomTaken needs;
   platform::ReplaceStep step;
   std::string folder, err;
-  if (!make_room(mode, f->env, &f->index, f->record_count * kIndexEntrySize,
-                 nullptr, &needs, &step, &folder, &err)) {
+  if (!make_room(mode, f->env, &f->index, index_room, nullptr, &needs, &step,
+                 &folder, &err)) {
     return step == platform::ReplaceStep::kSpace
                ? problem(Msg::kErrorWriting, f->index.path, err)
                : problem(Msg::kIndexFolder, f->index.path, folder, err);
@@ -215,14 +201,13 @@ Problem check_names(const RunSettings& s, RunFiles* f,
                     const platform::FileId& index_id) {
   std::vector<Role> roles = {
       {&s.config_path, "-c", f->config.id(), true, nullptr}};
-  if (f->use_list) {
+  if (!s.list_path.empty()) {
     roles.push_back({&s.list_path, "-d", list_id, true, nullptr});
   }
   roles.push_back({&f->index.path, "index", index_id, true, nullptr});
-  std::string err;
   for (size_t i = 0; i < kAreaListCount; ++i) {
     Replaced& r = *f->area_lists[i];
-    if (r.wanted && place(f->env, &r, &err)) {
+    if (r.wanted && place(f->env, &r)) {
       platform::FileId id;
       bool exists = platform::file_id(f->env, r.found, &id);
       roles.push_back({&r.path, "-s", id, exists, &r.found});
@@ -230,7 +215,7 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   }
   if (f->backup.wanted) {
     platform::FileId id;
-    place(f->env, &f->backup, &err);
+    place(f->env, &f->backup);
     bool exists = platform::file_id(f->env, f->backup.found, &id);
     roles.push_back({&f->backup.path, "-b", id, exists, &f->backup.found});
   }
@@ -255,8 +240,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     return problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
   }
   platform::FileId list_id, index_id;
-  f->use_list = !s.list_path.empty();
-  if (f->use_list) {
+  if (!s.list_path.empty()) {
     if (Problem p = open_list(f->env, s, &f->tags, &f->list_marked, &list_id)) {
       return p;
     }

@@ -68,7 +68,6 @@ struct RunFiles {
   size_t record_count = 0;  // its whole records
   bool tag_found = false;    // a record carries the search tag
   uint64_t area_list_room[kAreaListCount] = {};  // the bytes each list takes
-  bool use_list = false;
   // The tags the run looks up, with what the list gives each, and the
   // entry of each record's tag.
   WantedTags tags;

@@ -22,13 +22,13 @@ std::string level(uint8_t value) {
 }
 
 std::string flags(const uint8_t* r) {
-  std::string text;
+  long bits = 0;
   for (size_t i = 0; i < kFlagCount; ++i) {
-    text += kFlagBits[i].letter;
-    text += decode_u8(r, kFlagBits[i].byte) & kFlagBits[i].mask ? '+' : '-';
-    text += i + 1 < kFlagCount ? " " : "";
+    if (decode_u8(r, kFlagBits[i].byte) & kFlagBits[i].mask) {
+      bits |= 1L << i;
+    }
   }
-  return text;
+  return flags_text(bits);
 }
 
 std::string shown(const OwnedField& f, const uint8_t* r) {

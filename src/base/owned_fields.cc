@@ -31,3 +31,24 @@ int owned_field_index(char letter) {
   }
   return -1;
 }
+
+int flag_index(char c) {
+  for (size_t i = 0; i < kFlagCount; ++i) {
+    if (upper_ascii(c) == kFlagBits[i].letter) {
+      return int(i);
+    }
+  }
+  return -1;
+}
+
+std::string flags_text(long flags) {
+  std::string text;
+  for (size_t i = 0; i < kFlagCount; ++i) {
+    text += kFlagBits[i].letter;
+    text += (flags >> i) & 1 ? '+' : '-';
+    if (i + 1 < kFlagCount) {
+      text += ' ';
+    }
+  }
+  return text;
+}

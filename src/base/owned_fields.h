@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "record/layout.h"
 
@@ -78,3 +79,9 @@ inline constexpr FlagBit kFlagBits[kFlagCount] = {
 };
 // The flags given as bits of a number, bit i for kFlagBits[i]; P wins over V.
 constexpr long kFlagP = 1, kFlagV = 2;
+
+// The index in kFlagBits of flag letter `c` (either case), or -1.
+int flag_index(char c);
+
+// The flags as the summary shows them, from their bits: "P+ V- A+ G-".
+std::string flags_text(long flags);

@@ -52,3 +52,10 @@ inline Problem problem(Msg msg, std::string a = "", std::string b = "",
                        std::string c = "", std::string d = "") {
   return Problem{msg, std::move(a), std::move(b), std::move(c), std::move(d), 0};
 }
+
+// A problem whose message holds a number: a record, a line, a limit.
+inline Problem problem_with_number(Msg msg, std::string a, long n) {
+  Problem p = problem(msg, std::move(a));
+  p.n = n;
+  return p;
+}

@@ -59,76 +59,64 @@ Problem settle_texts(RunSettings* s) {
                      s->search_tag.size(), &s->search_tag_text, &shown);
 }
 
-bool all_digits(const std::string& text) {
-  for (char c : text) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  return !text.empty();
-}
-
-// A number of up to kMaxCount, or -1.
+// A value of -x or -e: digits only, and at most kMaxCount; else -1.
 long number_of(const std::string& text) {
   long n = 0;
   for (char c : text) {
+    if (c < '0' || c > '9') {
+      return -1;
+    }
     n = n * 10 + (c - '0');
     if (n > kMaxCount) {
       return -1;
     }
   }
-  return n;
+  return text.empty() ? -1 : n;
 }
 
-bool flag_letter(char c) {
-  for (const FlagBit& bit : kFlagBits) {
-    if (upper_ascii(c) == bit.letter) {
-      return true;
-    }
+// One value of a field, checked; settles the field as far as it goes.
+Problem settle_one(const OwnedField& f, const std::string& value,
+                   FieldValue* v) {
+  switch (f.kind) {
+    case ValueKind::kLevel:
+      if (!value.empty()) {  // empty: not used, the level stays as it was
+        const AccessLevel* level = find_access_level(value[0]);
+        if (!level) {
+          return problem(Msg::kLevelLetter, f.name);
+        }
+        v->number = level->value;
+      }
+      return {};
+    case ValueKind::kFlags:
+      for (char c : value) {
+        int i = flag_index(c);
+        if (i < 0 && c != ' ' && c != '\t') {
+          return problem(Msg::kFlagLetters, f.name);
+        }
+        v->number |= i < 0 ? 0 : 1L << i;
+      }
+      if ((v->number & kFlagP) && (v->number & kFlagV)) {
+        v->number &= ~kFlagV;  // P wins over V
+      }
+      return {};
+    case ValueKind::kNumber:
+      v->number = value.empty() ? 0 : number_of(value);
+      if (v->number < 0) {
+        return problem_with_number(Msg::kRange, f.name, kMaxCount);
+      }
+      return {};
+    case ValueKind::kText:
+    case ValueKind::kSwitch:
+      return {};
   }
-  return c == ' ' || c == '\t';
+  return {};
 }
 
 // Checks every value given for a field, not only the last, and settles it.
 Problem settle_value(const OwnedField& f, FieldValue* v) {
   for (const std::string& value : v->values) {
-    switch (f.kind) {
-      case ValueKind::kLevel:
-        if (value.empty()) {
-          break;  // not used: the level stays as it was
-        }
-        if (!find_access_level(value[0])) {
-          return problem(Msg::kLevelLetter, f.name);
-        }
-        v->number = find_access_level(value[0])->value;
-        break;
-      case ValueKind::kFlags:
-        for (char c : value) {
-          if (!flag_letter(c)) {
-            return problem(Msg::kFlagLetters, f.name);
-          }
-          for (size_t i = 0; i < kFlagCount; ++i) {
-            if (upper_ascii(c) == kFlagBits[i].letter) {
-              v->number |= 1L << i;
-            }
-          }
-        }
-        if ((v->number & kFlagP) && (v->number & kFlagV)) {
-          v->number &= ~kFlagV;  // P wins over V
-        }
-        break;
-      case ValueKind::kNumber:
-        if (!value.empty() &&
-            (!all_digits(value) || number_of(value) < 0)) {
-          Problem p = problem(Msg::kRange, f.name);
-          p.n = kMaxCount;
-          return p;
-        }
-        v->number = value.empty() ? 0 : number_of(value);
-        break;
-      case ValueKind::kText:
-      case ValueKind::kSwitch:
-        break;
+    if (Problem p = settle_one(f, value, v)) {
+      return p;
     }
   }
   return {};
@@ -164,9 +152,7 @@ Problem settle_settings(RunSettings* s) {
     return problem(Msg::kTagEmpty);
   }
   if (s->search_tag_text.size() > kSearchTagCapacity) {
-    Problem p = problem(Msg::kTagTooLong);
-    p.n = long(kSearchTagCapacity);
-    return p;
+    return problem_with_number(Msg::kTagTooLong, "", long(kSearchTagCapacity));
   }
   return {};
 }

@@ -36,18 +36,6 @@ std::string shown_value(const OwnedField& f, const FieldValue& v) {
 
 }  // namespace
 
-std::string flags_text(long flags) {
-  std::string text;
-  for (size_t i = 0; i < kFlagCount; ++i) {
-    text += kFlagBits[i].letter;
-    text += (flags >> i) & 1 ? '+' : '-';
-    if (i + 1 < kFlagCount) {
-      text += ' ';
-    }
-  }
-  return text;
-}
-
 std::string summary_text(const RunSettings& s, const std::string& backup) {
   std::string out = std::string("\nKorvane v") + kVersion + " - " + kMaker +
                     "\n\nCompiled " + __DATE__ + " @ " + __TIME__ + "\n";

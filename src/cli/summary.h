@@ -9,6 +9,3 @@
 // and none ending with one; the backup's line only with -b.
 std::string summary_text(const RunSettings& settings,
                          const std::string& backup_path);
-
-// The four flags as the summary shows them: "P+ V- A+ G-".
-std::string flags_text(long flags);

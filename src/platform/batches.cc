@@ -15,4 +15,24 @@ bool Batches::next(uint8_t** records, size_t* count, uint64_t* offset,
   return true;
 }
 
+bool Batches::each(const std::function<bool(uint8_t* record)>& visit,
+                   std::string* err) {
+  for (;;) {
+    uint8_t* records;
+    size_t count;
+    uint64_t offset;
+    if (!next(&records, &count, &offset, err)) {
+      return false;
+    }
+    if (count == 0) {
+      return true;
+    }
+    for (size_t k = 0; k < count; ++k) {
+      if (!visit(records + k * record_size_)) {
+        return true;
+      }
+    }
+  }
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ class Batches {
   // next call.  *count is 0 at the end; a trailing piece shorter than a
   // record is never handed out.
   bool next(uint8_t** records, size_t* count, uint64_t* offset,
+            std::string* err);
+  // Hands every whole record, from the current one on, to `visit`, which may
+  // change it in place, until `visit` returns false.  False, with the
+  // reason in *err, only when reading failed.
+  bool each(const std::function<bool(uint8_t* record)>& visit,
             std::string* err);
   // Starts again from the first record.
   void rewind() { at_ = 0; }

@@ -30,6 +30,3 @@ inline std::string_view get_text(const AreaRecord& r, Field f) {
 inline void put_text(AreaRecord* r, Field f, std::string_view text) {
   encode_text(r->bytes, f, text, f.capacity());
 }
-inline bool text_empty(const AreaRecord& r, Field f) {
-  return r.bytes[f.offset] == 0;
-}

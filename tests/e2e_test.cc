@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "board_bytes.h"
 #include "test_util.h"
@@ -55,30 +56,54 @@ const char kExamples[] =
     "\n area MONKEY_BUS and fills the QWK tag - will write to fields even if"
     "\n they aren't empty]\n";
 
-// The banner and summary for the given summary values, in line order:
-// config, list, squish, max msgs, max age, read, write, tag, desc, origin,
-// qwk, flags, forced write, and the backup when there is one.
-std::string shown_summary(const std::vector<std::string>& v) {
-  const char* labels[] = {
-      "\nConfig. File (-c): ", "\nDescriptions (-d): ", "\n  Squish.Cfg (-s): ",
-      "\n  Max. Msgs. (-x): ", "\n    Max. Age (-e): ", "\n Read Access (-r): ",
-      "\nWrite Access (-w): ", "\n  Search Tag (-a): ", "\nForced Desc. (-u): ",
-      "\n Origin Line (-o): ", "\n     QWK Tag (-q): ", "\n       Flags (-g): ",
-      "\nForced Write (-f): ", "\n      Backup (-b): "};
+const std::string kNU = "[Not Used]";
+
+// The summary's lines by label, each as the summary shows it when its
+// option is not given; the backup's line shows only when it has a name.
+struct Summary {
+  std::string config = kNU;                // -c
+  std::string list = kNU;                  // -d
+  std::string squish = kNU;                // -s
+  std::string max_messages = kNU;          // -x
+  std::string max_age = kNU;               // -e
+  std::string read = kNU;                  // -r
+  std::string write = kNU;                 // -w
+  std::string tag = kNU;                   // -a
+  std::string description = kNU;           // -u
+  std::string origin = kNU;                // -o
+  std::string qwk = kNU;                   // -q
+  std::string flags = "[Not Set]";         // -g
+  std::string forced = "Only if empty";    // -f
+  std::optional<std::string> backup = {};  // -b
+};
+
+// The banner and summary with those lines.
+std::string shown_summary(const Summary& s) {
   std::string text =
       "\nKorvane v1.00 - the Korvane developers\n\nCompiled <date>\n";
-  for (size_t i = 0; i < v.size(); ++i) {
-    text += labels[i] + v[i];
+  text += "\nConfig. File (-c): " + s.config;
+  text += "\nDescriptions (-d): " + s.list;
+  text += "\n  Squish.Cfg (-s): " + s.squish;
+  text += "\n  Max. Msgs. (-x): " + s.max_messages;
+  text += "\n    Max. Age (-e): " + s.max_age;
+  text += "\n Read Access (-r): " + s.read;
+  text += "\nWrite Access (-w): " + s.write;
+  text += "\n  Search Tag (-a): " + s.tag;
+  text += "\nForced Desc. (-u): " + s.description;
+  text += "\n Origin Line (-o): " + s.origin;
+  text += "\n     QWK Tag (-q): " + s.qwk;
+  text += "\n       Flags (-g): " + s.flags;
+  text += "\nForced Write (-f): " + s.forced;
+  if (s.backup) {
+    text += "\n      Backup (-b): " + *s.backup;
   }
   return text;
 }
 
 // The same, and the prompt answered.
-std::string summary(const std::vector<std::string>& v) {
-  return shown_summary(v) + "\n\nOkay to continue? \n";
+std::string summary(const Summary& s) {
+  return shown_summary(s) + "\n\nOkay to continue? \n";
 }
-
-const std::string kNU = "[Not Used]";
 
 // The demo board copied into a scratch folder.
 struct DemoBoard {
@@ -148,9 +173,7 @@ TEST(Binary, HelpAndVersionAnswerWithoutPausing) {
 }
 
 TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
-  const std::string plain =
-      shown_summary({"SYSMSG.DAT", kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU,
-               "[Not Set]", "Only if empty"});
+  const std::string plain = shown_summary({.config = "SYSMSG.DAT"});
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -174,29 +197,25 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
       {"answer n",
        {"-cSYSMSG.DAT"},
        "n",
-       summary({"SYSMSG.DAT", kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU,
-                "[Not Set]", "Only if empty"}) +
-           "\nOperation aborted.\n",
+       summary({.config = "SYSMSG.DAT"}) + "\nOperation aborted.\n",
        ""},
       {"end of input",
        {"-cSYSMSG.DAT", "-rN"},
        "",
-       summary({"SYSMSG.DAT", kNU, kNU, kNU, kNU, "Normal", kNU, kNU, kNU, kNU,
-                kNU, "[Not Set]", "Only if empty"}) +
+       summary({.config = "SYSMSG.DAT", .read = "Normal"}) +
            "\nOperation aborted.\n",
        ""},
       {"no config file, named as typed",
        {"-cNoSuch.Dat"},
        "y",
-       shown_summary({"NoSuch.Dat", kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU, kNU,
-                "[Not Set]", "Only if empty"}),
+       shown_summary({.config = "NoSuch.Dat"}),
        "\nUnable to open NoSuch.Dat LORA message areas configuration "
        "file (No such file or directory).\n"},
       {"no list",
        {"-csysmsg.dat", "-dnosuch.na", "-q"},
        "Y",
-       shown_summary({"sysmsg.dat", "nosuch.na", kNU, kNU, kNU, kNU, kNU, kNU, kNU,
-                kNU, "Filled", "[Not Set]", "Only if empty"}),
+       shown_summary(
+           {.config = "sysmsg.dat", .list = "nosuch.na", .qwk = "Filled"}),
        "\nUnable to open nosuch.na descriptions file (No such file or "
        "directory).\n"},
       {"no index",
@@ -209,8 +228,7 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
       {"a list that is a FIFO",
        {"-cSYSMSG.DAT", "-dFIFO.NA"},
        "y",
-       shown_summary({"SYSMSG.DAT", "FIFO.NA", kNU, kNU, kNU, kNU, kNU, kNU, kNU,
-                kNU, kNU, "[Not Set]", "Only if empty"}),
+       shown_summary({.config = "SYSMSG.DAT", .list = "FIFO.NA"}),
        "\nUnable to open FIFO.NA descriptions file (not a regular file).\n",
        [](const TempDir& dir) {
          ASSERT_EQ(mkfifo(dir.file("FIFO.NA").c_str(), 0644), 0);
@@ -229,8 +247,7 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
       {"the list named as the configuration file",
        {"-cSYSMSG.DAT", "-dsysmsg.dat"},
        "y",
-       shown_summary({"SYSMSG.DAT", "sysmsg.dat", kNU, kNU, kNU, kNU, kNU, kNU, kNU,
-                kNU, kNU, "[Not Set]", "Only if empty"}),
+       shown_summary({.config = "SYSMSG.DAT", .list = "sysmsg.dat"}),
        "\nSYSMSG.DAT (-c) and sysmsg.dat (-d) are the same file.\n"},
   };
   for (const Case& c : cases) {
@@ -258,8 +275,11 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
   // and no carriage return.
   EXPECT_EQ(
       r.output,
-      summary({"SYSMSG.DAT", "fidonet.na", "squish.cfg", kNU, kNU, "Normal",
-               kNU, kNU, kNU, kNU, "Filled", "[Not Set]", "Only if empty"}) +
+      summary({.config = "SYSMSG.DAT",
+               .list = "fidonet.na",
+               .squish = "squish.cfg",
+               .read = "Normal",
+               .qwk = "Filled"}) +
           "\n"
           "FIDOSOFT.NEWS                     <- FidoNet software news"
           "                   \n"
@@ -324,9 +344,16 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
   // The search tag is shown upper-cased.
-  EXPECT_EQ(r.output, summary({"SYSMSG.DAT", kNU, kNU, "200", "14", kNU,
-                               "Sysop", "MONKEY_BUS", "Monkey Business",
-                               "A_X_A_X_A", "Filled", "P+ V- A+ G-", "Yes"}) +
+  EXPECT_EQ(r.output, summary({.config = "SYSMSG.DAT",
+                               .max_messages = "200",
+                               .max_age = "14",
+                               .write = "Sysop",
+                               .tag = "MONKEY_BUS",
+                               .description = "Monkey Business",
+                               .origin = "A_X_A_X_A",
+                               .qwk = "Filled",
+                               .flags = "P+ V- A+ G-",
+                               .forced = "Yes"}) +
                           "\nWriting Index. . . Done.\n");
   std::string dat = board.dat;  // MONKEY_BUS is record 7
   set_text(&dat, 7, 0, 70, "Monkey Business");

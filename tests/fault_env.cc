@@ -1,6 +1,10 @@
 #include "fault_env.h"
 
 #include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/signals.h"
 
 const char* const kFileOpNames[kFileOpCount] = {
     "open",     "read",  "write", "sync",   "lock",  "rename",
@@ -126,4 +130,27 @@ int FaultEnv::statvfs(const char* path, struct statvfs* st) {
 int FaultEnv::real_path(const char* path, std::string* real_name) {
   return fails(FileOp::kRealPath, -1, path) ? -1
                                             : real().real_path(path, real_name);
+}
+
+void stall_until_signal(int told_fd) {
+  const int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int sig : kEnding) {
+    sigaddset(&ending, sig);
+  }
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  ssize_t ignored = ::write(told_fd, "!", 1);
+  (void)ignored;
+  // Waiting, they get through; a signal the run does not hold ends the
+  // process by its default action.
+  sigset_t waiting = before;
+  for (int sig : kEnding) {
+    sigdelset(&waiting, sig);
+  }
+  while (platform::held_signal() == 0) {
+    sigsuspend(&waiting);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -10,8 +10,8 @@
 //
 // The run is the tool's own, in a forked copy of this process, on a
 // FaultEnv that writes at most a page at a time.  At the chosen write it
-// tells the test and stalls, so that the kill or the signal lands exactly
-// there.
+// tells the test and stalls until the kill or the signal has come, so that
+// it lands exactly there.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,12 +50,17 @@ struct Stall {
 };
 
 // Starts the run in a child; at the stall it writes one byte to `told_fd`
-// and sleeps (a signal cuts the sleep short).
+// and waits there for the kill or the signal (stall_until_signal()).
 pid_t start(const TempDir& dir, Stall stall, int told_fd) {
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid != 0) {
     return pid;
+  }
+  // A signal this test was started to ignore (a hangup under nohup) must
+  // still reach the run, or the stall would never end.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    signal(sig, SIG_DFL);
   }
   std::FILE* sink = std::fopen("/dev/null", "w");
   platform::set_out(sink);
@@ -69,9 +74,7 @@ pid_t start(const TempDir& dir, Stall stall, int told_fd) {
       return;
     }
     if (++writes == stall.nth) {
-      ssize_t ignored = write(told_fd, "!", 1);
-      (void)ignored;
-      usleep(200000);
+      stall_until_signal(told_fd);
     }
   };
   std::string c = "-c" + dir.file("SYSMSG.DAT");

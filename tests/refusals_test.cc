@@ -3,6 +3,7 @@
 // named twice, a file that is not what its role needs, a run that could
 // not finish.  Each case runs the built binary on a scratch copy of the
 // demo board, both as a run and as a preview.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -320,38 +321,57 @@ TEST(Refusals, AFullDiskIsFoundBeforeAnyChange) {
   }
 }
 
+// Reads `fd` until `text` has arrived or the other end is closed; gives
+// all that was read.
+std::string read_until(int fd, const std::string& text) {
+  std::string seen;
+  char buf[4096];
+  while (seen.find(text) == std::string::npos) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    seen.append(buf, size_t(n));
+  }
+  return seen;
+}
+
 // Two runs at the same time would lose one run's changes: the second is
 // refused while the first holds the configuration file, also while the
 // first waits at its prompt, and goes through once the first has ended.
 TEST(Refusals, ASecondRunIsRefusedWhileTheFirstWaitsAtThePrompt) {
   Board board;
   auto before = snapshot(board.dir);
-  int keys[2];
-  ASSERT_EQ(pipe(keys), 0);
+  // Neither pipe is inherited by the second run.
+  int keys[2], shown[2];
+  ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(shown, O_CLOEXEC), 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, keys[0], 0);
-  posix_spawn_file_actions_addclose(&actions, keys[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, shown[1], 1);
   posix_spawn_file_actions_addchdir_np(&actions, board.dir.path().c_str());
   std::string program = KORVANE_BINARY;
   std::string c = "-cSYSMSG.DAT", q = "-q";
   char* argv[] = {program.data(), c.data(), q.data(), nullptr};
   pid_t first;
-  ASSERT_EQ(posix_spawn(&first, program.c_str(), &actions, nullptr, argv,
-                        environ),
-            0);
+  ASSERT_EQ(
+      posix_spawn(&first, program.c_str(), &actions, nullptr, argv, environ),
+      0);
   posix_spawn_file_actions_destroy(&actions);
   close(keys[0]);
-  // The first run is at its prompt once its temporary index is there.
-  bool waiting = false;
-  for (int i = 0; i < 2000 && !waiting; ++i) {
-    for (const std::string& name : list_folder(board.dir.path())) {
-      waiting = waiting || name.rfind("SYSMSG.IDX.korvane-", 0) == 0;
-    }
-    usleep(1000);
+  close(shown[1]);
+  // The first run says when it is at its prompt.
+  std::string output = read_until(shown[0], "Okay to continue? ");
+  ASSERT_NE(output.find("Okay to continue? "), std::string::npos) << output;
+  bool temp_index = false;
+  for (const std::string& name : list_folder(board.dir.path())) {
+    temp_index = temp_index || name.rfind("SYSMSG.IDX.korvane-", 0) == 0;
   }
-  ASSERT_TRUE(waiting);
+  EXPECT_TRUE(temp_index) << "the checks made the temporary index first";
   RunResult second = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q"}, "y");
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.errors, "\nSYSMSG.DAT is in use by another run.\n");
@@ -359,14 +379,16 @@ TEST(Refusals, ASecondRunIsRefusedWhileTheFirstWaitsAtThePrompt) {
 
   ASSERT_EQ(write(keys[1], "y", 1), 1);
   close(keys[1]);
+  read_until(shown[0], "\x01never");  // the rest of its output, to the end
+  close(shown[0]);
   int status;
   waitpid(first, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(read_file(board.dir.file("SYSMSG.DAT")),
             before["SYSMSG.DAT"].bytes);
-  EXPECT_EQ(list_folder(board.dir.path()),
-            (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT",
-                                      "SYSMSG.IDX"}));
+  EXPECT_EQ(
+      list_folder(board.dir.path()),
+      (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT", "SYSMSG.IDX"}));
 }
 
 // Answering no, or a refusal, leaves no temporary file behind.

@@ -41,6 +41,17 @@ int flag_index(char c) {
   return -1;
 }
 
+long settled_flags(long flags) {
+  long settled = flags;
+  for (size_t i = 0; i < kFlagCount; ++i) {
+    int winner = flag_index(kFlagBits[i].yields_to);
+    if (winner >= 0 && ((flags >> winner) & 1)) {
+      settled &= ~(1L << i);
+    }
+  }
+  return settled;
+}
+
 std::string flags_text(long flags) {
   std::string text;
   for (size_t i = 0; i < kFlagCount; ++i) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "record/layout.h"
@@ -69,19 +70,24 @@ struct FlagBit {
   char letter;
   Field byte;
   uint8_t mask;
+  // The letter of the flag that wins over this one when both are given,
+  // or 0: the run sets only the winner.
+  char yields_to;
 };
-constexpr size_t kFlagCount = 4;
-inline constexpr FlagBit kFlagBits[kFlagCount] = {
-    {'P', kAreaAttributes, kAreaFlagP},
-    {'V', kAreaAttributes, kAreaFlagV},
-    {'A', kAreaAttributes, kAreaFlagA},
-    {'G', kExtraAttributes, kExtraFlagG},
+inline constexpr FlagBit kFlagBits[] = {
+    {'P', kAreaAttributes, kAreaFlagP, 0},
+    {'V', kAreaAttributes, kAreaFlagV, 'P'},  // P wins over V
+    {'A', kAreaAttributes, kAreaFlagA, 0},
+    {'G', kExtraAttributes, kExtraFlagG, 0},
 };
-// The flags given as bits of a number, bit i for kFlagBits[i]; P wins over V.
-constexpr long kFlagP = 1, kFlagV = 2;
+constexpr size_t kFlagCount = std::size(kFlagBits);
 
 // The index in kFlagBits of flag letter `c` (either case), or -1.
 int flag_index(char c);
+
+// The flags given, as bits of a number, bit i for kFlagBits[i], as the run
+// sets them: without a flag whose winner is given too.
+long settled_flags(long flags);
 
 // The flags as the summary shows them, from their bits: "P+ V- A+ G-".
 std::string flags_text(long flags);

@@ -95,9 +95,7 @@ Problem settle_one(const OwnedField& f, const std::string& value,
         }
         v->number |= i < 0 ? 0 : 1L << i;
       }
-      if ((v->number & kFlagP) && (v->number & kFlagV)) {
-        v->number &= ~kFlagV;  // P wins over V
-      }
+      v->number = settled_flags(v->number);
       return {};
     case ValueKind::kNumber:
       v->number = value.empty() ? 0 : number_of(value);

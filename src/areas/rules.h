@@ -9,7 +9,8 @@
 // Applies the update rules of the owned fields (base/owned_fields.h), in
 // their order, to the 512 bytes of one record.  `description` is the
 // description to apply (empty for none).  A field is written when it is
-// empty in the record, or always with -f; the flags whenever -g was given.
+// empty in the record, or always with -f; one of Rule::kAlways whenever
+// its option was given.
 // A tab in a text written becomes a space.  Returns true when any rule
 // wrote into the record, even a value equal to the one already there.
 bool apply_update_rules(const RunSettings& settings,

@@ -90,3 +90,13 @@ bool apply_update_rules(const RunSettings& s, std::string_view description,
   }
   return changed;
 }
+
+void end_given_texts(const RunSettings& s, std::string_view description,
+                     uint8_t* record) {
+  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
+    const OwnedField& f = kOwnedFields[i];
+    if (f.nul_in_one_area && has_value(f, s.fields[i], description)) {
+      record[f.field.end() - 1] = 0;
+    }
+  }
+}

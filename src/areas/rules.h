@@ -15,3 +15,10 @@
 // wrote into the record, even a value equal to the one already there.
 bool apply_update_rules(const RunSettings& settings,
                         std::string_view description, uint8_t* record);
+
+// The single-area pass's own rule, after the update rules: each text field
+// that ends with a NUL in that pass (OwnedField::nul_in_one_area) and that
+// was given a value, `description` for the description, gets a NUL in its
+// last byte, whether or not its rule wrote the field.
+void end_given_texts(const RunSettings& settings, std::string_view description,
+                     uint8_t* record);

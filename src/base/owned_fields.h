@@ -72,6 +72,11 @@ struct OwnedField {
   Source source;
   Field field;  // in the record; the flags' bits are in kFlagBits
   Rule rule;
+  // A text that the single-area pass (-a), given a value for it, also ends
+  // with a NUL in the field's last byte, even where the rule keeps the
+  // field: a text that filled the field to its end loses its last
+  // character.
+  bool nul_in_one_area;
   const char* name;     // in messages: "Maximum messages (-x)"
   const char* label;    // in the summary: "  Max. Msgs. (-x)"
   const char* preview;  // in the preview: "maximum messages"
@@ -85,6 +90,7 @@ inline constexpr OwnedField kOwnedFields[] = {
      .source = Source::kValue,
      .field = kMaxMessages,
      .rule = Rule::kWhenOpen,
+     .nul_in_one_area = false,
      .name = "Maximum messages (-x)",
      .label = "  Max. Msgs. (-x)",
      .preview = "maximum messages",
@@ -94,6 +100,7 @@ inline constexpr OwnedField kOwnedFields[] = {
      .source = Source::kValue,
      .field = kMaxAge,
      .rule = Rule::kWhenOpen,
+     .nul_in_one_area = false,
      .name = "Maximum age (-e)",
      .label = "    Max. Age (-e)",
      .preview = "maximum age",
@@ -103,6 +110,7 @@ inline constexpr OwnedField kOwnedFields[] = {
      .source = Source::kValue,
      .field = kReadLevel,
      .rule = Rule::kWhenOpen,
+     .nul_in_one_area = false,
      .name = "Read access (-r)",
      .label = " Read Access (-r)",
      .preview = "read level",
@@ -112,6 +120,7 @@ inline constexpr OwnedField kOwnedFields[] = {
      .source = Source::kValue,
      .field = kWriteLevel,
      .rule = Rule::kWhenOpen,
+     .nul_in_one_area = false,
      .name = "Write access (-w)",
      .label = "Write Access (-w)",
      .preview = "write level",
@@ -121,6 +130,7 @@ inline constexpr OwnedField kOwnedFields[] = {
      .source = Source::kDescription,
      .field = kDescription,
      .rule = Rule::kWhenOpen,
+     .nul_in_one_area = true,
      .name = "Description (-u)",
      .label = "Forced Desc. (-u)",
      .preview = "description",
@@ -130,6 +140,7 @@ inline constexpr OwnedField kOwnedFields[] = {
      .source = Source::kValue,
      .field = kOrigin,
      .rule = Rule::kWhenOpen,
+     .nul_in_one_area = true,
      .name = "Origin line (-o)",
      .label = " Origin Line (-o)",
      .preview = "origin",
@@ -139,6 +150,7 @@ inline constexpr OwnedField kOwnedFields[] = {
      .source = Source::kTag,
      .field = kQwkTag,
      .rule = Rule::kWhenOpen,
+     .nul_in_one_area = false,
      .name = "QWK tag (-q)",
      .label = "     QWK Tag (-q)",
      .preview = "QWK tag",
@@ -148,6 +160,7 @@ inline constexpr OwnedField kOwnedFields[] = {
      .source = Source::kValue,
      .field = kAreaAttributes,
      .rule = Rule::kAlways,
+     .nul_in_one_area = false,
      .name = "Flags (-g)",
      .label = "       Flags (-g)",
      .preview = "flags",
@@ -171,6 +184,9 @@ constexpr bool rows_hold_together() {
   for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
     const OwnedField& f = kOwnedFields[i];
     descriptions += f.source == Source::kDescription;
+    if (f.nul_in_one_area && f.kind != ValueKind::kText) {
+      return false;  // only a text ends with a NUL
+    }
     if (f.letter < 'a' || f.letter > 'z') {
       return false;  // an option letter, in lower case
     }
@@ -183,7 +199,8 @@ constexpr bool rows_hold_together() {
   return descriptions == 1;
 }
 static_assert(rows_hold_together(),
-              "one row per lower-case letter, and one description");
+              "one row per lower-case letter, one description, and a NUL in "
+              "the one-area pass only for texts");
 
 // The index of the row of option `letter` (either case), or -1.
 int owned_field_index(char letter);

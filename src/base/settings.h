@@ -47,4 +47,7 @@ struct RunSettings {
   const FieldValue& field(char letter) const {
     return fields[owned_field_index(letter)];
   }
+  // The description as typed: the row the list can also fill
+  // (Source::kDescription).
+  const FieldValue& description() const { return fields[kDescriptionRow]; }
 };

@@ -143,7 +143,7 @@ Problem settle_settings(RunSettings* s) {
   if (s->listing && s->first_change != 0) {
     return problem(Msg::kListingRefuses, std::string(1, s->first_change));
   }
-  bool forced = !last_trimmed(s->field('u')).empty();
+  bool forced = !last_trimmed(s->description()).empty();
   if (!s->list_path.empty() && forced) {
     return problem(Msg::kForceWithList);
   }

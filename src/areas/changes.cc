@@ -64,9 +64,11 @@ bool differs(const OwnedField& f, const uint8_t* a, const uint8_t* b) {
 std::vector<FieldChange> field_changes(const uint8_t* before,
                                        const uint8_t* after) {
   std::vector<FieldChange> changes;
-  for (const OwnedField& f : kOwnedFields) {
-    if (differs(f, before, after)) {
-      changes.push_back({f.preview, shown(f, before), shown(f, after)});
+  for (bool texts : {true, false}) {
+    for (const OwnedField& f : kOwnedFields) {
+      if (holds_text(f.kind) == texts && differs(f, before, after)) {
+        changes.push_back({f.preview, shown(f, before), shown(f, after)});
+      }
     }
   }
   return changes;

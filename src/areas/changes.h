@@ -12,7 +12,8 @@ struct FieldChange {
 };
 
 // The owned fields whose bytes differ between the records `before` and
-// `after`, in the order of the update rules.  Texts are left in the board's
-// code page, for the caller to show.
+// `after`: those that hold a text first, then the others, each in the
+// table's order.  Texts are left in the board's code page, for the caller
+// to show.
 std::vector<FieldChange> field_changes(const uint8_t* before,
                                        const uint8_t* after);

@@ -21,12 +21,7 @@ bool update(const RunSettings& s, std::string_view description, uint8_t* r,
   }
   bool changed = apply_update_rules(s, description, r);
   if (always) {
-    if (!description.empty()) {
-      r[kDescription.end() - 1] = 0;
-    }
-    if (!s.field('o').text.empty()) {
-      r[kOrigin.end() - 1] = 0;
-    }
+    end_given_texts(s, description, r);
   }
   if (!(changed || always) || !hooks.changed) {
     return true;
@@ -74,7 +69,7 @@ struct Pass {
       return true;
     }
     matched = true;
-    std::string_view description = s.field('u').text;
+    std::string_view description = s.description().text;
     if (hooks.lookup &&
         !hooks.lookup(offset / kRecordSize, s.search_tag_text, &description)) {
       result.end = PassEnd::kTagNotInList;

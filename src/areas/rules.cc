@@ -1,5 +1,7 @@
 #include "areas/rules.h"
 
+#include <iterator>
+
 #include "record/coding.h"
 
 namespace {
@@ -75,7 +77,7 @@ void write_field(const OwnedField& f, const FieldValue& v,
 bool apply_update_rules(const RunSettings& s, std::string_view description,
                         uint8_t* record) {
   bool changed = false;
-  for (size_t i = 0; i < kOwnedFieldCount; ++i) {
+  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
     const OwnedField& f = kOwnedFields[i];
     if (!has_value(f, s.fields[i], description)) {
       continue;
@@ -87,4 +89,14 @@ bool apply_update_rules(const RunSettings& s, std::string_view description,
     changed = true;
   }
   return changed;
+}
+
+void end_given_texts(const RunSettings& s, std::string_view description,
+                     uint8_t* record) {
+  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
+    const OwnedField& f = kOwnedFields[i];
+    if (f.nul_in_one_area && has_value(f, s.fields[i], description)) {
+      record[f.field.end() - 1] = 0;
+    }
+  }
 }

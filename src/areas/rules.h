@@ -9,8 +9,16 @@
 // Applies the update rules of the owned fields (base/owned_fields.h), in
 // their order, to the 512 bytes of one record.  `description` is the
 // description to apply (empty for none).  A field is written when it is
-// empty in the record, or always with -f; the flags whenever -g was given.
+// empty in the record, or always with -f; one of Rule::kAlways whenever
+// its option was given.
 // A tab in a text written becomes a space.  Returns true when any rule
 // wrote into the record, even a value equal to the one already there.
 bool apply_update_rules(const RunSettings& settings,
                         std::string_view description, uint8_t* record);
+
+// The single-area pass's own rule, after the update rules: each text field
+// that ends with a NUL in that pass (OwnedField::nul_in_one_area) and that
+// was given a value, `description` for the description, gets a NUL in its
+// last byte, whether or not its rule wrote the field.
+void end_given_texts(const RunSettings& settings, std::string_view description,
+                     uint8_t* record);

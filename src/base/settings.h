@@ -3,6 +3,7 @@
 // and checks it.
 #pragma once
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ struct RunSettings {
   std::string search_tag_text;    // the same in the board's code page
   bool search_tag_given = false;  // the last -a, even with an empty value
 
-  FieldValue fields[kOwnedFieldCount];
+  // One per row of the table, in its order.
+  FieldValue fields[std::size(kOwnedFields)];
   bool forced_write = false;  // -f
   bool backup = false;        // -b: keep a copy of the configuration file
 
@@ -45,4 +47,7 @@ struct RunSettings {
   const FieldValue& field(char letter) const {
     return fields[owned_field_index(letter)];
   }
+  // The description as typed: the row the list can also fill
+  // (Source::kDescription).
+  const FieldValue& description() const { return fields[kDescriptionRow]; }
 };

@@ -1,17 +1,14 @@
 #include "cli/check.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "base/access_level.h"
 #include "base/code_page.h"
 #include "base/text.h"
 
 namespace {
-
-const OwnedField& row(char letter) {
-  return kOwnedFields[owned_field_index(letter)];
-}
-FieldValue& value_of(RunSettings* s, char letter) {
-  return s->fields[owned_field_index(letter)];
-}
 
 // The last value of a text, trimmed at both ends: a repeated option
 // overwrites the earlier one, even with an empty value.
@@ -43,10 +40,14 @@ Problem settle_text(const std::string& typed, bool utf8, const char* name,
   return {};
 }
 
+// The texts of the rows, in the rows' order, then the search tag.
 Problem settle_texts(RunSettings* s) {
-  for (char letter : {'u', 'o'}) {
-    FieldValue& v = value_of(s, letter);
-    const OwnedField& f = row(letter);
+  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
+    const OwnedField& f = kOwnedFields[i];
+    if (f.kind != ValueKind::kText) {
+      continue;
+    }
+    FieldValue& v = s->fields[i];
     if (Problem p = settle_text(last_trimmed(v), s->utf8, f.name,
                                 f.field.capacity(), &v.text, &v.typed)) {
       return p;
@@ -59,7 +60,7 @@ Problem settle_texts(RunSettings* s) {
                      s->search_tag.size(), &s->search_tag_text, &shown);
 }
 
-// A value of -x or -e: digits only, and at most kMaxCount; else -1.
+// A number's value: digits only, and at most kMaxCount; else -1.
 long number_of(const std::string& text) {
   long n = 0;
   for (char c : text) {
@@ -95,9 +96,7 @@ Problem settle_one(const OwnedField& f, const std::string& value,
         }
         v->number |= i < 0 ? 0 : 1L << i;
       }
-      if ((v->number & kFlagP) && (v->number & kFlagV)) {
-        v->number &= ~kFlagV;  // P wins over V
-      }
+      v->number = settled_flags(v->number);
       return {};
     case ValueKind::kNumber:
       v->number = value.empty() ? 0 : number_of(value);
@@ -122,6 +121,19 @@ Problem settle_value(const OwnedField& f, FieldValue* v) {
   return {};
 }
 
+// The rows in the order their values are checked: kind by kind, in the
+// order ValueKind declares the kinds, and in the rows' order within a kind.
+std::vector<size_t> rows_in_check_order() {
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
+    rows.push_back(i);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](size_t a, size_t b) {
+    return kOwnedFields[a].kind < kOwnedFields[b].kind;
+  });
+  return rows;
+}
+
 }  // namespace
 
 Problem settle_settings(RunSettings* s) {
@@ -131,7 +143,7 @@ Problem settle_settings(RunSettings* s) {
   if (s->listing && s->first_change != 0) {
     return problem(Msg::kListingRefuses, std::string(1, s->first_change));
   }
-  bool forced = !last_trimmed(s->field('u')).empty();
+  bool forced = !last_trimmed(s->description()).empty();
   if (!s->list_path.empty() && forced) {
     return problem(Msg::kForceWithList);
   }
@@ -141,8 +153,8 @@ Problem settle_settings(RunSettings* s) {
   if (Problem p = settle_texts(s)) {
     return p;
   }
-  for (char letter : {'r', 'w', 'g', 'x', 'e'}) {
-    if (Problem p = settle_value(row(letter), &value_of(s, letter))) {
+  for (size_t i : rows_in_check_order()) {
+    if (Problem p = settle_value(kOwnedFields[i], &s->fields[i])) {
       return p;
     }
   }

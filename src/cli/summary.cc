@@ -1,5 +1,7 @@
 #include "cli/summary.h"
 
+#include <iterator>
+
 #include "base/access_level.h"
 #include "base/version.h"
 
@@ -44,18 +46,14 @@ std::string summary_text(const RunSettings& s, const std::string& backup) {
   for (size_t i = 0; i < kAreaListCount; ++i) {
     line(kAreaListKinds[i].label, s.area_list_paths[i], &out);
   }
-  // The owned fields in their summary places, the search tag among them.
-  constexpr int kSearchTagPlace = 5;
-  for (int place = 1; place <= int(kOwnedFieldCount) + 1; ++place) {
-    if (place == kSearchTagPlace) {
+  // The owned fields in the table's order, and the search tag, which a
+  // description typed needs, just before the description.
+  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
+    if (i == kDescriptionRow) {
       line("  Search Tag (-a)", s.search_tag, &out);
     }
-    for (size_t i = 0; i < kOwnedFieldCount; ++i) {
-      if (kOwnedFields[i].summary_place == place) {
-        line(kOwnedFields[i].label, shown_value(kOwnedFields[i], s.fields[i]),
-             &out);
-      }
-    }
+    line(kOwnedFields[i].label, shown_value(kOwnedFields[i], s.fields[i]),
+         &out);
   }
   line("Forced Write (-f)", s.forced_write ? "Yes" : "Only if empty", &out);
   if (s.backup) {

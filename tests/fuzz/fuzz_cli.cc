@@ -30,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!settle_settings(&s)) {
     long x = s.field('x').number, e = s.field('e').number;
     long flags = s.field('g').number;
+    bool p_and_v =
+        ((flags >> flag_index('P')) & 1) && ((flags >> flag_index('V')) & 1);
     if (s.config_path.empty() || s.search_tag_text.size() > 31 ||
         s.field('u').text.size() > 69 || s.field('o').text.size() > 55 ||
-        x < 0 || x > 32767 || e < 0 || e > 32767 ||
-        ((flags & kFlagP) && (flags & kFlagV)) ||
+        x < 0 || x > 32767 || e < 0 || e > 32767 || p_and_v ||
         (s.search_tag_given && s.search_tag.empty())) {
       __builtin_trap();  // a setting the checks should have refused
     }

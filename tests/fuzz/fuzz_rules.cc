@@ -23,10 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   q.given = k[0] & 2;
   FieldValue& g = s.fields[owned_field_index('g')];
   g.given = k[0] & 4;
-  g.number = (k[0] >> 3) & 15;
-  if ((g.number & kFlagP) && (g.number & kFlagV)) {
-    g.number &= ~kFlagV;
-  }
+  g.number = settled_flags((k[0] >> 3) & 15);
   s.fields[owned_field_index('r')].number = k[1];
   s.fields[owned_field_index('w')].number = k[2];
   s.fields[owned_field_index('x')].number = (k[3] | (k[4] << 8)) & 0x7FFF;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks the bash completion: what it offers for options, file names,
-# access levels and flags, joined to the option or as the next word, and
-# that the options it offers are the ones the tool takes.
+# access levels, flags and tags, joined to the option or as the next word,
+# and that the options it offers are the ones the tool takes.
 #   tests/completion_test.sh <completion file> <korvane binary>
 set -u
 completion=$1
 korvane=$2
 case $korvane in /*) ;; *) korvane=$PWD/$korvane ;; esac
+demo=$(cd "$(dirname "$0")/../demo" && pwd)
 
 # shellcheck source=/dev/null
 source "$completion" || { echo "FAIL: $completion does not load"; exit 1; }
@@ -46,7 +47,14 @@ expect() {
 complete -p korvane 2>/dev/null | grep -q -- '-F _korvane korvane$' ||
   fail "the completion is not registered for korvane"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/korvane-completion.XXXXXX")
+# The tags after -a come from the tool's own listing, and a run as root
+# lists only a board in a folder that root owns and nobody else can write,
+# which /tmp is not.
+base=${TMPDIR:-/tmp}
+if [[ $(id -u) == 0 && -z ${TMPDIR:-} ]]; then
+  base=/run
+fi
+work=$(mktemp -d "$base/korvane-completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 touch SYSMSG.DAT SYSMSG.IDX FIDONET.NA "NEW AREAS.NA"
@@ -75,8 +83,23 @@ expect "MSG" korvane -s M
 # A word that begins with a dash is the next option, not a value.
 expect "-d" korvane -c -d
 # Options whose value is no file name complete nothing.
-expect "" korvane -a S
 expect "" korvane -uS
+expect "" korvane -u S
+
+# Tags after -a, of the board an earlier -c names, as the listing shows
+# them; either case matches.  Nothing without a -c, or when the listing
+# fails.
+korvane() { "$korvane_binary" "$@"; }
+korvane_binary=$korvane
+mkdir BOARD
+cp "$demo/SYSMSG.DAT" BOARD/
+expect "BBS.CHAT bbs_ads" korvane -cBOARD/SYSMSG.DAT -a B
+expect "-aBBS.CHAT -abbs_ads" korvane -cBOARD/SYSMSG.DAT -ab
+expect "-ABBS.CHAT" korvane -c BOARD/SYSMSG.DAT -q -ABBS.
+expect "HOLYSMOKE" korvane -c BOARD/SYSMSG.DAT -a H
+expect "" korvane -a S
+expect "" korvane -cNO-SUCH-FILE.DAT -a ""
+unset -f korvane
 
 # Access levels after -r and -w, either case.
 expect "A C D E F H L N P S T W" korvane -r ""

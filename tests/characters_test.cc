@@ -22,10 +22,11 @@ std::string field_of(const std::string& dat, size_t at, size_t width) {
   return f.substr(0, f.find('\0'));
 }
 
-// Typed texts are written in the board's code page under C.UTF-8, and byte
-// for byte under C; what cannot be written is refused before anything
-// changes.  "€" used to be written as its UTF-8 bytes, which the board
-// shows as three odd characters.
+// Typed texts are written in the board's code page under C.UTF-8, and so
+// are texts that are UTF-8 under C (as cron and services run); what cannot
+// be written is refused before anything changes.  "€" used to be written as
+// its UTF-8 bytes, which the board shows as three odd characters, and under
+// C "é" still was.  Bytes that are not UTF-8 go as they are under C.
 TEST(Characters, TypedTextsTakeTheBoardsCodePage) {
   struct Case {
     const char* name;
@@ -58,7 +59,9 @@ TEST(Characters, TypedTextsTakeTheBoardsCodePage) {
           dir.path(), {"-cSYSMSG.DAT", "-aHOLYSMOKE", "-u" + c.typed, "-f"},
           "y", locale);
       std::string after = read_file(dir.file("SYSMSG.DAT"));
-      bool utf8 = std::string(locale) == "C.UTF-8";
+      // Under C, only bytes that are not UTF-8 at all go as they are.
+      bool utf8 = std::string(locale) == "C.UTF-8" ||
+                  c.name != std::string("bytes that are not UTF-8");
       if (utf8 && c.refused) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.errors, c.in_utf8);

@@ -122,10 +122,16 @@ TEST(CheckSettings, TypedTextsMustFitTheCodePage) {
               c.message.empty() ? "<passes>" : c.message)
         << name;
   }
-  // Without UTF-8 the bytes are taken as they are.
-  RunSettings s = parsed({"-cA", "-aT", "-uCaf\xe9", "-o\xe2\x98\x83"});
+  // Outside a UTF-8 locale, bytes that are not UTF-8 are taken as they
+  // are, and UTF-8 text is taken as UTF-8 all the same: written as it is,
+  // "\xc3\xa9" would show on the board as two other characters.
+  RunSettings s = parsed({"-cA", "-aT", "-uCaf\xe9", "-oCaf\xc3\xa9"});
   EXPECT_EQ(s.field('u').text, "Caf\xe9");
-  EXPECT_EQ(s.field('o').text, "\xe2\x98\x83");
+  EXPECT_EQ(s.field('o').text, "Caf\x82");
+  Problem p = settle_problem({"-cA", "-o\xe2\x98\x83"}, false);
+  EXPECT_EQ(p ? message_of(p) : "<passes>",
+            "\nOrigin line (-o) holds a character code page 437 lacks: "
+            "\xe2\x98\x83\n");
 }
 
 // Converted texts: the record gets the code page's bytes, cut to the field

@@ -17,11 +17,24 @@ std::string last_trimmed(const FieldValue& v) {
   return trim_leading(trim_trailing(text));
 }
 
+// Whether a text is UTF-8 with a character above ASCII in it.
+bool high_utf8(const std::string& text) {
+  for (char c : text) {
+    if ((unsigned char)c >= 0x80) {
+      return is_utf8(text);
+    }
+  }
+  return false;
+}
+
 // Takes a typed text into the board's code page, cut to `capacity`
-// characters, and keeps it as typed, cut alike, for the summary.
+// characters, and keeps it as typed, cut alike, for the summary.  Outside a
+// UTF-8 locale (cron, a service, `env -i`) a text that is UTF-8 all the same
+// is taken as such, for a UTF-8 "é" written as it is would show on the board
+// as two other characters; any other text is taken byte for byte.
 Problem settle_text(const std::string& typed, bool utf8, const char* name,
                     size_t capacity, std::string* text, std::string* shown) {
-  if (!utf8) {
+  if (!utf8 && !high_utf8(typed)) {
     *text = typed.substr(0, capacity);
     *shown = *text;
     return {};

@@ -76,6 +76,10 @@ std::string message(const Problem& p) {
       return format("\n?? %s not recognized\n", a);
     case Msg::kNothingDone:
       return "\nNothing done: an argument was not recognized.\n";
+    case Msg::kNeedsFileName:
+      return format("\n%s needs a file name.\n", a);
+    case Msg::kGivenTwice:
+      return format("\n%s is given twice: %s and %s.\n", a, b, p.c.c_str());
     case Msg::kNoConfig:
       return "\nNo config file named (-c).\n";
     case Msg::kListingRefuses:

@@ -26,7 +26,8 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
     std::string message;            // empty: passes
   } cases[] = {
       {{}, "\nNo config file named (-c).\n"},
-      {{"-cA.DAT", "-c"}, "\nNo config file named (-c).\n"},
+      {{"-cA.DAT", "-c"}, "\nConfiguration file (-c) needs a file name.\n"},
+      {{"-c", ""}, "\nNo config file named (-c).\n"},
       {{"-dL", "-uDesc", "-aT", "-x-5"}, "\nNo config file named (-c).\n"},
       {{"-cA", "-dL", "-uDesc", "-aT"},
        "\nUnable to force a description (-u) and read a descriptions file "
@@ -44,10 +45,13 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
       {{"-cA", "-xabc"}, most},
       {{"-cA", "-x12abc"}, most},
       {{"-cA", "-e70000", at32.c_str()}, age},
-      {{"-cA", "-e14", "-e1.5"}, age},
-      // Every value given is checked, not only the last.
-      {{"-cA", "-x70000", "-x5"}, most},
-      {{"-cA", "-w1", "-wS"}, write},
+      // An option given twice must mean one thing: none wins in silence.
+      {{"-cA", "-e14", "-e1.5"},
+       "\nMaximum age (-e) is given twice: 14 and 1.5.\n"},
+      {{"-cA", "-x70000", "-x5"},
+       "\nMaximum messages (-x) is given twice: 70000 and 5.\n"},
+      {{"-cA", "-w1", "-wS"}, "\nWrite access (-w) is given twice: 1 and S.\n"},
+      // Flags add up, and every -g is checked.
       {{"-cA", "-gx", "-g"}, flags},
       // The values in the order -r, -w, -g, -x, -e.
       {{"-cA", "-e1x", "-x1x", "-gZ", "-wZ", "-rZ"}, read},
@@ -63,7 +67,8 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
       {{"-cA", at32.c_str()},
        "\nSearch tag (-a) is longer than 31 characters\n"},
       {{"-cA", at31.c_str()}, ""},
-      {{"-cA", "-aT", "-a"}, "\nSearch tag (-a) is empty\n"},
+      {{"-cA", "-a"}, "\nSearch tag (-a) is empty\n"},
+      {{"-cA", "-aT", "-a"}, "\nSearch tag (-a) is given twice: T and \"\".\n"},
       {{"-cA", "-l", "-aT", "-n"}, ""},
       {{"-cA", "-l", "-rN", "-x5"},
        "\nThe listing (-l) changes nothing and cannot be given -r.\n"},
@@ -73,11 +78,64 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
       {{"-cA", "-l", "-b"},
        "\nThe listing (-l) changes nothing and cannot be given -b.\n"},
       {{"-cA", "-l", "-a"}, "\nSearch tag (-a) is empty\n"},
-      {{"-cA", "-a", "-aT"}, ""},
+      {{"-cA", "-a", "-aT"}, "\nSearch tag (-a) is given twice: \"\" and T.\n"},
       {{"-cA", "-e-1", "-a"}, age},
-      {{"-cA", "-a", at32.c_str()},
-       "\nSearch tag (-a) is longer than 31 characters\n"},
+      {{"-cA", "-at", at31.c_str()},
+       "\nSearch tag (-a) is given twice: t and " + std::string(31, 'T') +
+           ".\n"},
       {{"-uDesc", "-x99999", "-aT"}, "\nNo config file named (-c).\n"},
+  };
+  for (const Case& c : cases) {
+    std::string name;  // the arguments name the case
+    for (const char* a : c.args) {
+      name += std::string(a) + " ";
+    }
+    Problem p = settle_problem(c.args);
+    EXPECT_EQ(p ? message_of(p) : "<passes>",
+              c.message.empty() ? "<passes>" : c.message)
+        << name;
+  }
+}
+
+// A file option needs its file, and an option given twice must mean one
+// thing both times, compared as the option reads it.  A forgotten file name
+// used to leave the option silently unused, and the last value won in
+// silence: "-rN -rS" gave Sysop.
+TEST(CheckSettings, FileOptionsNeedAFileAndRepeatsMustAgree) {
+  struct Case {
+    std::vector<const char*> args;  // name the case
+    std::string message;            // empty: passes
+  } cases[] = {
+      {{"-c"}, "\nConfiguration file (-c) needs a file name.\n"},
+      {{"-cA", "-d"}, "\nDescriptions list (-d) needs a file name.\n"},
+      {{"-cA", "-s", "-q"}, "\nSquish area list (-s) needs a file name.\n"},
+      {{"-cA", "-S"}, "\nSquish area list (-s) needs a file name.\n"},
+      {{"-cA", "-d", ""}, ""},  // a value, though an empty one
+      {{"-cA", "-x", "-r"}, ""},  // other options keep an empty value
+      // Before any other check, the missing file first.
+      {{"-cA", "-rN", "-rS", "-d"},
+       "\nDescriptions list (-d) needs a file name.\n"},
+      {{"-cA", "-cB", "-uDesc"},
+       "\nConfiguration file (-c) is given twice: A and B.\n"},
+      {{"-cA", "-rN", "-rS"}, "\nRead access (-r) is given twice: N and S.\n"},
+      {{"-cA", "-rN", "-rN", "-rS", "-rT"},
+       "\nRead access (-r) is given twice: N and S.\n"},
+      {{"-cA", "-rN", "-rNormal", "-Rn"}, ""},
+      {{"-cA", "-wS", "-w"}, "\nWrite access (-w) is given twice: S and \"\".\n"},
+      {{"-cA", "-x010", "-x10"}, ""},
+      {{"-cA", "-x5", "-x"},
+       "\nMaximum messages (-x) is given twice: 5 and \"\".\n"},
+      {{"-cA", "-e7", "-E07"}, ""},
+      {{"-cA", "-aHOLY", "-aholy"}, ""},
+      {{"-cA", "-aT", "-aU"}, "\nSearch tag (-a) is given twice: T and U.\n"},
+      {{"-cA", "-aT", "-u Monkey ", "-uMonkey"}, ""},
+      {{"-cA", "-oA_X", "-oB_X"},
+       "\nOrigin line (-o) is given twice: A_X and B_X.\n"},
+      {{"-cA", "-sS.CFG", "-ss.cfg"},
+       "\nSquish area list (-s) is given twice: S.CFG and s.cfg.\n"},
+      {{"-cA", "-cA"}, ""},
+      {{"-cA", "-dL.NA", "-dM.NA"}, ""},  // several lists
+      {{"-cA", "-gp", "-ga"}, ""},        // flags add up
   };
   for (const Case& c : cases) {
     std::string name;  // the arguments name the case

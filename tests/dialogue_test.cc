@@ -59,7 +59,7 @@ TEST(Summary, EverySettingShown) {
 }
 
 // Numbers and levels as the operator gave them: an empty -x is given and
-// shows 0, an empty level is not used, the later level wins.
+// shows 0, an empty level is not used, and values that agree show as one.
 TEST(Summary, EmptyAndRepeatedValues) {
   struct Case {
     const char* name;
@@ -69,7 +69,7 @@ TEST(Summary, EmptyAndRepeatedValues) {
       {"empty number", {"-cA", "-x", "-e"},
        "\n  Max. Msgs. (-x): 0\n    Max. Age (-e): 0"
        "\n Read Access (-r): [Not Used]\nWrite Access (-w): [Not Used]"},
-      {"later values", {"-cA", "-x5", "-x7", "-rT", "-rH", "-wS", "-w"},
+      {"values that agree", {"-cA", "-x07", "-x7", "-rH", "-rHidden", "-wS"},
        "\n  Max. Msgs. (-x): 7\n    Max. Age (-e): [Not Used]"
        "\n Read Access (-r): Hidden\nWrite Access (-w): Sysop"},
       {"every level name",

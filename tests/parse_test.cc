@@ -134,7 +134,7 @@ TEST(ParseArguments, SeparatedValuesEqualJoinedOnes) {
       {"texts with spaces",
        {"-cA.DAT", "-aT", "-u", " Monkey Business", "-o", "A_X "},
        {"-cA.DAT", "-aT", "-u Monkey Business", "-oA_X "}},
-      {"an empty value stays empty", {"-cA.DAT", "-d", ""}, {"-cA.DAT", "-d"}},
+      {"an empty value stays empty", {"-cA.DAT", "-x", ""}, {"-cA.DAT", "-x"}},
       {"-g before an option clears the flags",
        {"-cA.DAT", "-g", "-q"},
        {"-cA.DAT", "-g", "-q"}},
@@ -185,7 +185,9 @@ TEST(ParseArguments, FirstChangingOptionIsKept) {
 
 // A later option overwrites an earlier one, even with an empty value; the
 // levels, numbers and flags keep every value, for the checks.
-TEST(ParseArguments, LaterOptionOverwritesEarlier) {
+// Parsing keeps every value in order, the last in the settings it fills;
+// the checks refuse values that disagree.
+TEST(ParseArguments, EveryValueIsKeptInOrder) {
   RunSettings s = parse({"-cA.DAT", "-c", "-dL.NA", "-d", "-sS.CFG", "-s",
                          "-rN", "-rw", "-x5", "-x", "-uone", "-u", "-aT",
                          "-a"});
@@ -198,16 +200,21 @@ TEST(ParseArguments, LaterOptionOverwritesEarlier) {
   EXPECT_EQ(values(s, 'x'), (std::vector<std::string>{"5", ""}));
   EXPECT_EQ(values(s, 'u'), (std::vector<std::string>{"one", ""}));
 
-  s = parsed({"-cA.DAT", "-rN", "-rw", "-x5", "-x", "-uone", "-u", "-aT"});
-  EXPECT_EQ(s.field('r').number, 0x50) << "the later level, Worthy";
+  ASSERT_EQ(s.given.size(), 14u);
+  EXPECT_EQ(s.given[1].letter, 'c');
+  EXPECT_TRUE(s.given[1].missing) << "-c with no file after it";
+  EXPECT_FALSE(s.given[0].missing);
+
+  s = parsed({"-cA.DAT", "-rw", "-x", "-u", "-aT"});
+  EXPECT_EQ(s.field('r').number, 0x50) << "Worthy";
   EXPECT_TRUE(s.field('x').given);
   EXPECT_EQ(s.field('x').number, 0) << "an empty value writes nothing";
   EXPECT_EQ(s.field('u').text, "");
   EXPECT_EQ(s.search_tag, "T");
 
-  // An empty level is not used: the earlier one stays.
-  s = parsed({"-cA.DAT", "-wS", "-w"});
-  EXPECT_EQ(s.field('w').number, 0xB0);
+  // An empty level is not used.
+  s = parsed({"-cA.DAT", "-w"});
+  EXPECT_EQ(s.field('w').number, 0);
 }
 
 TEST(ParseArguments, AccessLevelLetters) {

@@ -9,6 +9,8 @@ enum class Msg {
   // The command line.
   kNotRecognized,    // a: the argument
   kNothingDone,
+  kNeedsFileName,    // a: the option's name
+  kGivenTwice,       // a: the option's name, b and c: two values
   kNoConfig,
   kListingRefuses,   // a: the option's letter
   kForceWithList,

@@ -21,7 +21,18 @@ struct FieldValue {
   long number = 0;    // a number; a level's byte; the flags' bits
 };
 
+// An option that takes a value, as it was given.
+struct GivenValue {
+  char letter;        // in lower case
+  std::string value;  // as typed
+  bool missing;       // nothing joined to the letter, and no word after it
+                      // that could be the value
+};
+
 struct RunSettings {
+  // Every option that takes a value, in the order given.
+  std::vector<GivenValue> given;
+
   // File names as typed.
   std::string config_path;                   // -c
   std::string list_path;                     // -d

@@ -147,9 +147,111 @@ std::vector<size_t> rows_in_check_order() {
   return rows;
 }
 
+// The options that take a value but set no field, by the name their
+// messages give them.
+struct ValueOption {
+  char letter;
+  std::string name;
+  bool file;  // its value names a file
+};
+
+std::vector<ValueOption> value_options() {
+  std::vector<ValueOption> options = {
+      {'c', "Configuration file (-c)", true},
+      {'d', "Descriptions list (-d)", true},
+      {'a', "Search tag (-a)", false},
+  };
+  for (const AreaListKind& list : kAreaListKinds) {
+    options.push_back(
+        {list.letter, std::string(list.noun) + " (-" + list.letter + ")",
+         true});
+  }
+  return options;
+}
+
+// What a value means to its option, so that two ways of saying one thing
+// agree: "-rN" and "-rNormal", "-x010" and "-x10", " Monkey " and "Monkey".
+std::string meaning(char letter, const std::string& value) {
+  if (letter == 'a') {
+    return upper_cased(value);
+  }
+  int row = owned_field_index(letter);
+  if (row < 0) {
+    return value;  // a file's name, as typed
+  }
+  switch (kOwnedFields[row].kind) {
+    case ValueKind::kText: {
+      std::string text = value;
+      return trim_leading(trim_trailing(text));
+    }
+    case ValueKind::kLevel: {
+      const AccessLevel* level =
+          value.empty() ? nullptr : find_access_level(value[0]);
+      return level ? std::string(1, level->letter) : "typed " + value;
+    }
+    case ValueKind::kNumber: {
+      long n = number_of(value);
+      return n >= 0 ? std::to_string(n) : "typed " + value;
+    }
+    case ValueKind::kFlags:
+    case ValueKind::kSwitch:
+      break;
+  }
+  return value;
+}
+
+// A value as a message shows it: an empty one as "".
+std::string quoted_if_empty(const std::string& value) {
+  return value.empty() ? "\"\"" : value;
+}
+
+// A file option given no file, and an option given twice with different
+// values: a silent last-one-wins would leave the operator guessing which.
+// Several lists (-d) are meant, and flags (-g) add up.
+Problem check_given(const RunSettings& s) {
+  std::vector<ValueOption> options = value_options();
+  for (const GivenValue& g : s.given) {
+    for (const ValueOption& o : options) {
+      if (o.letter == g.letter && o.file && g.missing) {
+        return problem(Msg::kNeedsFileName, o.name);
+      }
+    }
+  }
+  for (size_t i = 0; i < s.given.size(); ++i) {
+    const GivenValue& first = s.given[i];
+    std::string name;
+    for (const ValueOption& o : options) {
+      name = o.letter == first.letter ? o.name : name;
+    }
+    int row = owned_field_index(first.letter);
+    if (row >= 0) {
+      if (kOwnedFields[row].kind == ValueKind::kFlags) {
+        continue;
+      }
+      name = kOwnedFields[row].name;
+    }
+    if (first.letter == 'd') {
+      continue;
+    }
+    for (size_t j = i + 1; j < s.given.size(); ++j) {
+      const GivenValue& second = s.given[j];
+      if (second.letter == first.letter &&
+          meaning(first.letter, first.value) !=
+              meaning(second.letter, second.value)) {
+        return problem(Msg::kGivenTwice, name, quoted_if_empty(first.value),
+                       quoted_if_empty(second.value));
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Problem settle_settings(RunSettings* s) {
+  if (Problem p = check_given(*s)) {
+    return p;
+  }
   if (s->config_path.empty()) {
     return problem(Msg::kNoConfig);
   }

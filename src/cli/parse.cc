@@ -96,9 +96,14 @@ std::vector<std::string> parse_arguments(int argc, const char* const* argv,
     // Given with an empty value, an option that takes one takes the next
     // argument as its value when that is no option itself, as Unix tools
     // do: "-d FIDONET.NA" is "-dFIDONET.NA".
-    if (value.empty() && takes_value(letter) && i + 1 < argc &&
+    bool missing = value.empty();
+    if (missing && takes_value(letter) && i + 1 < argc &&
         argv[i + 1][0] != '-') {
       value = argv[++i];
+      missing = false;
+    }
+    if (takes_value(letter)) {
+      settings->given.push_back({letter, value, missing});
     }
     apply_option(letter, value, settings);
   }

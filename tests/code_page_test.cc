@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -191,7 +192,52 @@ bool iconv_whole(const char* to, const char* from, std::string_view in,
   return done == 0 && in_left == 0;
 }
 
+// Whether the C library's iconv has code page 437 both ways.  The table in
+// the code stands on its own; iconv is only a second opinion on it.
+bool iconv_has_cp437() {
+  for (const auto& [to, from] :
+       {std::pair{"UTF-8", "IBM437"}, std::pair{"IBM437", "UTF-8"}}) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) {
+      return false;
+    }
+    iconv_close(cd);
+  }
+  return true;
+}
+
+constexpr const char* kNoIconv =
+    "the C library's iconv has no IBM437 converter to hold the table against";
+
+// Each of the 256 bytes reads as the character iconv gives for it, and that
+// character goes back to the byte in both.
+TEST(CodePage, EveryByteAsIconvHasIt) {
+  if (!iconv_has_cp437()) {
+    GTEST_SKIP() << kNoIconv;
+  }
+  for (int b = 0; b <= 0xFF; ++b) {
+    std::string name = "byte " + hex(std::string(1, char(b)));
+    std::string byte(1, char(b));
+    std::string expected_utf8;
+    ASSERT_TRUE(iconv_whole("UTF-8", "IBM437", byte, &expected_utf8)) << name;
+    EXPECT_EQ(hex(cp437_to_utf8(byte)), hex(expected_utf8)) << name;
+    std::string expected_back;
+    ASSERT_TRUE(iconv_whole("IBM437", "UTF-8", expected_utf8, &expected_back))
+        << name;
+    EXPECT_EQ(hex(expected_back), hex(byte)) << name << " in iconv";
+    std::string back;
+    std::string lacking;
+    EXPECT_EQ(utf8_to_cp437(expected_utf8, &back, &lacking),
+              Cp437Result::kConverted)
+        << name;
+    EXPECT_EQ(hex(back), hex(byte)) << name;
+  }
+}
+
 TEST(CodePage, LongTextsAgreeWithIconv) {
+  if (!iconv_has_cp437()) {
+    GTEST_SKIP() << kNoIconv;
+  }
   std::string cp437 = all_bytes_in_runs();
   std::string expected_utf8;
   ASSERT_TRUE(iconv_whole("UTF-8", "IBM437", cp437, &expected_utf8));
@@ -234,6 +280,9 @@ std::string encoded(uint32_t code) {
 // the same place, and whatever iconv refuses, the conversion finds lacking:
 // every character of the Basic Multilingual Plane and some from above it.
 TEST(CodePage, EveryCharacterAsIconvHasIt) {
+  if (!iconv_has_cp437()) {
+    GTEST_SKIP() << kNoIconv;
+  }
   std::vector<uint32_t> codes;
   for (uint32_t code = 0; code < 0x10000; ++code) {
     if (code < 0xD800 || code > 0xDFFF) {

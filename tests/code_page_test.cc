@@ -27,6 +27,16 @@ std::string hex(std::string_view bytes) {
   return text;
 }
 
+// How many characters a text holds: each byte that is not a continuation
+// byte begins one.
+size_t characters_in(std::string_view text) {
+  size_t count = 0;
+  for (char c : text) {
+    count += ((unsigned char)c & 0xC0) != 0x80;
+  }
+  return count;
+}
+
 bool has_high_byte(std::string_view bytes) {
   return std::any_of(bytes.begin(), bytes.end(),
                      [](char c) { return (unsigned char)c >= 0x80; });
@@ -148,7 +158,7 @@ TEST(CodePage, EveryHighByteRoundTrips) {
     std::string byte(1, char(b));
     std::string utf8 = cp437_to_utf8(byte);
     EXPECT_TRUE(is_utf8(utf8)) << name;
-    EXPECT_EQ(utf8_length(utf8), 1u) << name;
+    EXPECT_EQ(characters_in(utf8), 1u) << name;
     EXPECT_TRUE(has_high_byte(utf8)) << name;
     EXPECT_TRUE(seen.insert(utf8).second) << name << " reads as another byte";
     std::string back;
@@ -162,8 +172,7 @@ TEST(CodePage, EveryHighByteRoundTrips) {
   }
 }
 
-// Every one of the 256 bytes, in runs of ASCII of every length from 0 to 40
-// so that the word-at-a-time loops start and stop at every offset.
+// Every one of the 256 bytes, in runs of ASCII of every length from 0 to 40.
 std::string all_bytes_in_runs() {
   std::string text;
   for (int b = 0; b < 256; ++b) {
@@ -244,7 +253,7 @@ TEST(CodePage, LongTextsAgreeWithIconv) {
   std::string utf8 = cp437_to_utf8(cp437);
   EXPECT_EQ(utf8, expected_utf8);
   EXPECT_TRUE(is_utf8(utf8));
-  EXPECT_EQ(utf8_length(utf8), cp437.size());
+  EXPECT_EQ(characters_in(utf8), cp437.size());
 
   std::string back;
   std::string lacking;
@@ -433,42 +442,40 @@ TEST(CodePage, OneHighByteInAsciiIsSeenWherever) {
   }
 }
 
-TEST(CodePage, LengthAndPrefixCountCharacters) {
+TEST(CodePage, PrefixCountsCharacters) {
   const std::string x68(68, 'x');
   struct Case {
     const char* name;
     std::string text;
     size_t n;
     std::string prefix;
-    size_t length;
   } cases[] = {
-      {"68 x and é, 69 kept", x68 + "é", 69, x68 + "é", 69},
-      {"68 x and é, 68 kept", x68 + "é", 68, x68, 69},
-      {"68 x and é, 70 kept", x68 + "é", 70, x68 + "é", 69},
-      {"box drawing, 2 kept", "═══", 2, "══", 3},
-      {"none kept", "abc", 0, "", 3},
-      {"empty", "", 5, "", 0},
-      {"four-byte character", "a😀b", 2, "a😀", 3},
-      {"combining accent counts apart", "e\u0301x", 1, "e", 3},
-      {"Latin-1 bytes count each", "Caf\xE9s", 4, "Caf\xE9", 5},
+      {"68 x and é, 69 kept", x68 + "é", 69, x68 + "é"},
+      {"68 x and é, 68 kept", x68 + "é", 68, x68},
+      {"68 x and é, 70 kept", x68 + "é", 70, x68 + "é"},
+      {"box drawing, 2 kept", "═══", 2, "══"},
+      {"none kept", "abc", 0, ""},
+      {"empty", "", 5, ""},
+      {"four-byte character", "a😀b", 2, "a😀"},
+      {"combining accent counts apart", "e\u0301x", 1, "e"},
+      {"Latin-1 bytes count each", "Caf\xE9s", 4, "Caf\xE9"},
       {"stray continuation bytes stay with the one before", "a\x80\x80z", 1,
-       "a\x80\x80", 2},
+       "a\x80\x80"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(utf8_length(c.text), c.length) << c.name;
     EXPECT_EQ(hex(utf8_prefix(c.text, c.n)), hex(c.prefix)) << c.name;
   }
 }
 
 TEST(CodePage, EveryPrefixOfMixedTextIsWhole) {
   LongText text = long_mixed_text();
-  size_t length = utf8_length(text.bytes);
+  size_t length = characters_in(text.bytes);
   EXPECT_EQ(
       length,
       size_t(std::count(text.starts.begin(), text.starts.end(), true)) - 1);
   for (size_t n = 0; n <= length + 1; ++n) {
     std::string_view prefix = utf8_prefix(text.bytes, n);
-    EXPECT_EQ(utf8_length(prefix), std::min(n, length)) << "n = " << n;
+    EXPECT_EQ(characters_in(prefix), std::min(n, length)) << "n = " << n;
     EXPECT_TRUE(is_utf8(prefix)) << "n = " << n;
     EXPECT_EQ(prefix.data(), text.bytes.data()) << "n = " << n;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +25,16 @@ std::string hex(std::string_view bytes) {
     text += kDigits[b & 0x0F];
   }
   return text;
+}
+
+// How many characters a text holds: each byte that is not a continuation
+// byte begins one.
+size_t characters_in(std::string_view text) {
+  size_t count = 0;
+  for (char c : text) {
+    count += ((unsigned char)c & 0xC0) != 0x80;
+  }
+  return count;
 }
 
 bool has_high_byte(std::string_view bytes) {
@@ -147,7 +158,7 @@ TEST(CodePage, EveryHighByteRoundTrips) {
     std::string byte(1, char(b));
     std::string utf8 = cp437_to_utf8(byte);
     EXPECT_TRUE(is_utf8(utf8)) << name;
-    EXPECT_EQ(utf8_length(utf8), 1u) << name;
+    EXPECT_EQ(characters_in(utf8), 1u) << name;
     EXPECT_TRUE(has_high_byte(utf8)) << name;
     EXPECT_TRUE(seen.insert(utf8).second) << name << " reads as another byte";
     std::string back;
@@ -161,8 +172,7 @@ TEST(CodePage, EveryHighByteRoundTrips) {
   }
 }
 
-// Every one of the 256 bytes, in runs of ASCII of every length from 0 to 40
-// so that the word-at-a-time loops start and stop at every offset.
+// Every one of the 256 bytes, in runs of ASCII of every length from 0 to 40.
 std::string all_bytes_in_runs() {
   std::string text;
   for (int b = 0; b < 256; ++b) {
@@ -191,14 +201,59 @@ bool iconv_whole(const char* to, const char* from, std::string_view in,
   return done == 0 && in_left == 0;
 }
 
+// Whether the C library's iconv has code page 437 both ways.  The table in
+// the code stands on its own; iconv is only a second opinion on it.
+bool iconv_has_cp437() {
+  for (const auto& [to, from] :
+       {std::pair{"UTF-8", "IBM437"}, std::pair{"IBM437", "UTF-8"}}) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) {
+      return false;
+    }
+    iconv_close(cd);
+  }
+  return true;
+}
+
+constexpr const char* kNoIconv =
+    "the C library's iconv has no IBM437 converter to hold the table against";
+
+// Each of the 256 bytes reads as the character iconv gives for it, and that
+// character goes back to the byte in both.
+TEST(CodePage, EveryByteAsIconvHasIt) {
+  if (!iconv_has_cp437()) {
+    GTEST_SKIP() << kNoIconv;
+  }
+  for (int b = 0; b <= 0xFF; ++b) {
+    std::string name = "byte " + hex(std::string(1, char(b)));
+    std::string byte(1, char(b));
+    std::string expected_utf8;
+    ASSERT_TRUE(iconv_whole("UTF-8", "IBM437", byte, &expected_utf8)) << name;
+    EXPECT_EQ(hex(cp437_to_utf8(byte)), hex(expected_utf8)) << name;
+    std::string expected_back;
+    ASSERT_TRUE(iconv_whole("IBM437", "UTF-8", expected_utf8, &expected_back))
+        << name;
+    EXPECT_EQ(hex(expected_back), hex(byte)) << name << " in iconv";
+    std::string back;
+    std::string lacking;
+    EXPECT_EQ(utf8_to_cp437(expected_utf8, &back, &lacking),
+              Cp437Result::kConverted)
+        << name;
+    EXPECT_EQ(hex(back), hex(byte)) << name;
+  }
+}
+
 TEST(CodePage, LongTextsAgreeWithIconv) {
+  if (!iconv_has_cp437()) {
+    GTEST_SKIP() << kNoIconv;
+  }
   std::string cp437 = all_bytes_in_runs();
   std::string expected_utf8;
   ASSERT_TRUE(iconv_whole("UTF-8", "IBM437", cp437, &expected_utf8));
   std::string utf8 = cp437_to_utf8(cp437);
   EXPECT_EQ(utf8, expected_utf8);
   EXPECT_TRUE(is_utf8(utf8));
-  EXPECT_EQ(utf8_length(utf8), cp437.size());
+  EXPECT_EQ(characters_in(utf8), cp437.size());
 
   std::string back;
   std::string lacking;
@@ -234,6 +289,9 @@ std::string encoded(uint32_t code) {
 // the same place, and whatever iconv refuses, the conversion finds lacking:
 // every character of the Basic Multilingual Plane and some from above it.
 TEST(CodePage, EveryCharacterAsIconvHasIt) {
+  if (!iconv_has_cp437()) {
+    GTEST_SKIP() << kNoIconv;
+  }
   std::vector<uint32_t> codes;
   for (uint32_t code = 0; code < 0x10000; ++code) {
     if (code < 0xD800 || code > 0xDFFF) {
@@ -384,42 +442,40 @@ TEST(CodePage, OneHighByteInAsciiIsSeenWherever) {
   }
 }
 
-TEST(CodePage, LengthAndPrefixCountCharacters) {
+TEST(CodePage, PrefixCountsCharacters) {
   const std::string x68(68, 'x');
   struct Case {
     const char* name;
     std::string text;
     size_t n;
     std::string prefix;
-    size_t length;
   } cases[] = {
-      {"68 x and é, 69 kept", x68 + "é", 69, x68 + "é", 69},
-      {"68 x and é, 68 kept", x68 + "é", 68, x68, 69},
-      {"68 x and é, 70 kept", x68 + "é", 70, x68 + "é", 69},
-      {"box drawing, 2 kept", "═══", 2, "══", 3},
-      {"none kept", "abc", 0, "", 3},
-      {"empty", "", 5, "", 0},
-      {"four-byte character", "a😀b", 2, "a😀", 3},
-      {"combining accent counts apart", "e\u0301x", 1, "e", 3},
-      {"Latin-1 bytes count each", "Caf\xE9s", 4, "Caf\xE9", 5},
+      {"68 x and é, 69 kept", x68 + "é", 69, x68 + "é"},
+      {"68 x and é, 68 kept", x68 + "é", 68, x68},
+      {"68 x and é, 70 kept", x68 + "é", 70, x68 + "é"},
+      {"box drawing, 2 kept", "═══", 2, "══"},
+      {"none kept", "abc", 0, ""},
+      {"empty", "", 5, ""},
+      {"four-byte character", "a😀b", 2, "a😀"},
+      {"combining accent counts apart", "e\u0301x", 1, "e"},
+      {"Latin-1 bytes count each", "Caf\xE9s", 4, "Caf\xE9"},
       {"stray continuation bytes stay with the one before", "a\x80\x80z", 1,
-       "a\x80\x80", 2},
+       "a\x80\x80"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(utf8_length(c.text), c.length) << c.name;
     EXPECT_EQ(hex(utf8_prefix(c.text, c.n)), hex(c.prefix)) << c.name;
   }
 }
 
 TEST(CodePage, EveryPrefixOfMixedTextIsWhole) {
   LongText text = long_mixed_text();
-  size_t length = utf8_length(text.bytes);
+  size_t length = characters_in(text.bytes);
   EXPECT_EQ(
       length,
       size_t(std::count(text.starts.begin(), text.starts.end(), true)) - 1);
   for (size_t n = 0; n <= length + 1; ++n) {
     std::string_view prefix = utf8_prefix(text.bytes, n);
-    EXPECT_EQ(utf8_length(prefix), std::min(n, length)) << "n = " << n;
+    EXPECT_EQ(characters_in(prefix), std::min(n, length)) << "n = " << n;
     EXPECT_TRUE(is_utf8(prefix)) << "n = " << n;
     EXPECT_EQ(prefix.data(), text.bytes.data()) << "n = " << n;
   }

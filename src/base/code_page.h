@@ -2,8 +2,8 @@
 // board's files keep text in code page 437, the character set of the DOS
 // screen: ASCII below 0x80, and accented letters, Greek letters, symbols and
 // box drawing above.  The terminal speaks UTF-8.  What each byte above 0x7F
-// stands for is taken from the C library's iconv ("IBM437"), so that this
-// tool and iconv(1) always agree.
+// stands for is a table in the code, the same on every system; a test holds
+// it against the C library's iconv ("IBM437") where that has the code page.
 #pragma once
 
 #include <cstddef>

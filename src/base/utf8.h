@@ -1,5 +1,5 @@
 // UTF-8, as the operator's terminal and many lists published today speak
-// it: checked strictly, counted and cut by characters.
+// it: checked strictly and cut by characters.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 bool is_utf8(std::string_view bytes);
 
 // The same check over a text that arrives in pieces (a sequence may be split
-// between two pieces).  Fast on ASCII (look at 8 or 16 bytes at a time).
+// between two pieces), a byte at a time.
 class Utf8Check {
  public:
   void add(std::string_view piece);
@@ -33,16 +33,11 @@ class Utf8Check {
   uint8_t next_high_ = 0xBF;
 };
 
-// How many characters a UTF-8 text holds (each lead byte counts one; for
-// text that is not UTF-8, each byte that is not a continuation byte counts).
-size_t utf8_length(std::string_view text);
 // The first `n` characters of a UTF-8 text (never cuts inside a sequence).
 std::string_view utf8_prefix(std::string_view text, size_t n);
 
-// The pieces the code page's conversions share.
+// The pieces the check and the code page's conversions share.
 namespace utf8 {
-// How many bytes from the start of p[0..n) are ASCII.
-size_t ascii_run(const unsigned char* p, size_t n);
 // The length of the well-formed sequence at the start of p[0..n), n > 0,
 // or 0 when the bytes there begin none.
 size_t sequence_size(const unsigned char* p, size_t n);

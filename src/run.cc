@@ -137,13 +137,13 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
 
 // The preview's end: what the run would have left.
 void tell_preview(const RunSettings& s, const RunFiles& f,
-                  const DryRunWriter& dry, const Tally& tally) {
+                  const PreviewWriter& writer, const Tally& tally) {
   std::string lists[kAreaListCount];
   for (size_t i = 0; i < kAreaListCount; ++i) {
     lists[i] = kAreaListFormats[i].describe(f.area_list_bytes[i]);
   }
   long index_bytes =
-      dry.replaces(&f.index.file) ? long(f.index_bytes.size()) : 0;
+      writer.replaces(&f.index.file) ? long(f.index_bytes.size()) : 0;
   report::preview_counts(tally.changed, long(f.record_count), s, tally.found,
                          tally.not_found, f.index.path, index_bytes, lists,
                          f.backup.path);
@@ -188,8 +188,8 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   platform::hold_signals();
   RunFiles files(env);
   report::summary(s, derive_backup_path(s.config_path));
-  if (Problem p = open_run_files(s, s.preview ? RunMode::kLook : RunMode::kRun,
-                                 &files)) {
+  if (Problem p = open_run_files(
+          s, s.preview ? RunMode::kPreview : RunMode::kRun, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
   }
@@ -202,11 +202,11 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   Tally tally;
   if (s.preview) {
     report::preview_notice();
-    DryRunWriter dry([&tally](const uint8_t* before, const uint8_t* after) {
+    PreviewWriter writer([&tally](const uint8_t* before, const uint8_t* after) {
       tally.changed += report::preview_change(before, after);
     });
-    int status = carry_out(s, &files, &dry, &tally);
-    tell_preview(s, files, dry, tally);
+    int status = carry_out(s, &files, &writer, &tally);
+    tell_preview(s, files, writer, tally);
     return status;
   }
   if (!report::confirm()) {

@@ -95,11 +95,11 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f) {
     return problem(Msg::kConfigNotOpened, s.config_path, err);
   }
   // A preview opens it read-only, but refuses what a run could not write.
-  if (mode == RunMode::kLook && f->env.access(found.c_str(), W_OK) != 0) {
+  if (mode == RunMode::kPreview && f->env.access(found.c_str(), W_OK) != 0) {
     return problem(Msg::kConfigNotOpened, s.config_path, reason(errno));
   }
   // One run at a time: a second one would lose the first one's changes.
-  // A look that changes nothing shares the file with other looks.
+  // A preview or a listing, which change nothing, share the file.
   if (f->config.lock(writes) == platform::LockResult::kBusy) {
     return problem(Msg::kInUse, s.config_path);
   }

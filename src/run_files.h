@@ -28,7 +28,7 @@ constexpr size_t kRecordsPerBatch = 512;
 // What a run does with its files.
 enum class RunMode {
   kRun,      // changes them
-  kLook,     // opens them as a run would, but only reads (the preview)
+  kPreview,  // opens them as a run would, but only reads
   kListing,  // reads the configuration file alone
 };
 

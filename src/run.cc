@@ -162,7 +162,7 @@ int run_listing(const RunSettings& s, platform::Env& env) {
       [&](uint8_t* r) {
         // With -a, the first area with the tag.
         if (s.search_tag.empty() || (found = tagged(r, s.search_tag_text))) {
-          lines += listing_line(r, report::shown);
+          lines += listing_line(r, report::for_console);
         }
         return !found;
       },

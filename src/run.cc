@@ -50,13 +50,43 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
   return false;
 }
 
+// Where the pass hands its records: a changed one to the writer, every one
+// to the derived files, and in a run that writes, the area in hand to the
+// progress; it stops once a signal is held.
+class PassSink : public RecordSink {
+ public:
+  PassSink(Writer* writer, Derived* derived)
+      : writer_(writer), derived_(derived) {}
+  void in_hand(std::string_view tag, bool found,
+               std::string_view description) override {
+    if (writer_->writes()) {
+      report::progress_area(tag);
+      if (found) {
+        report::progress_found(tag, description);
+      }
+    }
+  }
+  bool wants_before() const override { return writer_->wants_before(); }
+  bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
+               std::string* err) override {
+    return writer_->write_record(offset, before, after, err);
+  }
+  void record_done(const uint8_t* record) override { derived_->add(record); }
+  bool batch_done(std::string* err) override { return writer_->end_batch(err); }
+  bool stop() override { return platform::held_signal() != 0; }
+
+ private:
+  Writer* writer_;
+  Derived* derived_;
+};
+
 // The update pass, with what it is handed in a run and in a preview.
 PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
                   Derived* derived, Tally* tally) {
-  PassHooks hooks;
+  DescriptionLookup lookup;
   if (!s.list_path.empty()) {
-    hooks.lookup = [f, tally](size_t record, std::string_view tag,
-                              std::string_view* desc) {
+    lookup = [f, tally](size_t record, std::string_view tag,
+                        std::string_view* desc) {
       int entry = record < f->record_entries.size()
                       ? f->record_entries[record]
                       : -1;
@@ -65,21 +95,11 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
       return found;
     };
   }
-  if (writer->writes()) {
-    hooks.start = report::progress_start;
-    hooks.area = report::progress_area;
-    hooks.found = report::progress_found;
+  // The all-areas pass shows its progress in a run that writes.
+  if (writer->writes() && s.search_tag.empty()) {
+    report::progress_start();
   }
-  hooks.keep_before = writer->wants_before();
-  hooks.changed = [writer](uint64_t offset, const uint8_t* before,
-                           const uint8_t* after, std::string* err) {
-    return writer->write_record(offset, before, after, err);
-  };
-  hooks.batch_done = [writer](std::string* err) {
-    return writer->end_batch(err);
-  };
-  hooks.visit = [derived](const uint8_t* record) { derived->add(record); };
-  hooks.stop = [] { return platform::held_signal() != 0; };
+  PassSink sink(writer, derived);
   platform::Batches batches(f->config, kRecordSize, f->batch);
   return run_update_phase(
       s,
@@ -87,7 +107,7 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
                  std::string* err) {
         return batches.next(records, count, offset, err);
       },
-      hooks);
+      lookup, &sink);
 }
 
 // The run after the prompt, or the preview: the backup, the pass, the

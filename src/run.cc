@@ -6,15 +6,14 @@
 #include "base/exit_status.h"
 #include "cli/check.h"
 #include "cli/parse.h"
-#include "base/text.h"
+#include "derived_files.h"
 #include "export/area_list.h"
 #include "export/derived_names.h"
 #include "export/listing.h"
-#include "export/index_entry.h"
 #include "platform/batches.h"
 #include "platform/console.h"
 #include "platform/signals.h"
-#include "record/coding.h"
+#include "record/layout.h"
 #include "report.h"
 #include "run_files.h"
 #include "writers.h"
@@ -55,7 +54,7 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
 // progress; it stops once a signal is held.
 class PassSink : public RecordSink {
  public:
-  PassSink(Writer* writer, Derived* derived)
+  PassSink(Writer* writer, DerivedFiles* derived)
       : writer_(writer), derived_(derived) {}
   void in_hand(std::string_view tag, bool found,
                std::string_view description) override {
@@ -77,12 +76,12 @@ class PassSink : public RecordSink {
 
  private:
   Writer* writer_;
-  Derived* derived_;
+  DerivedFiles* derived_;
 };
 
 // The update pass, with what it is handed in a run and in a preview.
 PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
-                  Derived* derived, Tally* tally) {
+                  Tally* tally) {
   DescriptionLookup lookup;
   if (!s.list_path.empty()) {
     lookup = [f, tally](size_t record, std::string_view tag,
@@ -99,7 +98,7 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
   if (writer->writes() && s.search_tag.empty()) {
     report::progress_start();
   }
-  PassSink sink(writer, derived);
+  PassSink sink(writer, &f->derived);
   platform::Batches batches(f->config, kRecordSize, f->batch);
   return run_update_phase(
       s,
@@ -110,37 +109,45 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
       lookup, &sink);
 }
 
+// Leaves the area lists not yet replaced as they were, and says so.
+void give_up_area_lists(DerivedFiles* derived) {
+  for (const Problem& p : leave_area_lists(derived)) {
+    report::problem(p);
+  }
+}
+
 // The run after the prompt, or the preview: the backup, the pass, the
 // records synced, then the files derived from them.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
-  std::string err;
-  if (f->backup.wanted && !writer->copy(&f->backup.file, f->config, f->batch, &err)) {
-    report::problem(Msg::kErrorWriting, f->backup.path, err);
+  if (Problem p = replace_backup(&f->derived, f->config, f->batch, writer)) {
+    report::problem(p);
     return kExitStopped;
   }
-  Derived derived{f};
-  PassResult result = update(s, f, writer, &derived, tally);
+  PassResult result = update(s, f, writer, tally);
   bool clean = report_pass(s, result);
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the lists stay as they were.
+  std::string err;
   if (!writer->finish_records(&err)) {
     report::problem(Msg::kErrorWriting, s.config_path, err);
-    leave_area_lists(f);
+    give_up_area_lists(&f->derived);
     return kExitProblem;
   }
   // After a failed read or write the pass saw not every record, or not as
   // the disk has it.
   bool whole = result.end != PassEnd::kReadError &&
                result.end != PassEnd::kWriteError;
-  if (!whole && !derive_from_disk(f, &derived, &err)) {
+  if (!whole && !derive_from_disk(f->config, f->batch, &f->derived, &err)) {
     report::problem(Msg::kErrorReading, s.config_path, err);
-    leave_area_lists(f);
+    give_up_area_lists(&f->derived);
     return kExitProblem;
   }
   if (writer->writes()) {
     report::writing_index(s);
   }
-  if (!replace_derived_files(f, writer)) {
+  if (Problem p = replace_derived_files(&f->derived, writer)) {
+    report::problem(p);
+    give_up_area_lists(&f->derived);
     clean = false;
   } else if (writer->writes()) {
     report::done();
@@ -158,15 +165,16 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
 // The preview's end: what the run would have left.
 void tell_preview(const RunSettings& s, const RunFiles& f,
                   const PreviewWriter& writer, const Tally& tally) {
+  const DerivedFiles& d = f.derived;
   std::string lists[kAreaListCount];
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    lists[i] = kAreaListFormats[i].describe(f.area_list_bytes[i]);
+    lists[i] = kAreaListFormats[i].describe(d.area_list_bytes[i]);
   }
   long index_bytes =
-      writer.replaces(&f.index.file) ? long(f.index_bytes.size()) : 0;
+      writer.replaces(&d.index.file) ? long(d.index_bytes.size()) : 0;
   report::preview_counts(tally.changed, long(f.record_count), s, tally.found,
-                         tally.not_found, f.index.path, index_bytes, lists,
-                         f.backup.path);
+                         tally.not_found, d.index.path, index_bytes, lists,
+                         d.backup.path);
 }
 
 int run_listing(const RunSettings& s, platform::Env& env) {

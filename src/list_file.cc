@@ -1,4 +1,4 @@
-#include "run_files.h"
+#include "list_file.h"
 
 #include <errno.h>
 #include <string.h>

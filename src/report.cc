@@ -153,10 +153,10 @@ std::string message(const Problem& p) {
   return "";
 }
 
-// `text` shown, cut or padded to `width` characters.
+// `text` for the console, cut or padded to `width` characters.
 std::string fitted(std::string_view text, size_t width) {
   std::string_view kept = text.substr(0, width);
-  return shown(kept) + std::string(width - kept.size(), ' ');
+  return for_console(kept) + std::string(width - kept.size(), ' ');
 }
 
 }  // namespace
@@ -198,8 +198,8 @@ void list_converted(const std::string& path, long marked) {
              path.c_str(), marked));
 }
 
-std::string shown(std::string_view text) {
-  std::string kept = ::shown(text);  // the control bytes first
+std::string for_console(std::string_view text) {
+  std::string kept = shown(text);  // the control bytes first
   if (platform::speaks_utf8()) {
     return cp437_to_utf8(kept);
   }
@@ -254,13 +254,13 @@ bool preview_change(const uint8_t* before, const uint8_t* after) {
   if (changes.empty()) {
     return false;
   }
-  std::string tag = shown(decode_text(after, kTag));
+  std::string tag = for_console(decode_text(after, kTag));
   std::string text = "\n" + (tag.empty() ? "(no tag)" : tag) + " (area " +
                      signed_text(after, kAreaNumber) +
                      ")\n";
   for (const FieldChange& c : changes) {
-    text += std::string("  ") + c.field + ": " + shown(c.before) + " -> " +
-            shown(c.after) + "\n";
+    text += std::string("  ") + c.field + ": " + for_console(c.before) +
+            " -> " + for_console(c.after) + "\n";
   }
   say(text);
   return true;

@@ -38,11 +38,11 @@ bool confirm();
 // A descriptions list taken as UTF-8 and converted.
 void list_converted(const std::string& path, long marked);
 
-// A text of the board's files as the console shows it: a tab as a space,
-// every other control byte as "?", and in the board's code page turned
-// into UTF-8 where the console speaks it (elsewhere 0x80 to 0x9F, which an
-// 8-bit terminal takes as controls, as "?" too).
-std::string shown(std::string_view text);
+// A text of the board's files made ready for this console: shown (a tab
+// as a space, every other control byte as "?"), and turned from the
+// board's code page into UTF-8 where the console speaks it (elsewhere 0x80
+// to 0x9F, which an 8-bit terminal takes as controls, as "?" too).
+std::string for_console(std::string_view text);
 
 // The all-areas pass as it goes: each tag on a line the next one
 // overwrites, on a terminal only, and a found description after an arrow.

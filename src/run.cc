@@ -6,15 +6,14 @@
 #include "base/exit_status.h"
 #include "cli/check.h"
 #include "cli/parse.h"
-#include "base/text.h"
+#include "derived_files.h"
 #include "export/area_list.h"
 #include "export/derived_names.h"
 #include "export/listing.h"
-#include "export/index_entry.h"
 #include "platform/batches.h"
 #include "platform/console.h"
 #include "platform/signals.h"
-#include "record/coding.h"
+#include "record/layout.h"
 #include "report.h"
 #include "run_files.h"
 #include "writers.h"
@@ -50,13 +49,43 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
   return false;
 }
 
+// Where the pass hands its records: a changed one to the writer, every one
+// to the derived files, and in a run that writes, the area in hand to the
+// progress; it stops once a signal is held.
+class PassSink : public RecordSink {
+ public:
+  PassSink(Writer* writer, DerivedFiles* derived)
+      : writer_(writer), derived_(derived) {}
+  void in_hand(std::string_view tag, bool found,
+               std::string_view description) override {
+    if (writer_->writes()) {
+      report::progress_area(tag);
+      if (found) {
+        report::progress_found(tag, description);
+      }
+    }
+  }
+  bool wants_before() const override { return writer_->wants_before(); }
+  bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
+               std::string* err) override {
+    return writer_->write_record(offset, before, after, err);
+  }
+  void record_done(const uint8_t* record) override { derived_->add(record); }
+  bool batch_done(std::string* err) override { return writer_->end_batch(err); }
+  bool stop() override { return platform::held_signal() != 0; }
+
+ private:
+  Writer* writer_;
+  DerivedFiles* derived_;
+};
+
 // The update pass, with what it is handed in a run and in a preview.
 PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
-                  Derived* derived, Tally* tally) {
-  PassHooks hooks;
+                  Tally* tally) {
+  DescriptionLookup lookup;
   if (!s.list_path.empty()) {
-    hooks.lookup = [f, tally](size_t record, std::string_view tag,
-                              std::string_view* desc) {
+    lookup = [f, tally](size_t record, std::string_view tag,
+                        std::string_view* desc) {
       int entry = record < f->record_entries.size()
                       ? f->record_entries[record]
                       : -1;
@@ -65,21 +94,11 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
       return found;
     };
   }
-  if (writer->writes()) {
-    hooks.start = report::progress_start;
-    hooks.area = report::progress_area;
-    hooks.found = report::progress_found;
+  // The all-areas pass shows its progress in a run that writes.
+  if (writer->writes() && s.search_tag.empty()) {
+    report::progress_start();
   }
-  hooks.keep_before = writer->wants_before();
-  hooks.changed = [writer](uint64_t offset, const uint8_t* before,
-                           const uint8_t* after, std::string* err) {
-    return writer->write_record(offset, before, after, err);
-  };
-  hooks.batch_done = [writer](std::string* err) {
-    return writer->end_batch(err);
-  };
-  hooks.visit = [derived](const uint8_t* record) { derived->add(record); };
-  hooks.stop = [] { return platform::held_signal() != 0; };
+  PassSink sink(writer, &f->derived);
   platform::Batches batches(f->config, kRecordSize, f->batch);
   return run_update_phase(
       s,
@@ -87,40 +106,48 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
                  std::string* err) {
         return batches.next(records, count, offset, err);
       },
-      hooks);
+      lookup, &sink);
+}
+
+// Leaves the area lists not yet replaced as they were, and says so.
+void give_up_area_lists(DerivedFiles* derived) {
+  for (const Problem& p : leave_area_lists(derived)) {
+    report::problem(p);
+  }
 }
 
 // The run after the prompt, or the preview: the backup, the pass, the
 // records synced, then the files derived from them.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
-  std::string err;
-  if (f->backup.wanted && !writer->copy(&f->backup.file, f->config, f->batch, &err)) {
-    report::problem(Msg::kErrorWriting, f->backup.path, err);
+  if (Problem p = replace_backup(&f->derived, f->config, f->batch, writer)) {
+    report::problem(p);
     return kExitStopped;
   }
-  Derived derived{f};
-  PassResult result = update(s, f, writer, &derived, tally);
+  PassResult result = update(s, f, writer, tally);
   bool clean = report_pass(s, result);
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the lists stay as they were.
+  std::string err;
   if (!writer->finish_records(&err)) {
     report::problem(Msg::kErrorWriting, s.config_path, err);
-    leave_area_lists(f);
+    give_up_area_lists(&f->derived);
     return kExitProblem;
   }
   // After a failed read or write the pass saw not every record, or not as
   // the disk has it.
   bool whole = result.end != PassEnd::kReadError &&
                result.end != PassEnd::kWriteError;
-  if (!whole && !derive_from_disk(f, &derived, &err)) {
+  if (!whole && !derive_from_disk(f->config, f->batch, &f->derived, &err)) {
     report::problem(Msg::kErrorReading, s.config_path, err);
-    leave_area_lists(f);
+    give_up_area_lists(&f->derived);
     return kExitProblem;
   }
   if (writer->writes()) {
     report::writing_index(s);
   }
-  if (!replace_derived_files(f, writer)) {
+  if (Problem p = replace_derived_files(&f->derived, writer)) {
+    report::problem(p);
+    give_up_area_lists(&f->derived);
     clean = false;
   } else if (writer->writes()) {
     report::done();
@@ -137,16 +164,17 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
 
 // The preview's end: what the run would have left.
 void tell_preview(const RunSettings& s, const RunFiles& f,
-                  const DryRunWriter& dry, const Tally& tally) {
+                  const PreviewWriter& writer, const Tally& tally) {
+  const DerivedFiles& d = f.derived;
   std::string lists[kAreaListCount];
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    lists[i] = kAreaListFormats[i].describe(f.area_list_bytes[i]);
+    lists[i] = kAreaListFormats[i].describe(d.area_list_bytes[i]);
   }
   long index_bytes =
-      dry.replaces(&f.index.file) ? long(f.index_bytes.size()) : 0;
+      writer.replaces(&d.index.file) ? long(d.index_bytes.size()) : 0;
   report::preview_counts(tally.changed, long(f.record_count), s, tally.found,
-                         tally.not_found, f.index.path, index_bytes, lists,
-                         f.backup.path);
+                         tally.not_found, d.index.path, index_bytes, lists,
+                         d.backup.path);
 }
 
 int run_listing(const RunSettings& s, platform::Env& env) {
@@ -162,7 +190,7 @@ int run_listing(const RunSettings& s, platform::Env& env) {
       [&](uint8_t* r) {
         // With -a, the first area with the tag.
         if (s.search_tag.empty() || (found = tagged(r, s.search_tag_text))) {
-          lines += listing_line(r, report::shown);
+          lines += listing_line(r, report::for_console);
         }
         return !found;
       },
@@ -188,8 +216,8 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   platform::hold_signals();
   RunFiles files(env);
   report::summary(s, derive_backup_path(s.config_path));
-  if (Problem p = open_run_files(s, s.preview ? RunMode::kLook : RunMode::kRun,
-                                 &files)) {
+  if (Problem p = open_run_files(
+          s, s.preview ? RunMode::kPreview : RunMode::kRun, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
   }
@@ -202,11 +230,11 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   Tally tally;
   if (s.preview) {
     report::preview_notice();
-    DryRunWriter dry([&tally](const uint8_t* before, const uint8_t* after) {
+    PreviewWriter writer([&tally](const uint8_t* before, const uint8_t* after) {
       tally.changed += report::preview_change(before, after);
     });
-    int status = carry_out(s, &files, &dry, &tally);
-    tell_preview(s, files, dry, tally);
+    int status = carry_out(s, &files, &writer, &tally);
+    tell_preview(s, files, writer, tally);
     return status;
   }
   if (!report::confirm()) {

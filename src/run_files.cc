@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <string.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,20 +15,31 @@
 #include "export/area_list.h"
 #include "export/derived_names.h"
 #include "export/index_entry.h"
-#include "platform/dos_names.h"
+#include "list_file.h"
 #include "platform/batches.h"
+#include "platform/dos_names.h"
+#include "platform/replacement_file.h"
 #include "record/coding.h"
 
 namespace {
 
+// How many records are read, and written back, at a time.
+constexpr size_t kRecordsPerBatch = 512;
+
 // The system's reason for an errno value.
 std::string reason(int err) { return strerror(err); }
+
+// What reading the records before the prompt found.
+struct RecordFindings {
+  bool tag_found = false;  // a record carries the search tag
+  uint64_t area_list_room[kAreaListCount] = {};  // the bytes each list takes
+};
 
 // Takes in one record before the prompt: it must be an area record, its
 // tag is wanted from the list, and the area lists' lines it will get take
 // room.
 Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
-                    RunFiles* f) {
+                    RunFiles* f, RecordFindings* findings) {
   // A record whose description has no NUL is no area record: a text file
   // given as -c would otherwise be written into.
   if (!std::memchr(r, 0, kDescription.width)) {
@@ -42,13 +54,13 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
     }
     f->record_entries.push_back(int16_t(entry));
   }
-  f->tag_found = f->tag_found || (!s.search_tag.empty() &&
-                                  tagged(r, s.search_tag_text));
+  findings->tag_found = findings->tag_found ||
+                        (!s.search_tag.empty() && tagged(r, s.search_tag_text));
   std::string lines;
   for (size_t i = 0; i < kAreaListCount; ++i) {
     if (!s.area_list_paths[i].empty()) {
       kAreaListFormats[i].append_lines(r, &lines);
-      f->area_list_room[i] += lines.size();
+      findings->area_list_room[i] += lines.size();
       lines.clear();
     }
   }
@@ -56,7 +68,8 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
 }
 
 // Reads every whole record once before the prompt.
-Problem read_records(const RunSettings& s, RunFiles* f) {
+Problem read_records(const RunSettings& s, RunFiles* f,
+                     RecordFindings* findings) {
   std::string err;
   try {
     // Only the tags the list is asked for.
@@ -73,7 +86,7 @@ Problem read_records(const RunSettings& s, RunFiles* f) {
     Problem p;
     if (!batches.each(
             [&](uint8_t* r) {
-              p = take_record(s, r, wants_tags, f);
+              p = take_record(s, r, wants_tags, f, findings);
               ++f->record_count;
               return !p;
             },
@@ -86,7 +99,8 @@ Problem read_records(const RunSettings& s, RunFiles* f) {
   }
 }
 
-Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f) {
+Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
+                    RecordFindings* findings) {
   std::string found;
   std::string err = reason(ENOENT);
   bool writes = mode == RunMode::kRun;
@@ -95,37 +109,38 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f) {
     return problem(Msg::kConfigNotOpened, s.config_path, err);
   }
   // A preview opens it read-only, but refuses what a run could not write.
-  if (mode == RunMode::kLook && f->env.access(found.c_str(), W_OK) != 0) {
+  if (mode == RunMode::kPreview && f->env.access(found.c_str(), W_OK) != 0) {
     return problem(Msg::kConfigNotOpened, s.config_path, reason(errno));
   }
   // One run at a time: a second one would lose the first one's changes.
-  // A look that changes nothing shares the file with other looks.
+  // A preview or a listing, which change nothing, share the file.
   if (f->config.lock(writes) == platform::LockResult::kBusy) {
     return problem(Msg::kInUse, s.config_path);
   }
-  return read_records(s, f);
+  return read_records(s, f, findings);
 }
 
 Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
-  if (!derive_index_path(s.config_path, &f->index.path)) {
+  OutputFile& index = f->derived.index;
+  if (!derive_index_path(s.config_path, &index.path)) {
     return problem(Msg::kNoDot, s.config_path);
   }
   // The index is replaced, not written: it has to be there and be a regular
   // file.
   std::string err = reason(ENOENT);
-  platform::ByteFile index(f->env);
-  if (!platform::find_file(f->env, f->index.path, &f->index.found) ||
-      !index.open(f->index.found, false, &err)) {
-    return problem(Msg::kIndexNotOpened, f->index.path, err);
+  platform::ByteFile file(f->env);
+  if (!platform::find_file(f->env, index.path, &index.found) ||
+      !file.open(index.found, false, &err)) {
+    return problem(Msg::kIndexNotOpened, index.path, err);
   }
-  f->index.wanted = true;
-  *id = index.id();
+  index.wanted = true;
+  *id = file.id();
   return {};
 }
 
 // Where a file to be replaced is to go; false, and nowhere, when its
 // folder is missing.
-bool place(platform::Env& env, Replaced* r) {
+bool place(platform::Env& env, OutputFile* r) {
   return platform::find_new_file(env, r->path, &r->found);
 }
 
@@ -154,43 +169,82 @@ Problem same_files(const std::vector<Role>& roles) {
   return {};
 }
 
-Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
+// The room asked of each file system so far, by its id, as the files
+// replaced take it.
+using RoomClaims = std::map<uint64_t, uint64_t>;
+
+// Makes the temporary file of `r` and gives it `room` bytes, with the mode
+// and owner of `like` when given; a preview only makes sure that it could,
+// and that the room is there (`claims` sums the rooms asked of each file
+// system).  On failure, *step says which step failed, and *folder names
+// the folder.
+bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
+               const struct stat* like, RoomClaims* claims,
+               platform::ReplaceStep* step, std::string* folder,
+               std::string* err) {
+  if (mode == RunMode::kRun) {
+    *folder = platform::folder_shown(platform::replaced_file(env, r->found));
+    return r->file.create(r->found, room, like, step, err);
+  }
+  if (!platform::can_replace(env, r->found, step, folder, err)) {
+    return false;
+  }
+  *step = platform::ReplaceStep::kSpace;
+  struct statvfs fs;
+  if (env.statvfs(folder->c_str(), &fs) == 0) {
+    uint64_t& same_fs = (*claims)[fs.f_fsid];
+    same_fs += room;
+    if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
+      *err = reason(ENOSPC);
+      return false;
+    }
+  }
+  if (room > platform::file_size_limit()) {
+    *err = reason(EFBIG);
+    return false;
+  }
+  return true;
+}
+
+Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
+                   const RecordFindings& findings) {
+  DerivedFiles& d = f->derived;
   uint64_t index_room = f->record_count * kIndexEntrySize;
   try {
-    f->index_bytes.reserve(index_room);
+    d.index_bytes.reserve(index_room);
     for (size_t i = 0; i < kAreaListCount; ++i) {
-      f->area_list_bytes[i].reserve(f->area_list_room[i]);
+      d.area_list_bytes[i].reserve(findings.area_list_room[i]);
     }
   } catch (const std::bad_alloc&) {
-    return problem(Msg::kIndexNotOpened, f->index.path, reason(ENOMEM));
+    return problem(Msg::kIndexNotOpened, d.index.path, reason(ENOMEM));
   }
   // The configuration file's own rewrite must not cross ulimit -f either.
   if (f->config.size() > platform::file_size_limit()) {
     return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
   }
-  RoomTaken needs;
+  RoomClaims claims;
   platform::ReplaceStep step;
   std::string folder, err;
-  if (!make_room(mode, f->env, &f->index, index_room, nullptr, &needs, &step,
+  if (!make_room(mode, f->env, &d.index, index_room, nullptr, &claims, &step,
                  &folder, &err)) {
     return step == platform::ReplaceStep::kSpace
-               ? problem(Msg::kErrorWriting, f->index.path, err)
-               : problem(Msg::kIndexFolder, f->index.path, folder, err);
+               ? problem(Msg::kErrorWriting, d.index.path, err)
+               : problem(Msg::kIndexFolder, d.index.path, folder, err);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    Replaced& r = *f->area_lists[i];
-    if (r.wanted && !make_room(mode, f->env, &r, f->area_list_room[i],
-                               nullptr, &needs, &step, &folder, &err)) {
+    OutputFile& r = *d.area_lists[i];
+    if (r.wanted && !make_room(mode, f->env, &r, findings.area_list_room[i],
+                               nullptr, &claims, &step, &folder, &err)) {
       return step == platform::ReplaceStep::kSpace
                  ? problem(Msg::kErrorWriting, r.path, err)
                  : problem(Msg::kAreaListNotWritten, r.path,
                            kAreaListKinds[i].noun, err);
     }
   }
-  if (f->backup.wanted &&
-      !make_room(mode, f->env, &f->backup, f->config.size(),
-                 &f->config.status(), &needs, &step, &folder, &err)) {
-    return problem(Msg::kErrorWriting, f->backup.path, err);
+  if (d.backup.wanted &&
+      !make_room(mode, f->env, &d.backup, f->config.size(), &f->config.status(),
+                 &claims, &step, &folder, &err)) {
+    return problem(Msg::kErrorWriting, d.backup.path, err);
   }
   return {};
 }
@@ -204,39 +258,76 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   if (!s.list_path.empty()) {
     roles.push_back({&s.list_path, "-d", list_id, true, nullptr});
   }
-  roles.push_back({&f->index.path, "index", index_id, true, nullptr});
+  DerivedFiles& d = f->derived;
+  roles.push_back({&d.index.path, "index", index_id, true, nullptr});
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    Replaced& r = *f->area_lists[i];
+    OutputFile& r = *d.area_lists[i];
     if (r.wanted && place(f->env, &r)) {
       platform::FileId id;
       bool exists = platform::file_id(f->env, r.found, &id);
       roles.push_back({&r.path, "-s", id, exists, &r.found});
     }
   }
-  if (f->backup.wanted) {
+  if (d.backup.wanted) {
     platform::FileId id;
-    place(f->env, &f->backup);
-    bool exists = platform::file_id(f->env, f->backup.found, &id);
-    roles.push_back({&f->backup.path, "-b", id, exists, &f->backup.found});
+    place(f->env, &d.backup);
+    bool exists = platform::file_id(f->env, d.backup.found, &id);
+    roles.push_back({&d.backup.path, "-b", id, exists, &d.backup.found});
   }
   return same_files(roles);
 }
 
-}  // namespace
-
-RunFiles::RunFiles(platform::Env& e)
-    : env(e), config(e), index(e), backup(e) {
-  for (auto& list : area_lists) {
-    list = std::make_unique<Replaced>(e);
+// An existing area list of kind `i` holds only the lines of such a list:
+// -s pointed at the tosser's own configuration must not replace it.
+Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
+  platform::ByteFile file(env);
+  std::string err;
+  if (!file.open(r.found, false, &err)) {
+    return problem(Msg::kAreaListNotWritten, r.path, kAreaListKinds[i].noun,
+                   err);
+  }
+  constexpr size_t kPiece = 1 << 16;
+  std::vector<char> buf(kPiece);
+  std::string line;  // its first kPiece bytes are enough to tell
+  long number = 1;
+  uint64_t at = 0;
+  for (;;) {
+    size_t got;
+    if (!file.read_some(at, buf.data(), kPiece, &got, &err)) {
+      return problem(Msg::kErrorReading, r.path, err);
+    }
+    if (got == 0) {
+      bool fine = line.empty() || kAreaListFormats[i].is_list_line(line);
+      return fine ? Problem{}
+                  : problem_with_number(Msg::kNotAreaList, r.path, number);
+    }
+    at += got;
+    for (size_t k = 0; k < got; ++k) {
+      if (buf[k] == '\n') {
+        if (!kAreaListFormats[i].is_list_line(line)) {
+          return problem_with_number(Msg::kNotAreaList, r.path, number);
+        }
+        line.clear();
+        ++number;
+      } else if (buf[k] != '\r' && line.size() < kPiece) {
+        line += buf[k];
+      }
+    }
   }
 }
 
+}  // namespace
+
+RunFiles::RunFiles(platform::Env& e) : env(e), config(e), derived(e) {}
+
 Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
-  if (Problem p = open_config(s, mode, f); p || mode == RunMode::kListing) {
+  RecordFindings findings;
+  if (Problem p = open_config(s, mode, f, &findings);
+      p || mode == RunMode::kListing) {
     return p;
   }
   // A tag no record carries is a value the run cannot use.
-  if (!s.search_tag.empty() && !f->tag_found) {
+  if (!s.search_tag.empty() && !findings.tag_found) {
     return problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
   }
   platform::FileId list_id, index_id;
@@ -251,17 +342,18 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (Problem p = open_index(s, f, &index_id)) {
     return p;
   }
-  f->backup.wanted = s.backup;
-  f->backup.path = derive_backup_path(s.config_path);
+  DerivedFiles& d = f->derived;
+  d.backup.wanted = s.backup;
+  d.backup.path = derive_backup_path(s.config_path);
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    f->area_lists[i]->wanted = !s.area_list_paths[i].empty();
-    f->area_lists[i]->path = s.area_list_paths[i];
+    d.area_lists[i]->wanted = !s.area_list_paths[i].empty();
+    d.area_lists[i]->path = s.area_list_paths[i];
   }
   if (Problem p = check_names(s, f, list_id, index_id)) {
     return p;
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    Replaced& r = *f->area_lists[i];
+    OutputFile& r = *d.area_lists[i];
     platform::FileId id;
     if (!r.wanted) {
       continue;
@@ -276,6 +368,5 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
       }
     }
   }
-  return make_rooms(s, mode, f);
+  return make_rooms(s, mode, f, findings);
 }
-

@@ -58,29 +58,29 @@ bool DiskWriter::copy(platform::ReplacementFile* file, platform::ByteFile& from,
   }
 }
 
-bool DryRunWriter::write_record(uint64_t, const uint8_t* before,
+bool PreviewWriter::write_record(uint64_t, const uint8_t* before,
                                 const uint8_t* after, std::string*) {
   changed_(before, after);
   return true;
 }
 
-bool DryRunWriter::end_batch(std::string*) { return true; }
+bool PreviewWriter::end_batch(std::string*) { return true; }
 
-bool DryRunWriter::finish_records(std::string*) { return true; }
+bool PreviewWriter::finish_records(std::string*) { return true; }
 
-bool DryRunWriter::replace(platform::ReplacementFile* file, std::string_view,
+bool PreviewWriter::replace(platform::ReplacementFile* file, std::string_view,
                            std::string*) {
   files_.push_back(file);
   return true;
 }
 
-bool DryRunWriter::copy(platform::ReplacementFile* file, platform::ByteFile&,
+bool PreviewWriter::copy(platform::ReplacementFile* file, platform::ByteFile&,
                         std::vector<uint8_t>&, std::string*) {
   files_.push_back(file);
   return true;
 }
 
-bool DryRunWriter::replaces(const platform::ReplacementFile* file) const {
+bool PreviewWriter::replaces(const platform::ReplacementFile* file) const {
   for (const platform::ReplacementFile* which : files_) {
     if (which == file) {
       return true;

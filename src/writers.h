@@ -1,5 +1,5 @@
 // Where a run's writes go.  A run writes through the disk writer; a
-// preview is the same run through the dry-run writer, which writes nothing
+// preview is the same run through the preview writer, which writes nothing
 // and hands on what would have been written.
 #pragma once
 
@@ -62,9 +62,9 @@ class DiskWriter : public Writer {
 
 // Writes nothing: hands each changed record to `changed`, and notes which
 // files would be replaced.
-class DryRunWriter : public Writer {
+class PreviewWriter : public Writer {
  public:
-  explicit DryRunWriter(
+  explicit PreviewWriter(
       std::function<void(const uint8_t* before, const uint8_t* after)> changed)
       : changed_(std::move(changed)) {}
   bool write_record(uint64_t offset, const uint8_t* before,

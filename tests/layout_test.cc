@@ -6,8 +6,8 @@
 
 #include <cstring>
 
+#include "area_record.h"
 #include "board_bytes.h"
-#include "record/area_record.h"
 #include "test_util.h"
 
 namespace {

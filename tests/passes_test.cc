@@ -31,17 +31,75 @@ NextRecords whole(std::vector<uint8_t>* records) {
   };
 }
 
-// What a pass did: its end, one word per event, and the records as they
-// stand in memory afterwards.
+// The lookup of the descriptions in `list`; empty without one.
+DescriptionLookup lookup_in(const DescList* list) {
+  if (!list) {
+    return {};
+  }
+  return [list](size_t, std::string_view tag, std::string_view* description) {
+    return find_description(*list, tag, description);
+  };
+}
+
+// What a pass did: its end, one word per event, the records as they
+// stand in memory afterwards, and the records it handed on as done, as
+// they were then.
 struct Pass {
   PassResult result;
   std::string events;
   std::string records;
+  std::string done;
 };
 
-// Runs the pass over the whole records of `bytes`.  Each changed record is
-// checked against the records in memory and named by its number; `changed`
-// may refuse it, as a writer that fails would.
+// Notes what the pass hands on in `pass`.  Each changed record is checked
+// against the records in memory and named by its number; `refuse` may
+// refuse it, as a writer that fails would, and `stop_when` stop the pass.
+class NotingSink : public RecordSink {
+ public:
+  NotingSink(Pass* pass, const std::vector<uint8_t>* records,
+             const std::string* original,
+             std::function<bool(uint64_t offset, std::string* err)> refuse,
+             std::function<bool()> stop_when)
+      : pass_(pass),
+        records_(records),
+        original_(original),
+        refuse_(std::move(refuse)),
+        stop_when_(std::move(stop_when)) {}
+
+  void in_hand(std::string_view tag, bool found,
+               std::string_view description) override {
+    pass_->events += "area:" + std::string(tag) + " ";
+    if (found) {
+      pass_->events +=
+          "found:" + std::string(tag) + "=" + std::string(description) + " ";
+    }
+  }
+  bool wants_before() const override { return true; }
+  bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
+               std::string* err) override {
+    EXPECT_EQ(offset % 512, 0u);
+    EXPECT_EQ(after, records_->data() + offset) << "the record in memory";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(before), 512),
+              original_->substr(offset, 512))
+        << "its bytes before the rules";
+    pass_->events += "changed:" + std::to_string(offset / 512) + " ";
+    return refuse_ ? refuse_(offset, err) : true;
+  }
+  void record_done(const uint8_t* record) override {
+    pass_->done.append(reinterpret_cast<const char*>(record), 512);
+  }
+  bool batch_done(std::string*) override { return true; }
+  bool stop() override { return stop_when_ && stop_when_(); }
+
+ private:
+  Pass* pass_;
+  const std::vector<uint8_t>* records_;
+  const std::string* original_;
+  std::function<bool(uint64_t, std::string*)> refuse_;
+  std::function<bool()> stop_when_;
+};
+
+// Runs the pass over the whole records of `bytes`, noting what it hands on.
 Pass run_in_memory(
     const RunSettings& settings, const DescList* list, const std::string& bytes,
     std::function<bool(uint64_t offset, std::string* err)> changed = {},
@@ -50,36 +108,31 @@ Pass run_in_memory(
   size_t count = bytes.size() / 512;
   std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
   std::string original = bytes.substr(0, count * 512);
-  PassHooks hooks;
-  if (list) {
-    hooks.lookup = [list](size_t, std::string_view tag,
-                          std::string_view* description) {
-      return find_description(*list, tag, description);
-    };
-  }
-  hooks.area = [&pass](std::string_view tag) {
-    pass.events += "area:" + std::string(tag) + " ";
-  };
-  hooks.found = [&pass](std::string_view tag, std::string_view description) {
-    pass.events +=
-        "found:" + std::string(tag) + "=" + std::string(description) + " ";
-  };
-  hooks.changed = [&](uint64_t offset, const uint8_t* before,
-                      const uint8_t* after, std::string* err) {
-    EXPECT_EQ(offset % 512, 0u);
-    EXPECT_EQ(after, records.data() + offset) << "the record in memory";
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(before), 512),
-              original.substr(offset, 512))
-        << "its bytes before the rules";
-    pass.events += "changed:" + std::to_string(offset / 512) + " ";
-    return changed ? changed(offset, err) : true;
-  };
-  hooks.keep_before = true;
-  hooks.stop = stop;
-  pass.result = run_update_phase(settings, whole(&records), hooks);
+  NotingSink sink(&pass, &records, &original, std::move(changed),
+                  std::move(stop));
+  pass.result =
+      run_update_phase(settings, whole(&records), lookup_in(list), &sink);
   pass.records.assign(records.begin(), records.end());
   return pass;
 }
+
+// Hands the changed records to the disk writer, as a run does.
+class WritingSink : public RecordSink {
+ public:
+  explicit WritingSink(DiskWriter* writer) : writer_(writer) {}
+  void in_hand(std::string_view, bool, std::string_view) override {}
+  bool wants_before() const override { return writer_->wants_before(); }
+  bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
+               std::string* err) override {
+    return writer_->write_record(offset, before, after, err);
+  }
+  void record_done(const uint8_t*) override {}
+  bool batch_done(std::string* err) override { return writer_->end_batch(err); }
+  bool stop() override { return false; }
+
+ private:
+  DiskWriter* writer_;
+};
 
 // The whole write of a run: the file's whole records read, the pass, and
 // the changed records written back through the disk writer.  Returns how
@@ -95,20 +148,9 @@ PassEnd run_on_file(const RunSettings& settings, const DescList* list,
   size_t count = bytes.size() / 512;
   std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
   DiskWriter writer(config);
-  PassHooks hooks;
-  if (list) {
-    hooks.lookup = [list](size_t, std::string_view tag,
-                          std::string_view* description) {
-      return find_description(*list, tag, description);
-    };
-  }
-  hooks.changed = [&writer](uint64_t offset, const uint8_t* before,
-                            const uint8_t* after, std::string* e) {
-    return writer.write_record(offset, before, after, e);
-  };
-  hooks.keep_before = writer.wants_before();
-  hooks.batch_done = [&writer](std::string* e) { return writer.end_batch(e); };
-  PassResult result = run_update_phase(settings, whole(&records), hooks);
+  WritingSink sink(&writer);
+  PassResult result =
+      run_update_phase(settings, whole(&records), lookup_in(list), &sink);
   *err = result.err;
   std::string finish_err;
   bool ok = writer.finish_records(&finish_err);
@@ -120,6 +162,17 @@ PassEnd run_on_file(const RunSettings& settings, const DescList* list,
   }
   config.close(&open_err);
   return result.end;
+}
+
+// `n` records with empty fields, tagged T0, T1 and on.
+std::string numbered_areas(size_t n) {
+  std::vector<AreaRecord> records;
+  for (size_t k = 0; k < n; ++k) {
+    RecordFields fields = empty_area();
+    fields.tag = "T" + std::to_string(k);
+    records.push_back(make_record(fields));
+  }
+  return records_bytes(records);
 }
 
 RunSettings settings(std::vector<const char*> args) {
@@ -242,13 +295,7 @@ TEST(AllAreasPass, NoRecordChangesNothing) {
 // Asked to stop, the pass stops before the next record: the records before
 // it are done, none after it is touched.
 TEST(AllAreasPass, StopsBeforeTheNextRecord) {
-  std::vector<AreaRecord> records;
-  for (int k = 0; k < 4; ++k) {
-    RecordFields fields = empty_area();
-    fields.tag = "T" + std::to_string(k);
-    records.push_back(make_record(fields));
-  }
-  std::string before = records_bytes(records);
+  std::string before = numbered_areas(4);
   int asked = 0;
   Pass pass = run_in_memory(settings({"-rN"}), nullptr, before, {},
                             [&asked] { return ++asked > 2; });
@@ -257,6 +304,41 @@ TEST(AllAreasPass, StopsBeforeTheNextRecord) {
   EXPECT_EQ(pass.records[206], 0x40);
   EXPECT_EQ(pass.records[512 + 206], 0x40);
   EXPECT_EQ(pass.records.substr(1024), before.substr(1024));
+}
+
+// Every record is handed on as done, in file order and as the pass left
+// it, so that the index can describe the records as they stand: those
+// after a stop too, and in the single-area pass those it did not touch.  A
+// failed write ends the pass at the record it failed on.
+TEST(Passes, HandOnEveryRecordAsDone) {
+  std::string before = numbered_areas(4);
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    int stop_after;  // records before the pass is told to stop; -1: never
+    int fail_at;     // the record whose write fails; -1: none
+    PassEnd end;
+    size_t done;  // records handed on as done
+  } cases[] = {
+      {"all areas", {"-rN"}, -1, -1, PassEnd::kDone, 4},
+      {"all, stopped after two", {"-rN"}, 2, -1, PassEnd::kStopped, 4},
+      {"all, the third write fails", {"-rN"}, -1, 2, PassEnd::kWriteError, 2},
+      {"one area", {"-aT2", "-rN"}, -1, -1, PassEnd::kDone, 4},
+      {"one, not there", {"-aNO", "-rN"}, -1, -1, PassEnd::kTagNotInConfig, 4},
+      {"one, its write fails", {"-aT2", "-rN"}, -1, 2, PassEnd::kWriteError, 2},
+  };
+  for (const Case& c : cases) {
+    int asked = 0;
+    Pass pass = run_in_memory(
+        settings(c.args), nullptr, before,
+        [&c](uint64_t offset, std::string*) {
+          return offset != uint64_t(c.fail_at) * 512;
+        },
+        [&c, &asked] { return c.stop_after >= 0 && ++asked > c.stop_after; });
+    EXPECT_EQ(pass.result.end, c.end) << c.name;
+    EXPECT_TRUE(pass.done == pass.records.substr(0, c.done * 512))
+        << c.name << ": " << pass.done.size() / 512 << " records done";
+  }
 }
 
 TEST(SingleAreaPass, UpdatesOnlyTheFirstMatchIgnoringCase) {
@@ -354,7 +436,7 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
   Pass pass = run_in_memory(settings({}), &list,
                             records_bytes({make_record(a), make_record(b)}));
   EXPECT_EQ(pass.result.end, PassEnd::kDone);
-  // The hook gets the description as stored; showing it is the caller's.
+  // The sink gets the description as stored; showing it is the caller's.
   EXPECT_EQ(pass.events,
             "area:HOLYSMOKE found:HOLYSMOKE=Smokers\x07 corner changed:0 "
             "area:OTHER ");
@@ -364,13 +446,7 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
 
 // A record that cannot be handed on stops the pass there, with the reason.
 TEST(AllAreasPass, AFailedWriteStopsThePass) {
-  std::vector<AreaRecord> records;
-  for (int k = 0; k < 3; ++k) {
-    RecordFields fields = empty_area();
-    fields.tag = "T" + std::to_string(k);
-    records.push_back(make_record(fields));
-  }
-  std::string before = records_bytes(records);
+  std::string before = numbered_areas(3);
   Pass pass = run_in_memory(settings({"-rN"}), nullptr, before,
                             [](uint64_t offset, std::string* err) {
                               *err = "No space left on device";
@@ -414,13 +490,7 @@ TEST(Passes, WriteFailuresStopThePass) {
       {"all areas, every write short",
        {"-rN"}, 1000000, 4096, PassEnd::kDone, true, kAreas * kRecordSize},
   };
-  std::vector<AreaRecord> records;
-  for (size_t k = 0; k < kAreas; ++k) {
-    RecordFields fields = empty_area();
-    fields.tag = "T" + std::to_string(k);
-    records.push_back(make_record(fields));
-  }
-  std::string before = records_bytes(records);
+  std::string before = numbered_areas(kAreas);
   std::string updated = before;  // -rN gives every record read level 0x40
   for (size_t k = 0; k < kAreas; ++k) {
     updated[k * kRecordSize + 206] = 0x40;

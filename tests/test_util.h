@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "area_record.h"
 #include "base/problem.h"
 #include "base/settings.h"
-#include "record/area_record.h"
 
 // A scratch folder removed with everything in it at the end of the test.
 class TempDir {

@@ -63,10 +63,10 @@ TEST(TextHelpers, TheConsoleShowsTheCodePage) {
   for (const Case& c : cases) {
     {
       ConsoleCharset charset(true);
-      EXPECT_EQ(report::shown(c.text), c.utf8) << c.name;
+      EXPECT_EQ(report::for_console(c.text), c.utf8) << c.name;
     }
     ConsoleCharset charset(false);
-    EXPECT_EQ(report::shown(c.text), c.eight_bit) << c.name;
+    EXPECT_EQ(report::for_console(c.text), c.eight_bit) << c.name;
   }
 }
 

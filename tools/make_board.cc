@@ -16,8 +16,8 @@
 #include <fstream>
 #include <string>
 
+#include "area_record.h"
 #include "export/index_entry.h"
-#include "record/area_record.h"
 
 namespace {
 

@@ -31,7 +31,8 @@ std::string flags(const uint8_t* r) {
   return flags_text(bits);
 }
 
-std::string shown(const OwnedField& f, const uint8_t* r) {
+// The value of field `f` in record `r`, as the preview writes it.
+std::string value_text(const OwnedField& f, const uint8_t* r) {
   switch (f.kind) {
     case ValueKind::kText:
     case ValueKind::kSwitch:
@@ -67,7 +68,8 @@ std::vector<FieldChange> field_changes(const uint8_t* before,
   for (bool texts : {true, false}) {
     for (const OwnedField& f : kOwnedFields) {
       if (holds_text(f.kind) == texts && differs(f, before, after)) {
-        changes.push_back({f.preview, shown(f, before), shown(f, after)});
+        changes.push_back(
+            {f.preview, value_text(f, before), value_text(f, after)});
       }
     }
   }

@@ -13,28 +13,29 @@ namespace {
 // ends both texts it was given a value for, whether or not the rule copied
 // it, and writes the record back even unchanged.
 bool update(const RunSettings& s, std::string_view description, uint8_t* r,
-            uint64_t offset, bool always, const PassHooks& hooks,
-            std::string* err) {
+            uint64_t offset, bool always, RecordSink* sink, std::string* err) {
+  bool keep_before = sink->wants_before();
   uint8_t before[kRecordSize];
-  if (hooks.keep_before) {
+  if (keep_before) {
     std::memcpy(before, r, kRecordSize);
   }
   bool changed = apply_update_rules(s, description, r);
   if (always) {
     end_given_texts(s, description, r);
   }
-  if (!(changed || always) || !hooks.changed) {
+  if (!(changed || always)) {
     return true;
   }
-  return hooks.changed(offset, hooks.keep_before ? before : nullptr, r, err);
+  return sink->changed(offset, keep_before ? before : nullptr, r, err);
 }
 
 // What the pass does with one record; false when it has to end.
 struct Pass {
-  Pass(const RunSettings& settings, const PassHooks& h)
-      : s(settings), hooks(h), single(!settings.search_tag.empty()) {}
+  Pass(const RunSettings& settings, const DescriptionLookup& l, RecordSink* k)
+      : s(settings), lookup(l), sink(k), single(!settings.search_tag.empty()) {}
   const RunSettings& s;
-  const PassHooks& hooks;
+  const DescriptionLookup& lookup;
+  RecordSink* sink;
   bool single;
   bool matched = false;
   bool stopped = false;
@@ -44,7 +45,7 @@ struct Pass {
     if (single) {
       return single_area(r, offset);
     }
-    if (!stopped && hooks.stop && hooks.stop()) {
+    if (!stopped && sink->stop()) {
       stopped = true;
       result.end = PassEnd::kStopped;
     }
@@ -52,16 +53,10 @@ struct Pass {
       return true;
     }
     std::string_view tag = decode_text(r, kTag);
-    if (hooks.area) {
-      hooks.area(tag);
-    }
     std::string_view description;
-    if (hooks.lookup && hooks.lookup(offset / kRecordSize, tag, &description) &&
-        hooks.found) {
-      hooks.found(tag, description);
-    }
-    return written(update(s, description, r, offset, false, hooks,
-                          &result.err));
+    bool found = lookup && lookup(offset / kRecordSize, tag, &description);
+    sink->in_hand(tag, found, description);
+    return written(update(s, description, r, offset, false, sink, &result.err));
   }
 
   bool single_area(uint8_t* r, uint64_t offset) {
@@ -70,13 +65,12 @@ struct Pass {
     }
     matched = true;
     std::string_view description = s.description().text;
-    if (hooks.lookup &&
-        !hooks.lookup(offset / kRecordSize, s.search_tag_text, &description)) {
+    if (lookup &&
+        !lookup(offset / kRecordSize, s.search_tag_text, &description)) {
       result.end = PassEnd::kTagNotInList;
       return true;
     }
-    return written(update(s, description, r, offset, true, hooks,
-                          &result.err));
+    return written(update(s, description, r, offset, true, sink, &result.err));
   }
 
   bool written(bool ok) {
@@ -94,11 +88,8 @@ bool tagged(const uint8_t* record, std::string_view tag) {
 }
 
 PassResult run_update_phase(const RunSettings& s, const NextRecords& next,
-                            const PassHooks& hooks) {
-  Pass pass(s, hooks);
-  if (!pass.single && hooks.start) {
-    hooks.start();
-  }
+                            const DescriptionLookup& lookup, RecordSink* sink) {
+  Pass pass(s, lookup, sink);
   for (;;) {
     uint8_t* records;
     size_t count;
@@ -115,11 +106,9 @@ PassResult run_update_phase(const RunSettings& s, const NextRecords& next,
       if (!pass.record(r, offset + k * kRecordSize)) {
         return pass.result;
       }
-      if (hooks.visit) {
-        hooks.visit(r);
-      }
+      sink->record_done(r);
     }
-    if (hooks.batch_done && !hooks.batch_done(&pass.result.err)) {
+    if (!sink->batch_done(&pass.result.err)) {
       pass.result.end = PassEnd::kWriteError;
       return pass.result;
     }

@@ -1,6 +1,6 @@
 // The update phase: fills fields of one tagged area record, or of every
-// record, as the records stream past a batch at a time; what changed is
-// handed on as it goes.
+// record, as the records stream past a batch at a time; the records are
+// handed on to a sink as it goes.
 #pragma once
 
 #include <cstddef>
@@ -23,30 +23,29 @@ using DescriptionLookup = std::function<bool(
 using NextRecords = std::function<bool(uint8_t** records, size_t* count,
                                        uint64_t* offset, std::string* err)>;
 
-// What a pass is handed.
-struct PassHooks {
-  DescriptionLookup lookup;  // empty: the description comes from -u
-  // The all-areas pass's progress: its start, the record in hand, by its
-  // tag as stored, and the description the list gave it.  May be empty.
-  std::function<void()> start;
-  std::function<void(std::string_view tag)> area;
-  std::function<void(std::string_view tag, std::string_view description)>
-      found;
+// Where a pass hands its records as it goes.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  // The all-areas pass has a record in hand, before the rules: its tag as
+  // stored, and whether the list gave it a description, and which.
+  virtual void in_hand(std::string_view tag, bool found,
+                       std::string_view description) = 0;
+  // Whether changed() is to be handed the records' bytes before the rules.
+  virtual bool wants_before() const = 0;
   // Takes a record a rule wrote into, at `offset` of the file, with its
-  // bytes before the rules (only when `keep_before`, else null) and after.
+  // bytes before the rules (when wants_before(), else null) and after.
   // False, with the reason in *err, when writing it failed.
-  std::function<bool(uint64_t offset, const uint8_t* before,
-                     const uint8_t* after, std::string* err)>
-      changed;
-  bool keep_before = false;
-  // The batch is done with, before its bytes go: what `changed` took from
-  // it is to be written now.  May be empty.
-  std::function<bool(std::string* err)> batch_done;
-  // Sees every whole record, in file order, as the pass leaves it.  May be
-  // empty.
-  std::function<void(const uint8_t* record)> visit;
-  // True when the pass is to change no more records.  May be empty.
-  std::function<bool()> stop;
+  virtual bool changed(uint64_t offset, const uint8_t* before,
+                       const uint8_t* after, std::string* err) = 0;
+  // Sees every whole record, in file order, as the pass leaves it.
+  virtual void record_done(const uint8_t* record) = 0;
+  // The batch is done with, before its bytes go: what changed() took from
+  // it is to be written now.  False, with the reason in *err, when that
+  // failed.
+  virtual bool batch_done(std::string* err) = 0;
+  // True when the pass is to change no more records.
+  virtual bool stop() = 0;
 };
 
 // How a pass ended.
@@ -56,7 +55,7 @@ enum class PassEnd {
   kTagNotInList,    // single-area pass: the list has no description for it
   kReadError,       // see err
   kWriteError,      // see err
-  kStopped,         // stop() said so; the records after were left alone
+  kStopped,         // the sink said stop; the records after were left alone
 };
 
 struct PassResult {
@@ -65,10 +64,13 @@ struct PassResult {
 };
 
 // Runs the single-area pass when the settings name a search tag, else the
-// all-areas pass, over the records `next` hands out.  Either way every
-// record is read, and visited, unless reading or writing fails.
+// all-areas pass, over the records `next` hands out, with the descriptions
+// `lookup` gives (when empty, the description comes from -u).  Either way
+// every record is read, and handed to the sink as done, unless reading or
+// writing fails.
 PassResult run_update_phase(const RunSettings& settings,
-                            const NextRecords& next, const PassHooks& hooks);
+                            const NextRecords& next,
+                            const DescriptionLookup& lookup, RecordSink* sink);
 
 // Whether a record's tag is `tag`, letters compared without regard to case.
 bool tagged(const uint8_t* record, std::string_view tag);

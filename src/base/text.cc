@@ -8,20 +8,16 @@ std::string upper_cased(std::string_view text) {
   return result;
 }
 
-void show_in_place(char* text, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = (unsigned char)text[i];
-    if (c == '\t') {
-      text[i] = ' ';
-    } else if (c < 0x20 || c == 0x7F) {
-      text[i] = '?';
-    }
-  }
-}
-
 std::string shown(std::string_view text) {
   std::string result(text);
-  show_in_place(result.data(), result.size());
+  for (char& c : result) {
+    unsigned char byte = (unsigned char)c;
+    if (byte == '\t') {
+      c = ' ';
+    } else if (byte < 0x20 || byte == 0x7F) {
+      c = '?';
+    }
+  }
   return result;
 }
 

@@ -25,12 +25,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b);
 std::string& trim_trailing(std::string& text);
 std::string& trim_leading(std::string& text);
 
-// A text taken from a file as the console shows it: a tab as a space, and
-// every other control byte (below 0x20, and 0x7F) as "?", so that a file can
+// A text taken from a file as it may be shown: a tab as a space, and every
+// other control byte (below 0x20, and 0x7F) as "?", so that a file can
 // never send the terminal a command.  Other bytes are kept.
 std::string shown(std::string_view text);
-// The same, in place on `n` bytes.
-void show_in_place(char* text, size_t n);
 
 // A path cut at its last slash: the folder with its slash ("" for a bare
 // name) and the name in it.  A backslash is an ordinary character here.

@@ -31,8 +31,6 @@ class Batches {
   // reason in *err, only when reading failed.
   bool each(const std::function<bool(uint8_t* record)>& visit,
             std::string* err);
-  // Starts again from the first record.
-  void rewind() { at_ = 0; }
 
  private:
   ByteFile& file_;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "../board_bytes.h"
+#include "area_record.h"
 #include "areas/rules.h"
-#include "record/area_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kRecordSize + 8) {

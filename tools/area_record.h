@@ -1,4 +1,7 @@
-// One area record of SYSMSG.DAT, held whole, with its fields by name.
+// One area record of SYSMSG.DAT, held whole, with its fields by name: how
+// the board maker and the tests build records field by field.  The tool
+// itself reads and writes the records' bytes where they lie
+// (record/coding.h).
 #pragma once
 
 #include <cstdint>

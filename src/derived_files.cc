@@ -1,0 +1,75 @@
+#include "derived_files.h"
+
+#include "export/area_list.h"
+#include "export/index_entry.h"
+#include "platform/batches.h"
+#include "record/layout.h"
+#include "writers.h"
+
+DerivedFiles::DerivedFiles(platform::Env& env) : index(env), backup(env) {
+  for (auto& list : area_lists) {
+    list = std::make_unique<OutputFile>(env);
+  }
+}
+
+void DerivedFiles::add(const uint8_t* record) {
+  append_index_entry(record, &index_bytes);
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    if (area_lists[i]->wanted) {
+      kAreaListFormats[i].append_lines(record, &area_list_bytes[i]);
+    }
+  }
+}
+
+Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
+                       std::vector<uint8_t>& buffer, Writer* writer) {
+  std::string err;
+  if (files->backup.wanted &&
+      !writer->copy(&files->backup.file, config, buffer, &err)) {
+    return problem(Msg::kErrorWriting, files->backup.path, err);
+  }
+  return {};
+}
+
+bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
+                      DerivedFiles* files, std::string* err) {
+  files->index_bytes.clear();
+  for (std::string& list : files->area_list_bytes) {
+    list.clear();
+  }
+  platform::Batches batches(config, kRecordSize, batch);
+  return batches.each(
+      [files](uint8_t* record) {
+        files->add(record);
+        return true;
+      },
+      err);
+}
+
+Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
+  std::string err;
+  if (!writer->replace(&files->index.file, files->index_bytes, &err)) {
+    return problem(Msg::kErrorWriting, files->index.path, err);
+  }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    OutputFile& list = *files->area_lists[i];
+    if (list.wanted &&
+        !writer->replace(&list.file, files->area_list_bytes[i], &err)) {
+      return problem(Msg::kErrorWriting, list.path, err);
+    }
+  }
+  return {};
+}
+
+std::vector<Problem> leave_area_lists(DerivedFiles* files) {
+  std::vector<Problem> left;
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    OutputFile& list = *files->area_lists[i];
+    if (list.wanted && !list.file.replaced()) {
+      list.file.abandon();
+      left.push_back(
+          problem(Msg::kAreaListLeft, kAreaListKinds[i].noun, list.path));
+    }
+  }
+  return left;
+}

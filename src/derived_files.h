@@ -1,0 +1,64 @@
+// The files a run writes whole beside the configuration file: the index
+// and the area lists asked for, derived from the records as the pass
+// leaves them, and the backup, a copy of the configuration file as it was.
+// Each is named, checked and given its room before the prompt
+// (run_files.h), and put in place through the writer here; what went wrong
+// is returned, for the driver to tell.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/area_lists.h"
+#include "base/problem.h"
+#include "platform/byte_file.h"
+#include "platform/env.h"
+#include "platform/replacement_file.h"
+
+class Writer;
+
+// A file the run writes whole, in place of the one there.
+struct OutputFile {
+  explicit OutputFile(platform::Env& env) : file(env) {}
+  bool wanted = false;
+  std::string path;                // as typed, or as derived from a name typed
+  std::string found;               // where it is, or is to be
+  platform::ReplacementFile file;  // made in a run only
+};
+
+struct DerivedFiles {
+  explicit DerivedFiles(platform::Env& env);
+
+  OutputFile index;
+  std::unique_ptr<OutputFile> area_lists[kAreaListCount];
+  OutputFile backup;
+  // The bytes of the index and of the area lists, built record by record:
+  // their room is had before the prompt.
+  std::string index_bytes;
+  std::string area_list_bytes[kAreaListCount];
+
+  // Adds what `record` gives the index and the area lists asked for.
+  void add(const uint8_t* record);
+};
+
+// Puts the backup, when asked for, in place through `writer`: the bytes of
+// `config`, read in pieces into `buffer`.
+Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
+                       std::vector<uint8_t>& buffer, Writer* writer);
+
+// Builds the index and the area lists again from the records as they stand
+// in `config`, read a batch at a time into `batch`.  False, with the reason
+// in *err, when reading failed.
+bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
+                      DerivedFiles* files, std::string* err);
+
+// Replaces the index, and the area lists asked for, through `writer` with
+// the bytes `files` holds, and returns the first problem; a file not
+// replaced is left exactly as it was.
+Problem replace_derived_files(DerivedFiles* files, Writer* writer);
+
+// Leaves the area lists not yet replaced as they were, and returns what is
+// to be said of each.
+std::vector<Problem> leave_area_lists(DerivedFiles* files);

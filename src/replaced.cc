@@ -13,16 +13,16 @@ bool make_room(RunMode mode, platform::Env& env, Replaced* r, uint64_t room,
                const struct stat* like, RoomTaken* taken,
                platform::ReplaceStep* step, std::string* folder,
                std::string* err) {
+  *folder = r->place.folder_path;
   if (mode == RunMode::kRun) {
-    *folder = platform::folder_shown(platform::replaced_file(env, r->found));
-    return r->file.create(r->found, room, like, step, err);
+    return r->file.create(r->place, room, like, step, err);
   }
-  if (!platform::can_replace(env, r->found, step, folder, err)) {
+  if (!platform::can_replace(env, r->place, step, err)) {
     return false;
   }
   *step = platform::ReplaceStep::kSpace;
   struct statvfs fs;
-  if (env.statvfs(folder->c_str(), &fs) == 0) {
+  if (env.statvfs(r->place.at(), &fs) == 0) {
     uint64_t& same_fs = (*taken)[fs.f_fsid];
     same_fs += room;
     if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
@@ -43,7 +43,7 @@ bool make_room(RunMode mode, platform::Env& env, Replaced* r, uint64_t room,
 Problem check_area_list(platform::Env& env, size_t i, const Replaced& r) {
   platform::ByteFile file(env);
   std::string err;
-  if (!file.open(r.found, false, &err)) {
+  if (!file.open(r.place, false, &err)) {
     return problem(Msg::kAreaListNotWritten, r.path,
                    kAreaListKinds[i].noun, err);
   }

@@ -14,7 +14,6 @@
 #include "export/area_list.h"
 #include "export/derived_names.h"
 #include "export/index_entry.h"
-#include "platform/dos_names.h"
 #include "platform/batches.h"
 #include "record/coding.h"
 
@@ -87,15 +86,19 @@ Problem read_records(const RunSettings& s, RunFiles* f) {
 }
 
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f) {
-  std::string found;
-  std::string err = reason(ENOENT);
+  platform::Place place;
+  if (Problem p =
+          find_place(f->env, s.config_path, &place, Msg::kConfigNotOpened)) {
+    return p;
+  }
+  std::string err;
   bool writes = mode == RunMode::kRun;
-  if (!platform::find_file(f->env, s.config_path, &found) ||
-      !f->config.open(found, writes, &err)) {
+  if (!f->config.open(place, writes, &err)) {
     return problem(Msg::kConfigNotOpened, s.config_path, err);
   }
   // A preview opens it read-only, but refuses what a run could not write.
-  if (mode == RunMode::kLook && f->env.access(found.c_str(), W_OK) != 0) {
+  if (mode == RunMode::kLook &&
+      f->env.access(place.at(), place.name.c_str(), W_OK) != 0) {
     return problem(Msg::kConfigNotOpened, s.config_path, reason(errno));
   }
   // One run at a time: a second one would lose the first one's changes.
@@ -112,10 +115,14 @@ Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
   }
   // The index is replaced, not written: it has to be there and be a regular
   // file.
-  std::string err = reason(ENOENT);
+  if (Problem p = find_place(f->env, f->index.path, &f->index.place,
+                             Msg::kIndexNotOpened)) {
+    return p;
+  }
+  f->index.placed = true;
+  std::string err;
   platform::ByteFile index(f->env);
-  if (!platform::find_file(f->env, f->index.path, &f->index.found) ||
-      !index.open(f->index.found, false, &err)) {
+  if (!index.open(f->index.place, false, &err)) {
     return problem(Msg::kIndexNotOpened, f->index.path, err);
   }
   f->index.wanted = true;
@@ -123,10 +130,20 @@ Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
   return {};
 }
 
-// Where a file to be replaced is to go; false, and nowhere, when its
-// folder is missing.
-bool place(platform::Env& env, Replaced* r) {
-  return platform::find_new_file(env, r->path, &r->found);
+// Where a file to be replaced is to go.  A folder missing on the way is
+// noted, and told where the file would be written; any other refusal of the
+// walk is the problem.
+Problem place(platform::Env& env, Replaced* r) {
+  platform::WayRefusal why;
+  r->placed = platform::find_place(env, r->path, &r->place, &why);
+  if (r->placed) {
+    return {};
+  }
+  if (why.kind != platform::WayRefusal::Kind::kSystem) {
+    return way_problem(r->path, why, Msg::kNone);
+  }
+  r->missing = why.error;
+  return {};
 }
 
 struct Role {
@@ -134,7 +151,7 @@ struct Role {
   const char* role;
   platform::FileId id;
   bool exists;
-  const std::string* found;
+  const platform::Place* place;
 };
 
 // No file named twice, or a run would write one over another.
@@ -144,7 +161,8 @@ Problem same_files(const std::vector<Role>& roles) {
       bool same = roles[i].exists && roles[j].exists
                       ? roles[i].id == roles[j].id
                       : !roles[i].exists && !roles[j].exists &&
-                            *roles[i].found == *roles[j].found;
+                            platform::same_new_file(*roles[i].place,
+                                                    *roles[j].place);
       if (same) {
         return problem(Msg::kSameFile, *roles[i].name, roles[i].role,
                        *roles[j].name, roles[j].role);
@@ -207,22 +225,64 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   roles.push_back({&f->index.path, "index", index_id, true, nullptr});
   for (size_t i = 0; i < kAreaListCount; ++i) {
     Replaced& r = *f->area_lists[i];
-    if (r.wanted && place(f->env, &r)) {
+    if (!r.wanted) {
+      continue;
+    }
+    if (Problem p = place(f->env, &r)) {
+      return p;
+    }
+    if (r.placed) {
       platform::FileId id;
-      bool exists = platform::file_id(f->env, r.found, &id);
-      roles.push_back({&r.path, "-s", id, exists, &r.found});
+      bool exists = platform::file_id(r.place, &id);
+      roles.push_back({&r.path, "-s", id, exists, &r.place});
     }
   }
   if (f->backup.wanted) {
+    if (Problem p = place(f->env, &f->backup)) {
+      return p;
+    }
+    if (!f->backup.placed) {
+      return problem(Msg::kErrorWriting, f->backup.path,
+                     reason(f->backup.missing));
+    }
     platform::FileId id;
-    place(f->env, &f->backup);
-    bool exists = platform::file_id(f->env, f->backup.found, &id);
-    roles.push_back({&f->backup.path, "-b", id, exists, &f->backup.found});
+    bool exists = platform::file_id(f->backup.place, &id);
+    roles.push_back({&f->backup.path, "-b", id, exists, &f->backup.place});
   }
   return same_files(roles);
 }
 
 }  // namespace
+
+Problem way_problem(const std::string& typed, const platform::WayRefusal& why,
+                    Msg missing) {
+  using Kind = platform::WayRefusal::Kind;
+  switch (why.kind) {
+    case Kind::kSystem:
+      return problem(missing, typed, reason(why.error));
+    case Kind::kWritableFolder: {
+      Problem p = problem(Msg::kWritableFolder, typed, why.who, why.where,
+                          why.user);
+      return p;
+    }
+    case Kind::kForeignLink:
+      if (why.privileged) {
+        return problem(Msg::kRootLink, typed, why.user, why.where);
+      }
+      return problem(why.link_is_name ? Msg::kLinkOfOther : Msg::kLinkOnWay,
+                     typed, why.user, why.where);
+  }
+  return problem(missing, typed, reason(why.error));
+}
+
+Problem find_place(platform::Env& env, const std::string& typed,
+                   platform::Place* place, Msg missing) {
+  platform::WayRefusal why;
+  if (!platform::find_place(env, typed, place, &why)) {
+    return way_problem(typed, why, missing);
+  }
+  return {};
+}
 
 RunFiles::RunFiles(platform::Env& e)
     : env(e), config(e), index(e), backup(e) {
@@ -266,11 +326,11 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     if (!r.wanted) {
       continue;
     }
-    if (r.found.empty()) {
+    if (!r.placed) {
       return problem(Msg::kAreaListNotWritten, r.path, kAreaListKinds[i].noun,
-                     reason(ENOENT));
+                     reason(r.missing));
     }
-    if (platform::file_id(f->env, r.found, &id)) {
+    if (platform::file_id(r.place, &id)) {
       if (Problem p = check_area_list(f->env, i, r)) {
         return p;
       }

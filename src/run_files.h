@@ -36,8 +36,10 @@ enum class RunMode {
 struct Replaced {
   explicit Replaced(platform::Env& env) : file(env) {}
   bool wanted = false;
-  std::string path;   // as typed, or as derived from a name typed
-  std::string found;  // where it is, or is to be
+  std::string path;        // as typed, or as derived from a name typed
+  bool placed = false;     // its folder was found
+  int missing = 0;         // else the system's reason
+  platform::Place place;   // where it is, or is to be
   platform::ReplacementFile file;  // made in a run only
 };
 
@@ -89,6 +91,16 @@ struct RunFiles {
 // is left once `files` is gone.
 Problem open_run_files(const RunSettings& settings, RunMode mode,
                        RunFiles* files);
+
+// Finds where `typed` leads (see platform/place.h): a walk refused is a
+// problem of its own; a folder missing on the way is `missing`'s, with the
+// system's reason.
+Problem find_place(platform::Env& env, const std::string& typed,
+                   platform::Place* place, Msg missing);
+// The problem a walk refused for `typed` is: its own, or `missing`'s with
+// the system's reason.
+Problem way_problem(const std::string& typed, const platform::WayRefusal& why,
+                    Msg missing);
 
 // Opens the list -d names and streams it through the tags the pass will
 // look up, which `tags` holds.  A list that is UTF-8 text with a byte of

@@ -7,7 +7,13 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 korvane=${1:-$here/../build/korvane}
 case $korvane in /*) ;; *) korvane=$PWD/$korvane ;; esac
-work=$(mktemp -d "${TMPDIR:-/tmp}/korvane-demo.XXXXXX")
+# A run as root works only in folders that root owns and nobody else can
+# write, which /tmp is not: as root, the scratch folder goes under /run.
+base=${TMPDIR:-/tmp}
+if [ "$(id -u)" = 0 ] && [ -z "${TMPDIR:-}" ]; then
+  base=/run
+fi
+work=$(mktemp -d "$base/korvane-demo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$here/SYSMSG.DAT" "$here/SYSMSG.IDX" "$here/FIDONET.NA" "$work/"
 cd "$work"

@@ -15,6 +15,7 @@
 #include "base/problem.h"
 #include "platform/byte_file.h"
 #include "platform/env.h"
+#include "platform/place.h"
 #include "platform/replacement_file.h"
 
 class Writer;
@@ -24,7 +25,9 @@ struct OutputFile {
   explicit OutputFile(platform::Env& env) : file(env) {}
   bool wanted = false;
   std::string path;                // as typed, or as derived from a name typed
-  std::string found;               // where it is, or is to be
+  bool placed = false;             // its folder was found
+  int missing = 0;                 // else the system's reason
+  platform::Place place;           // where it is, or is to be
   platform::ReplacementFile file;  // made in a run only
 };
 

@@ -7,8 +7,8 @@
 
 #include "base/code_page.h"
 #include "desclist/list_scan.h"
+#include "named_file.h"
 #include "platform/byte_file.h"
-#include "platform/dos_names.h"
 
 namespace {
 
@@ -43,11 +43,13 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
 
 Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
                   long* marked_out, platform::FileId* id) {
-  std::string found;
-  std::string err = strerror(ENOENT);
+  platform::Place place;
+  if (Problem p = find_place(env, s.list_path, &place, Msg::kListNotOpened)) {
+    return p;
+  }
+  std::string err;
   platform::ByteFile file(env);
-  if (!platform::find_file(env, s.list_path, &found) ||
-      !file.open(found, false, &err)) {
+  if (!file.open(place, false, &err)) {
     return problem(Msg::kListNotOpened, s.list_path, err);
   }
   *id = file.id();

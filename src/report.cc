@@ -116,6 +116,32 @@ std::string message(const Problem& p) {
           a, p.n);
     case Msg::kListNotOpened:
       return format("\nUnable to open %s descriptions file (%s).\n", a, b);
+    case Msg::kWritableFolder: {
+      std::string as = !p.d.empty() ? "that user (runuser -u " + p.d
+                       : p.b.rfind("group ", 0) == 0
+                           ? std::string("a user of that group (runuser -u USER")
+                           : std::string("the board's own user (runuser -u USER");
+      return format(
+          "\n%s is in a folder that %s can write (%s); a run as root does not "
+          "work there: run it as %s -- korvane ...).\n",
+          a, b, p.c.c_str(), as.c_str());
+    }
+    case Msg::kRootLink:
+      return format(
+          "\n%s is reached through a link of user %s (%s); a run as root does "
+          "not work there: run it as that user (runuser -u %s -- korvane "
+          "...).\n",
+          a, b, p.c.c_str(), b);
+    case Msg::kLinkOfOther:
+      return format(
+          "\n%s is a link of user %s; Korvane follows only links of its own "
+          "user or of root.\n",
+          a, b);
+    case Msg::kLinkOnWay:
+      return format(
+          "\n%s is reached through a link of user %s (%s); Korvane follows "
+          "only links of its own user or of root.\n",
+          a, b, p.c.c_str());
     case Msg::kNoDot:
       return format("\nUnable to open %s. Please notify author.\n", a);
     case Msg::kIndexNotOpened:

@@ -1,5 +1,7 @@
 #include "run_files.h"
 
+#include "named_file.h"
+
 #include <errno.h>
 #include <string.h>
 #include <sys/statvfs.h>
@@ -17,7 +19,6 @@
 #include "export/index_entry.h"
 #include "list_file.h"
 #include "platform/batches.h"
-#include "platform/dos_names.h"
 #include "platform/replacement_file.h"
 #include "record/coding.h"
 
@@ -101,15 +102,19 @@ Problem read_records(const RunSettings& s, RunFiles* f,
 
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
                     RecordFindings* findings) {
-  std::string found;
-  std::string err = reason(ENOENT);
+  platform::Place place;
+  if (Problem p =
+          find_place(f->env, s.config_path, &place, Msg::kConfigNotOpened)) {
+    return p;
+  }
+  std::string err;
   bool writes = mode == RunMode::kRun;
-  if (!platform::find_file(f->env, s.config_path, &found) ||
-      !f->config.open(found, writes, &err)) {
+  if (!f->config.open(place, writes, &err)) {
     return problem(Msg::kConfigNotOpened, s.config_path, err);
   }
   // A preview opens it read-only, but refuses what a run could not write.
-  if (mode == RunMode::kPreview && f->env.access(found.c_str(), W_OK) != 0) {
+  if (mode == RunMode::kPreview &&
+      f->env.access(place.at(), place.name.c_str(), W_OK) != 0) {
     return problem(Msg::kConfigNotOpened, s.config_path, reason(errno));
   }
   // One run at a time: a second one would lose the first one's changes.
@@ -127,10 +132,14 @@ Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
   }
   // The index is replaced, not written: it has to be there and be a regular
   // file.
-  std::string err = reason(ENOENT);
+  if (Problem p =
+          find_place(f->env, index.path, &index.place, Msg::kIndexNotOpened)) {
+    return p;
+  }
+  index.placed = true;
+  std::string err;
   platform::ByteFile file(f->env);
-  if (!platform::find_file(f->env, index.path, &index.found) ||
-      !file.open(index.found, false, &err)) {
+  if (!file.open(index.place, false, &err)) {
     return problem(Msg::kIndexNotOpened, index.path, err);
   }
   index.wanted = true;
@@ -138,10 +147,20 @@ Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
   return {};
 }
 
-// Where a file to be replaced is to go; false, and nowhere, when its
-// folder is missing.
-bool place(platform::Env& env, OutputFile* r) {
-  return platform::find_new_file(env, r->path, &r->found);
+// Where a file to be replaced is to go.  A folder missing on the way is
+// noted, and told where the file would be written; any other refusal of the
+// walk is the problem.
+Problem place(platform::Env& env, OutputFile* r) {
+  platform::WayRefusal why;
+  r->placed = platform::find_place(env, r->path, &r->place, &why);
+  if (r->placed) {
+    return {};
+  }
+  if (why.kind != platform::WayRefusal::Kind::kSystem) {
+    return way_problem(r->path, why, Msg::kNone);
+  }
+  r->missing = why.error;
+  return {};
 }
 
 struct Role {
@@ -149,7 +168,7 @@ struct Role {
   const char* role;
   platform::FileId id;
   bool exists;
-  const std::string* found;
+  const platform::Place* place;
 };
 
 // No file named twice, or a run would write one over another.
@@ -159,7 +178,8 @@ Problem same_files(const std::vector<Role>& roles) {
       bool same = roles[i].exists && roles[j].exists
                       ? roles[i].id == roles[j].id
                       : !roles[i].exists && !roles[j].exists &&
-                            *roles[i].found == *roles[j].found;
+                            platform::same_new_file(*roles[i].place,
+                                                    *roles[j].place);
       if (same) {
         return problem(Msg::kSameFile, *roles[i].name, roles[i].role,
                        *roles[j].name, roles[j].role);
@@ -182,16 +202,16 @@ bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
                const struct stat* like, RoomClaims* claims,
                platform::ReplaceStep* step, std::string* folder,
                std::string* err) {
+  *folder = r->place.folder_path;
   if (mode == RunMode::kRun) {
-    *folder = platform::folder_shown(platform::replaced_file(env, r->found));
-    return r->file.create(r->found, room, like, step, err);
+    return r->file.create(r->place, room, like, step, err);
   }
-  if (!platform::can_replace(env, r->found, step, folder, err)) {
+  if (!platform::can_replace(env, r->place, step, err)) {
     return false;
   }
   *step = platform::ReplaceStep::kSpace;
   struct statvfs fs;
-  if (env.statvfs(folder->c_str(), &fs) == 0) {
+  if (env.statvfs(r->place.at(), &fs) == 0) {
     uint64_t& same_fs = (*claims)[fs.f_fsid];
     same_fs += room;
     if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
@@ -262,17 +282,29 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   roles.push_back({&d.index.path, "index", index_id, true, nullptr});
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
-    if (r.wanted && place(f->env, &r)) {
+    if (!r.wanted) {
+      continue;
+    }
+    if (Problem p = place(f->env, &r)) {
+      return p;
+    }
+    if (r.placed) {
       platform::FileId id;
-      bool exists = platform::file_id(f->env, r.found, &id);
-      roles.push_back({&r.path, "-s", id, exists, &r.found});
+      bool exists = platform::file_id(r.place, &id);
+      roles.push_back({&r.path, "-s", id, exists, &r.place});
     }
   }
   if (d.backup.wanted) {
+    if (Problem p = place(f->env, &d.backup)) {
+      return p;
+    }
+    if (!d.backup.placed) {
+      return problem(Msg::kErrorWriting, d.backup.path,
+                     reason(d.backup.missing));
+    }
     platform::FileId id;
-    place(f->env, &d.backup);
-    bool exists = platform::file_id(f->env, d.backup.found, &id);
-    roles.push_back({&d.backup.path, "-b", id, exists, &d.backup.found});
+    bool exists = platform::file_id(d.backup.place, &id);
+    roles.push_back({&d.backup.path, "-b", id, exists, &d.backup.place});
   }
   return same_files(roles);
 }
@@ -282,7 +314,7 @@ Problem check_names(const RunSettings& s, RunFiles* f,
 Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
   platform::ByteFile file(env);
   std::string err;
-  if (!file.open(r.found, false, &err)) {
+  if (!file.open(r.place, false, &err)) {
     return problem(Msg::kAreaListNotWritten, r.path, kAreaListKinds[i].noun,
                    err);
   }
@@ -358,11 +390,11 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     if (!r.wanted) {
       continue;
     }
-    if (r.found.empty()) {
+    if (!r.placed) {
       return problem(Msg::kAreaListNotWritten, r.path, kAreaListKinds[i].noun,
-                     reason(ENOENT));
+                     reason(r.missing));
     }
-    if (platform::file_id(f->env, r.found, &id)) {
+    if (platform::file_id(r.place, &id)) {
       if (Problem p = check_area_list(f->env, i, r)) {
         return p;
       }

@@ -16,12 +16,12 @@ TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
   TempDir dir;
   platform::ByteFile file(platform::posix_env());
   std::string err;
-  EXPECT_FALSE(file.open(dir.file("NEW.DAT"), true, &err));
+  EXPECT_FALSE(file.open(place_of(dir.file("NEW.DAT")), true, &err));
   EXPECT_EQ(err, "No such file or directory");
   EXPECT_FALSE(file_exists(dir.file("NEW.DAT")));
   write_file(dir.file("A.DAT"), std::string(1000, 'x'));
   chmod(dir.file("A.DAT").c_str(), 0640);
-  ASSERT_TRUE(file.open(dir.file("A.DAT"), true, &err));
+  ASSERT_TRUE(file.open(place_of(dir.file("A.DAT")), true, &err));
   EXPECT_EQ(file.size(), 1000u);
   EXPECT_EQ(file.status().st_mode & 07777, 0640u);
   char buf[512];
@@ -46,14 +46,14 @@ TEST(ByteFile, LocksExcludeEachOther) {
   std::string err;
   platform::ByteFile first(platform::posix_env());
   platform::ByteFile second(platform::posix_env());
-  ASSERT_TRUE(first.open(dir.file("A.DAT"), true, &err));
-  ASSERT_TRUE(second.open(dir.file("A.DAT"), false, &err));
+  ASSERT_TRUE(first.open(place_of(dir.file("A.DAT")), true, &err));
+  ASSERT_TRUE(second.open(place_of(dir.file("A.DAT")), false, &err));
   EXPECT_EQ(first.lock(false), platform::LockResult::kLocked);
   EXPECT_EQ(second.lock(false), platform::LockResult::kLocked);
   EXPECT_TRUE(first.close(&err));
   EXPECT_EQ(second.lock(true), platform::LockResult::kLocked);
   platform::ByteFile third(platform::posix_env());
-  ASSERT_TRUE(third.open(dir.file("A.DAT"), true, &err));
+  ASSERT_TRUE(third.open(place_of(dir.file("A.DAT")), true, &err));
   EXPECT_EQ(third.lock(true), platform::LockResult::kBusy);
   EXPECT_EQ(third.lock(false), platform::LockResult::kBusy);
   EXPECT_EQ(third.id(), second.id());
@@ -65,7 +65,7 @@ TEST(ByteFile, ReadOnlyTakesNoWrite) {
   write_file(dir.file("A.DAT"), "abc");
   platform::ByteFile file(platform::posix_env());
   std::string err;
-  ASSERT_TRUE(file.open(dir.file("A.DAT"), false, &err));
+  ASSERT_TRUE(file.open(place_of(dir.file("A.DAT")), false, &err));
   EXPECT_FALSE(file.write_at(0, "x", 1, &err));
   EXPECT_EQ(err, "Bad file descriptor");
   EXPECT_EQ(read_file(dir.file("A.DAT")), "abc");
@@ -96,17 +96,17 @@ TEST(ByteFile, OnlyRegularFilesOpen) {
       }
       platform::ByteFile file(platform::posix_env());
       std::string err;
-      EXPECT_EQ(file.open(c.path, writable, &err), c.err == nullptr) << c.name;
+      EXPECT_EQ(file.open(place_of(c.path), writable, &err), c.err == nullptr) << c.name;
       EXPECT_EQ(err, c.err ? c.err : "") << c.name;
     }
   }
   platform::FileId link, target;
-  ASSERT_TRUE(platform::file_id(platform::posix_env(), dir.file("LINK.NA"),
+  ASSERT_TRUE(platform::file_id(place_of(dir.file("LINK.NA")),
                                 &link));
   ASSERT_TRUE(
-      platform::file_id(platform::posix_env(), dir.file("A.NA"), &target));
+      platform::file_id(place_of(dir.file("A.NA")), &target));
   EXPECT_EQ(link, target) << "a link leads to its file";
-  EXPECT_FALSE(platform::file_id(platform::posix_env(), dir.file("NONE.NA"),
+  EXPECT_FALSE(platform::file_id(place_of(dir.file("NONE.NA")),
                                  &link));
 }
 
@@ -117,7 +117,7 @@ TEST(ByteFile, AFolderOpenedForWritingIsNotARegularFile) {
   TempDir dir;
   platform::ByteFile file(platform::posix_env());
   std::string err;
-  EXPECT_FALSE(file.open(dir.path(), true, &err));
+  EXPECT_FALSE(file.open(place_of(dir.path()), true, &err));
   EXPECT_EQ(err, "not a regular file");
 }
 

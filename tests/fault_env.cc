@@ -9,7 +9,8 @@
 const char* const kFileOpNames[kFileOpCount] = {
     "open",     "read",  "write", "sync",   "lock",  "rename",
     "close",    "stat",  "allocate", "truncate", "fchmod", "fchown",
-    "unlink",   "folder", "access", "statvfs", "realpath"};
+    "unlink",   "folder", "access", "statvfs", "readlink",
+    "fstatfs"};
 
 void FaultEnv::inject(FileOp op, int nth, int err) {
   Op& o = ops_[int(op)];
@@ -41,15 +42,47 @@ namespace {
 platform::Env& real() { return platform::posix_env(); }
 }  // namespace
 
-int FaultEnv::open(const char* path, int flags, mode_t mode) {
-  opens.emplace_back(path, flags);
-  return fails(FileOp::kOpen, -1, path) ? -1 : real().open(path, flags, mode);
+int FaultEnv::open_entry(platform::Folder at, const char* name,
+                         platform::Folder* entry, struct stat* st) {
+  return fails(FileOp::kOpen, -1, name) ? -1
+                                        : real().open_entry(at, name, entry, st);
 }
-int FaultEnv::make_temp(char* name_template) {
-  opens.emplace_back(name_template, -1);
-  return fails(FileOp::kOpen, -1, name_template)
+int FaultEnv::close_entry(platform::Folder entry) {
+  return real().close_entry(entry);
+}
+int FaultEnv::read_link(platform::Folder link, std::string* target) {
+  return fails(FileOp::kLink, int(link.handle))
              ? -1
-             : real().make_temp(name_template);
+             : real().read_link(link, target);
+}
+int FaultEnv::list_folder(platform::Folder at,
+                          std::vector<std::string>* names) {
+  return fails(FileOp::kFolder, int(at.handle))
+             ? -1
+             : real().list_folder(at, names);
+}
+int FaultEnv::sync_folder(platform::Folder at) {
+  return fails(FileOp::kSync, int(at.handle)) ? -1 : real().sync_folder(at);
+}
+int FaultEnv::rename(platform::Folder from_at, const char* from,
+                     platform::Folder to_at, const char* to, bool replace) {
+  return fails(FileOp::kRename, -1, to)
+             ? -1
+             : real().rename(from_at, from, to_at, to, replace);
+}
+int FaultEnv::unlink(platform::Folder at, const char* name) {
+  return fails(FileOp::kUnlink, -1, name) ? -1 : real().unlink(at, name);
+}
+int FaultEnv::open(platform::Folder at, const char* name, int flags,
+                   mode_t mode) {
+  opens.emplace_back(name, flags);
+  return fails(FileOp::kOpen, -1, name) ? -1
+                                        : real().open(at, name, flags, mode);
+}
+int FaultEnv::make_temp(platform::Folder at, std::string* name) {
+  opens.emplace_back(*name, -1);
+  return fails(FileOp::kOpen, -1, name->c_str()) ? -1
+                                                 : real().make_temp(at, name);
 }
 ssize_t FaultEnv::read(int fd, void* buf, size_t n) {
   return fails(FileOp::kRead, fd) ? -1 : real().read(fd, buf, n);
@@ -79,9 +112,6 @@ int FaultEnv::lock(int fd, int operation) {
   locks.push_back(operation);
   return fails(FileOp::kLock, fd) ? -1 : real().lock(fd, operation);
 }
-int FaultEnv::rename(const char* from, const char* to) {
-  return fails(FileOp::kRename, -1, to) ? -1 : real().rename(from, to);
-}
 int FaultEnv::close(int fd) {
   if (fails(FileOp::kClose, fd)) {
     // A failed close still releases the descriptor.
@@ -95,8 +125,9 @@ int FaultEnv::close(int fd) {
 int FaultEnv::fstat(int fd, struct stat* st) {
   return fails(FileOp::kStat, fd) ? -1 : real().fstat(fd, st);
 }
-int FaultEnv::stat(const char* path, struct stat* st, bool follow) {
-  return fails(FileOp::kStat, -1, path) ? -1 : real().stat(path, st, follow);
+int FaultEnv::file_system_kind(int fd, int64_t* kind) {
+  return fails(FileOp::kFileSystem, fd) ? -1
+                                         : real().file_system_kind(fd, kind);
 }
 int FaultEnv::allocate(int fd, off_t length) {
   // posix_fallocate gives its error number back instead of setting errno.
@@ -114,23 +145,20 @@ int FaultEnv::fchmod(int fd, mode_t mode) {
 int FaultEnv::fchown(int fd, uid_t owner, gid_t group) {
   return fails(FileOp::kChown, fd) ? -1 : real().fchown(fd, owner, group);
 }
-int FaultEnv::unlink(const char* path) {
-  return fails(FileOp::kUnlink, -1, path) ? -1 : real().unlink(path);
+int FaultEnv::access(platform::Folder at, const char* name, int mode) {
+  return fails(FileOp::kAccess, -1, name) ? -1 : real().access(at, name, mode);
 }
-int FaultEnv::list_folder(const char* path, std::vector<std::string>* names) {
-  return fails(FileOp::kFolder, -1, path) ? -1
-                                          : real().list_folder(path, names);
+int FaultEnv::statvfs(platform::Folder at, struct statvfs* st) {
+  return fails(FileOp::kStatvfs, int(at.handle)) ? -1 : real().statvfs(at, st);
 }
-int FaultEnv::access(const char* path, int mode) {
-  return fails(FileOp::kAccess, -1, path) ? -1 : real().access(path, mode);
+platform::RunUser FaultEnv::run_user() {
+  return pretend_user ? user : real().run_user();
 }
-int FaultEnv::statvfs(const char* path, struct statvfs* st) {
-  return fails(FileOp::kStatvfs, -1, path) ? -1 : real().statvfs(path, st);
+int FaultEnv::working_folder(std::string* path) {
+  return real().working_folder(path);
 }
-int FaultEnv::real_path(const char* path, std::string* real_name) {
-  return fails(FileOp::kRealPath, -1, path) ? -1
-                                            : real().real_path(path, real_name);
-}
+std::string FaultEnv::user_name(uid_t uid) { return real().user_name(uid); }
+std::string FaultEnv::group_name(gid_t gid) { return real().group_name(gid); }
 
 void stall_until_signal(int told_fd) {
   const int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};

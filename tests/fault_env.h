@@ -9,8 +9,9 @@
 
 #include "platform/env.h"
 
-// The calls that can be made to fail, every one the Env has.  kStat counts
-// stat and fstat, kFolder the listing of a folder.
+// The calls that can be made to fail, every one the Env has.  kOpen counts
+// the opening of files and of a folder's entries, kStat fstat, kFolder the
+// listing of a folder, kSync the syncing of files and folders.
 enum class FileOp {
   kOpen,
   kRead,
@@ -28,9 +29,10 @@ enum class FileOp {
   kFolder,
   kAccess,
   kStatvfs,
-  kRealPath,
+  kLink,
+  kFileSystem,
 };
-constexpr int kFileOpCount = 17;
+constexpr int kFileOpCount = 18;
 extern const char* const kFileOpNames[kFileOpCount];
 
 class FaultEnv : public platform::Env {
@@ -56,8 +58,19 @@ class FaultEnv : public platform::Env {
   // (the new name, for a rename): the other is -1 or nullptr.
   std::function<void(FileOp op, int fd, const char* path)> before;
 
-  int open(const char* path, int flags, mode_t mode) override;
-  int make_temp(char* name_template) override;
+  int open_entry(platform::Folder at, const char* name,
+                 platform::Folder* entry, struct stat* st) override;
+  int close_entry(platform::Folder entry) override;
+  int read_link(platform::Folder link, std::string* target) override;
+  int list_folder(platform::Folder at,
+                  std::vector<std::string>* names) override;
+  int sync_folder(platform::Folder at) override;
+  int rename(platform::Folder from_at, const char* from, platform::Folder to_at,
+             const char* to, bool replace) override;
+  int unlink(platform::Folder at, const char* name) override;
+  int open(platform::Folder at, const char* name, int flags,
+           mode_t mode) override;
+  int make_temp(platform::Folder at, std::string* name) override;
   ssize_t read(int fd, void* buf, size_t n) override;
   ssize_t pread(int fd, void* buf, size_t n, off_t offset) override;
   ssize_t write(int fd, const void* buf, size_t n) override;
@@ -65,20 +78,23 @@ class FaultEnv : public platform::Env {
   int fsync(int fd) override;
   void start_writeback(int fd, off_t offset, off_t length) override;
   int lock(int fd, int operation) override;
-  int rename(const char* from, const char* to) override;
   int close(int fd) override;
   int fstat(int fd, struct stat* st) override;
-  int stat(const char* path, struct stat* st, bool follow) override;
+  int file_system_kind(int fd, int64_t* kind) override;
   int allocate(int fd, off_t length) override;
   int truncate(int fd, off_t length) override;
   int fchmod(int fd, mode_t mode) override;
   int fchown(int fd, uid_t owner, gid_t group) override;
-  int unlink(const char* path) override;
-  int list_folder(const char* path, std::vector<std::string>* names) override;
-  // These three only ask; they go to the system unchanged.
-  int access(const char* path, int mode) override;
-  int statvfs(const char* path, struct statvfs* st) override;
-  int real_path(const char* path, std::string* real) override;
+  // These only ask; they go to the system unchanged, or fail as asked.
+  int access(platform::Folder at, const char* name, int mode) override;
+  int statvfs(platform::Folder at, struct statvfs* st) override;
+  // These go to the system unchanged; run_user() as `user` says when set.
+  platform::RunUser run_user() override;
+  int working_folder(std::string* path) override;
+  std::string user_name(uid_t uid) override;
+  std::string group_name(gid_t gid) override;
+  bool pretend_user = false;
+  platform::RunUser user;
 
  private:
   // Counts a call of `op`; true (with errno set) when it is to fail.

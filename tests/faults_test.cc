@@ -142,9 +142,8 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
         which == FileOp::kAccess || which == FileOp::kStatvfs) {
       continue;
     }
-    // A symbolic link is what realpath is asked about, and this board has
-    // none.
-    if (which == FileOp::kRealPath) {
+    // Only a symbolic link is read, and this board has none.
+    if (which == FileOp::kLink) {
       continue;
     }
     int count = counting.calls(which);

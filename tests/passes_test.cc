@@ -143,7 +143,7 @@ PassEnd run_on_file(const RunSettings& settings, const DescList* list,
                     std::string* err, bool* finished = nullptr) {
   platform::ByteFile config(env);
   std::string open_err;
-  EXPECT_TRUE(config.open(path, true, &open_err)) << open_err;
+  EXPECT_TRUE(config.open(place_of(path), true, &open_err)) << open_err;
   std::string bytes = read_file(path);
   size_t count = bytes.size() / 512;
   std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
@@ -253,7 +253,7 @@ TEST(DiskWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
       write_file(dir.file("SYSMSG.DAT"), before + tail);
       platform::ByteFile file(platform::posix_env());
       std::string err;
-      ASSERT_TRUE(file.open(dir.file("SYSMSG.DAT"), true, &err)) << err;
+      ASSERT_TRUE(file.open(place_of(dir.file("SYSMSG.DAT")), true, &err)) << err;
       std::vector<uint8_t> records(expected.begin(), expected.end());
       DiskWriter writer(file);
       for (size_t k = 0; k < n; ++k) {

@@ -146,10 +146,10 @@ TEST(Rebuild, AListWithNoLinesIsEmptied) {
 class TrackingEnv : public FaultEnv {
  public:
   std::map<int, std::string> temps;
-  int make_temp(char* name_template) override {
-    int fd = FaultEnv::make_temp(name_template);
+  int make_temp(platform::Folder at, std::string* name) override {
+    int fd = FaultEnv::make_temp(at, name);
     if (fd >= 0) {
-      temps[fd] = name_template;
+      temps[fd] = *name;
     }
     return fd;
   }
@@ -185,10 +185,12 @@ std::string file_of(const TrackingEnv& env, const TempDir& dir, FileOp op,
   if (name == dir.path()) {
     return "folder";
   }
-  if (replaced && name.rfind(dir.file("SYSMSG.IDX"), 0) == 0) {
+  // Files are named in their folder, by their names alone.
+  std::string base = name.substr(name.rfind('/') + 1);
+  if (replaced && base.rfind("SYSMSG.IDX", 0) == 0) {
     return "index";
   }
-  if (replaced && name.rfind(dir.file("SQUISH.CFG"), 0) == 0) {
+  if (replaced && base.rfind("SQUISH.CFG", 0) == 0) {
     return "list";
   }
   return "";
@@ -217,8 +219,6 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
        false},
       {"renaming the index", FileOp::kRename, "index", 1, "SYSMSG.IDX", false,
        false},
-      {"opening the index's folder", FileOp::kOpen, "folder", 1, "SYSMSG.IDX",
-       true, false},
       {"syncing the index's folder", FileOp::kSync, "folder", 1, "SYSMSG.IDX",
        true, false},
       {"writing the list", FileOp::kWrite, "list", 1, "SQUISH.CFG", true,
@@ -377,7 +377,8 @@ TEST(Rebuild, RecordsAreSyncedBeforeTheIndexIsRenamed) {
                                       : file.substr(file.rfind('/') + 1, 19);
       steps.push_back("sync " + file);
     } else if (op == FileOp::kRename) {
-      steps.push_back("rename to " + std::string(std::strrchr(path, '/') + 1));
+      std::string name = path;
+      steps.push_back("rename to " + name.substr(name.rfind('/') + 1));
     }
   };
   int status;

@@ -326,7 +326,7 @@ TEST(Refusals, AFileSizeLimitIsMetBeforeThePrompt) {
 TEST(Refusals, AFullDiskIsFoundBeforeAnyChange) {
   TempDir mount_point;
   if (mount("korvane-test", mount_point.path().c_str(), "tmpfs", 0,
-            "size=64k") != 0) {
+            "size=64k,mode=0755") != 0) {
     GTEST_SKIP() << "cannot mount a small file system here (needs root)";
   }
   struct Unmount {

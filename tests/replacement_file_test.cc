@@ -20,7 +20,7 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
     platform::ReplacementFile file(platform::posix_env());
     std::string err;
     platform::ReplaceStep step;
-    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), 15, nullptr, &step, &err));
+    ASSERT_TRUE(file.create(place_of(dir.file("SQUISH.CFG")), 15, nullptr, &step, &err));
     ASSERT_TRUE(file.write("EchoArea A B \r\n", &err));
     EXPECT_FALSE(file_exists(dir.file("SQUISH.CFG"))) << "not before commit";
     ASSERT_TRUE(file.commit(&err));
@@ -34,7 +34,7 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
     platform::ReplacementFile file(platform::posix_env());
     std::string err;
     platform::ReplaceStep step;
-    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), 7, nullptr, &step, &err));
+    ASSERT_TRUE(file.create(place_of(dir.file("SQUISH.CFG")), 7, nullptr, &step, &err));
     ASSERT_TRUE(file.write("never\r\n", &err));
   }  // dropped without commit
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "EchoArea A B \r\n");
@@ -68,7 +68,7 @@ TEST(ReplacementFile, RemovesOnlyTemporaryFilesNobodyIsWriting) {
     platform::ReplacementFile file(platform::posix_env());
     std::string err;
     platform::ReplaceStep step;
-    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), 0, nullptr, &step, &err))
+    ASSERT_TRUE(file.create(place_of(dir.file("SQUISH.CFG")), 0, nullptr, &step, &err))
         << err;
     // The left-over file goes only when the new one is committed, so
     // that a run which stops before then leaves every file as it was.
@@ -120,7 +120,7 @@ TEST(ReplacementFile, MakesAnotherWhenItsTemporaryFileVanishes) {
     platform::ReplacementFile file(env);
     std::string err;
     platform::ReplaceStep step;
-    ASSERT_TRUE(file.create(dir.file("SQUISH.CFG"), 0, nullptr, &step, &err))
+    ASSERT_TRUE(file.create(place_of(dir.file("SQUISH.CFG")), 0, nullptr, &step, &err))
         << err;
     EXPECT_EQ(env.calls(FileOp::kLock), 2) << "a second file was made";
     ASSERT_TRUE(file.write("new\r\n", &err));
@@ -143,7 +143,7 @@ TEST(ReplacementFile, RoomIsHadAtCreateAndCutAtCommit) {
   platform::ReplacementFile file(platform::posix_env());
   std::string err;
   platform::ReplaceStep step;
-  ASSERT_TRUE(file.create(dir.file("SYSMSG.BAK"), 100000, &like, &step, &err))
+  ASSERT_TRUE(file.create(place_of(dir.file("SYSMSG.BAK")), 100000, &like, &step, &err))
       << err;
   EXPECT_TRUE(file.made());
   std::string temp;
@@ -201,7 +201,7 @@ TEST(ReplacementFile, AFailedCreateNamesItsStep) {
       if (c.step == platform::ReplaceStep::kSpace) {
         step = platform::ReplaceStep::kTarget;
       }
-      EXPECT_FALSE(file.create(dir.file(c.target), 4096, nullptr, &step, &err))
+      EXPECT_FALSE(file.create(place_of(dir.file(c.target)), 4096, nullptr, &step, &err))
           << c.name;
       EXPECT_EQ(step, c.step) << c.name;
       EXPECT_EQ(err, c.reason) << c.name;
@@ -235,14 +235,12 @@ TEST(ReplacementFile, CanReplaceMakesNothing) {
        "not a regular file"},
       {"a link to a folder", "LINK", false, platform::ReplaceStep::kTarget,
        "not a regular file"},
-      {"in a missing folder", "NOSUCH/A.CFG", false,
-       platform::ReplaceStep::kFolder, "No such file or directory"},
   };
   for (const Case& c : cases) {
     platform::ReplaceStep step = platform::ReplaceStep::kSpace;
-    std::string folder, err;
-    EXPECT_EQ(platform::can_replace(platform::posix_env(), dir.file(c.target),
-                                    &step, &folder, &err),
+    std::string err;
+    EXPECT_EQ(platform::can_replace(platform::posix_env(),
+                                    place_of(dir.file(c.target)), &step, &err),
               c.can)
         << c.name;
     EXPECT_EQ(err, c.reason) << c.name;
@@ -252,18 +250,6 @@ TEST(ReplacementFile, CanReplaceMakesNothing) {
   }
   EXPECT_EQ(list_folder(dir.path()),
             (std::vector<std::string>{"FOLDER", "LINK", "SQUISH.CFG"}));
-  struct Shown {
-    const char* target;  // names the case
-    const char* folder;
-  } shown[] = {
-      {"SQUISH.CFG", "."},
-      {"sq/SQUISH.CFG", "sq"},
-      {"/SQUISH.CFG", "/"},
-      {"/bbs/sq/SQUISH.CFG", "/bbs/sq"},
-  };
-  for (const Shown& c : shown) {
-    EXPECT_EQ(platform::folder_shown(c.target), c.folder) << c.target;
-  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include <memory>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,9 +29,25 @@
 
 extern char** environ;
 
+namespace {
+
+// Where scratch folders go.  A run as root works only in folders that root
+// owns and nobody else can write, and /tmp is not one: as root, without a
+// TMPDIR of its own, the tests work under /run.
+std::filesystem::path scratch_base() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (geteuid() != 0 || (tmpdir && *tmpdir)) {
+    return std::filesystem::temp_directory_path();
+  }
+  std::filesystem::path base = "/run/korvane-tests";
+  mkdir(base.c_str(), 0755);
+  return base;
+}
+
+}  // namespace
+
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "korvane-test-XXXXXX").string();
+  std::string pattern = (scratch_base() / "korvane-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     throw std::runtime_error("mkdtemp failed");
   }
@@ -44,6 +63,18 @@ TempDir::~TempDir() {
     }
   }
   std::filesystem::remove_all(path_, ec);
+}
+
+platform::Place place_of(const std::string& path) {
+  platform::Place place;
+  platform::WayRefusal why;
+  if (!platform::find_place(platform::posix_env(), path, &place, &why)) {
+    place = platform::Place();
+    place.folder = std::make_shared<platform::HeldFolder>(platform::posix_env(),
+                                                          platform::Folder());
+    place.name = path;
+  }
+  return place;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

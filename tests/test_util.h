@@ -10,6 +10,7 @@
 #include "area_record.h"
 #include "base/problem.h"
 #include "base/settings.h"
+#include "platform/place.h"
 
 // A scratch folder removed with everything in it at the end of the test.
 class TempDir {
@@ -24,6 +25,10 @@ class TempDir {
 };
 
 void write_file(const std::string& path, const std::string& bytes);
+
+// Where `path` leads, found as the tool finds its files.  A walk that stops
+// short gives a place where nothing exists.
+platform::Place place_of(const std::string& path);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 std::vector<std::string> list_folder(const std::string& path);

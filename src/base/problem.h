@@ -27,6 +27,11 @@ enum class Msg {
   kInUse,            // a: name
   kNotAreaFile,      // a: name, n: the record, from 1
   kListNotOpened,    // a: name, b: reason
+  kWritableFolder,   // a: name, b: who else can write, c: the folder,
+                     // d: the user to run as, when there is one
+  kRootLink,         // a: name, b: the link's user, c: the link
+  kLinkOfOther,      // a: name, a link of user b
+  kLinkOnWay,        // a: name, b: the link's user, c: the link on its way
   kNoDot,            // a: the configuration file's name
   kIndexNotOpened,   // a: name, b: reason
   kIndexFolder,      // a: name, b: folder, c: reason

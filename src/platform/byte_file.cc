@@ -15,13 +15,17 @@ const char kNotRegular[] = "not a regular file";
 
 std::string error_text() { return strerror(errno); }
 
-bool file_id(Env& env, const std::string& path, FileId* id) {
-  struct stat st;
-  if (env.stat(path.c_str(), &st, true) != 0) {
+bool file_id(const Place& place, FileId* id) {
+  if (!place.exists) {
     return false;
   }
-  *id = id_of(st);
+  *id = id_of(place.status);
   return true;
+}
+
+bool is_pseudo_file_system(int64_t kind) {
+  constexpr int64_t kProc = 0x9fa0, kSys = 0x62656572;
+  return kind == kProc || kind == kSys;
 }
 
 uint64_t file_size_limit() {
@@ -38,9 +42,16 @@ ByteFile::~ByteFile() {
   }
 }
 
-bool ByteFile::open(const std::string& path, bool writable, std::string* err) {
-  int flags = (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY;
-  int fd = retry_on_eintr([&] { return env_.open(path.c_str(), flags, 0); });
+bool ByteFile::open(const Place& place, bool writable, std::string* err) {
+  if (!place.exists) {
+    errno = ENOENT;
+    *err = error_text();
+    return false;
+  }
+  int flags =
+      (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+  int fd = retry_on_eintr(
+      [&] { return env_.open(place.at(), place.name.c_str(), flags, 0); });
   if (fd < 0) {
     // A folder cannot be opened for writing at all.
     *err = errno == EISDIR ? kNotRegular : error_text();
@@ -51,7 +62,13 @@ bool ByteFile::open(const std::string& path, bool writable, std::string* err) {
     env_.close(fd);
     return false;
   }
-  if (!S_ISREG(status_.st_mode)) {
+  int64_t kind = 0;
+  if (S_ISREG(status_.st_mode) && env_.file_system_kind(fd, &kind) != 0) {
+    *err = error_text();
+    env_.close(fd);
+    return false;
+  }
+  if (!S_ISREG(status_.st_mode) || is_pseudo_file_system(kind)) {
     *err = kNotRegular;
     env_.close(fd);
     return false;

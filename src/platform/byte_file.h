@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "platform/env.h"
+#include "platform/place.h"
 
 namespace platform {
 
@@ -27,8 +28,12 @@ inline FileId id_of(const struct stat& st) {
   return FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
 }
 
-// The identity of the file `path` leads to; false when it leads nowhere.
-bool file_id(Env& env, const std::string& path, FileId* id);
+// The identity of the file at `place`; false when there is none.
+bool file_id(const Place& place, FileId* id);
+
+// Whether a file system is one of the kernel's pseudo-file systems (procfs,
+// sysfs), whose files are views of the system and not files of anybody's.
+bool is_pseudo_file_system(int64_t kind);
 
 // The system's reason for errno, and the reason given for a name that
 // leads to something other than a regular file.
@@ -53,10 +58,12 @@ class ByteFile {
   ByteFile(const ByteFile&) = delete;
   ByteFile& operator=(const ByteFile&) = delete;
 
-  // Opens a regular file (links followed) for reading and writing, or for
+  // Opens the regular file at `place` for reading and writing, or for
   // reading only, without blocking on a FIFO or a device; anything but a
-  // regular file is refused with kNotRegular.  Never created or truncated.
-  bool open(const std::string& path, bool writable, std::string* err);
+  // regular file (a pseudo-file of the kernel's too) is refused with
+  // kNotRegular.  Never created or truncated; the walk has followed the
+  // links, so a link found there now is refused.
+  bool open(const Place& place, bool writable, std::string* err);
   FileId id() const { return id_; }
   // The file's size and permission bits, owner and group, as opened.
   uint64_t size() const { return size_; }

@@ -1,30 +1,168 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
+#include <linux/capability.h>
+#include <pwd.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "platform/env.h"
 
 namespace platform {
 namespace {
 
+int fd_of(Folder f) { return f.is_working_folder() ? AT_FDCWD : int(f.handle); }
+
+// A folder opened to be read or synced: a walk holds it with O_PATH, which
+// allows neither.
+int open_readable(Folder f) {
+  return ::openat(fd_of(f), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool any_capability() {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) {
+    return false;
+  }
+  return data[0].effective != 0 || data[1].effective != 0;
+}
+
 class PosixEnv : public Env {
  public:
-  int open(const char* path, int flags, mode_t mode) override {
-    return ::open(path, flags | O_CLOEXEC, mode);
+  int open_entry(Folder at, const char* name, Folder* entry,
+                 struct stat* st) override {
+    int fd = ::openat(fd_of(at), name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      return -1;
+    }
+    if (::fstat(fd, st) != 0) {
+      int err = errno;
+      ::close(fd);
+      errno = err;
+      return -1;
+    }
+    entry->handle = fd;
+    return 0;
   }
-  int make_temp(char* name_template) override {
-    return ::mkostemp(name_template, O_CLOEXEC);
+  int close_entry(Folder entry) override {
+    return entry.is_working_folder() ? 0 : ::close(int(entry.handle));
+  }
+  int read_link(Folder link, std::string* target) override {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlinkat(fd_of(link), "", buf, sizeof buf);
+    if (n < 0) {
+      return -1;
+    }
+    if (size_t(n) == sizeof buf) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    target->assign(buf, size_t(n));
+    return 0;
+  }
+  int list_folder(Folder at, std::vector<std::string>* names) override {
+    int fd = open_readable(at);
+    if (fd < 0) {
+      return -1;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+      int err = errno;
+      ::close(fd);
+      errno = err;
+      return -1;
+    }
+    names->clear();
+    while (dirent* entry = ::readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") != 0 &&
+          std::strcmp(entry->d_name, "..") != 0) {
+        names->push_back(entry->d_name);
+      }
+    }
+    ::closedir(dir);
+    return 0;
+  }
+  int sync_folder(Folder at) override {
+    int fd = open_readable(at);
+    if (fd < 0) {
+      return -1;
+    }
+    int r = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return r;
+  }
+  int statvfs(Folder at, struct statvfs* st) override {
+    if (at.is_working_folder()) {
+      return ::statvfs(".", st);
+    }
+    return ::fstatvfs(int(at.handle), st);
+  }
+  int access(Folder at, const char* name, int mode) override {
+    return ::faccessat(fd_of(at), name, mode, AT_EACCESS);
+  }
+  int rename(Folder from_at, const char* from, Folder to_at, const char* to,
+             bool replace) override {
+    if (replace) {
+      return ::renameat(fd_of(from_at), from, fd_of(to_at), to);
+    }
+    return int(::syscall(SYS_renameat2, fd_of(from_at), from, fd_of(to_at), to,
+                         1 /* RENAME_NOREPLACE */));
+  }
+  int unlink(Folder at, const char* name) override {
+    return ::unlinkat(fd_of(at), name, 0);
+  }
+
+  int open(Folder at, const char* name, int flags, mode_t mode) override {
+    return ::openat(fd_of(at), name, flags | O_CLOEXEC, mode);
+  }
+  int make_temp(Folder at, std::string* name) override {
+    static const char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (name->size() < 6 || name->compare(name->size() - 6, 6, "XXXXXX") != 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    static std::mt19937_64 random{std::random_device{}()};
+    std::string base = name->substr(0, name->size() - 6);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string tried = base;
+      for (int i = 0; i < 6; ++i) {
+        tried += kLetters[random() % (sizeof kLetters - 1)];
+      }
+      int fd = ::openat(fd_of(at), tried.c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+      if (fd >= 0) {
+        *name = tried;
+        return fd;
+      }
+      if (errno != EEXIST) {
+        return -1;
+      }
+    }
+    errno = EEXIST;
+    return -1;
   }
   int close(int fd) override { return ::close(fd); }
   int fstat(int fd, struct stat* st) override { return ::fstat(fd, st); }
-  int stat(const char* path, struct stat* st, bool follow) override {
-    return follow ? ::stat(path, st) : ::lstat(path, st);
+  int file_system_kind(int fd, int64_t* kind) override {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) {
+      return -1;
+    }
+    *kind = int64_t(fs.f_type);
+    return 0;
   }
   int lock(int fd, int operation) override { return ::flock(fd, operation); }
   ssize_t read(int fd, void* buf, size_t n) override {
@@ -53,38 +191,39 @@ class PosixEnv : public Env {
   int fchown(int fd, uid_t owner, gid_t group) override {
     return ::fchown(fd, owner, group);
   }
-  int rename(const char* from, const char* to) override {
-    return std::rename(from, to);
+
+  RunUser run_user() override {
+    RunUser user;
+    user.uid = ::geteuid();
+    user.gid = ::getegid();
+    user.privileged = user.uid == 0 || any_capability();
+    return user;
   }
-  int unlink(const char* path) override { return ::unlink(path); }
-  int list_folder(const char* path, std::vector<std::string>* names) override {
-    DIR* dir = ::opendir(path);
-    if (!dir) {
-      return -1;
-    }
-    names->clear();
-    while (dirent* entry = ::readdir(dir)) {
-      if (std::strcmp(entry->d_name, ".") != 0 &&
-          std::strcmp(entry->d_name, "..") != 0) {
-        names->push_back(entry->d_name);
-      }
-    }
-    ::closedir(dir);
-    return 0;
-  }
-  int access(const char* path, int mode) override {
-    return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
-  }
-  int statvfs(const char* path, struct statvfs* st) override {
-    return ::statvfs(path, st);
-  }
-  int real_path(const char* path, std::string* real) override {
+  int working_folder(std::string* path) override {
     char buf[PATH_MAX];
-    if (!::realpath(path, buf)) {
+    if (!::getcwd(buf, sizeof buf)) {
       return -1;
     }
-    *real = buf;
+    *path = buf;
     return 0;
+  }
+  std::string user_name(uid_t uid) override {
+    char buf[4096];
+    passwd entry;
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found) {
+      return found->pw_name;
+    }
+    return std::to_string(uid);
+  }
+  std::string group_name(gid_t gid) override {
+    char buf[4096];
+    group entry;
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buf, sizeof buf, &found) == 0 && found) {
+      return found->gr_name;
+    }
+    return std::to_string(gid);
   }
 };
 

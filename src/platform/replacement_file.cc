@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "base/text.h"
 #include "platform/byte_file.h"
 #include "platform/eintr.h"
 
@@ -33,92 +32,60 @@ bool is_temp_name(std::string_view name, std::string_view base) {
   return true;
 }
 
-// The folder to open or list: "./" for a bare name.
-std::string folder_of(const std::string& path) {
-  std::string_view folder = split_path(path).folder;
-  return folder.empty() ? "./" : std::string(folder);
+// Whether `name` in folder `at` is still the file `st` describes.
+bool leads_to(Env& env, Folder at, const std::string& name,
+              const struct stat& st) {
+  Folder entry;
+  struct stat named;
+  if (env.open_entry(at, name.c_str(), &entry, &named) != 0) {
+    return false;
+  }
+  env.close_entry(entry);
+  return id_of(named) == id_of(st);
 }
 
 // Removes temporary files of `target` left by a run that was killed before
 // it could remove its own.  A file is taken as left over only when it is a
 // regular file of ours with the exact temporary name and nobody holds its
 // lock; where locks are not available nothing is removed.
-void remove_left_over_temps(Env& env, const std::string& target) {
-  std::string folder = folder_of(target);
-  std::string_view base = split_path(target).name;
+void remove_left_over_temps(Env& env, const Place& target) {
   std::vector<std::string> names;
-  if (env.list_folder(folder.c_str(), &names) != 0) {
+  if (env.list_folder(target.at(), &names) != 0) {
     return;
   }
+  uid_t me = env.run_user().uid;
   for (const std::string& name : names) {
-    if (!is_temp_name(name, base)) {
+    if (!is_temp_name(name, target.name)) {
       continue;
     }
-    std::string path = folder + name;
-    struct stat named;
-    if (env.stat(path.c_str(), &named, false) != 0 ||
-        !S_ISREG(named.st_mode) || named.st_uid != geteuid()) {
-      continue;
-    }
-    int fd = env.open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK, 0);
+    int fd = env.open(target.at(), name.c_str(),
+                      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
     if (fd < 0) {
       continue;
     }
     struct stat opened;
-    // Still the same file under that name, and nobody writing it.
-    if (retry_on_eintr([&] { return env.lock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
-        env.fstat(fd, &opened) == 0 &&
-        env.stat(path.c_str(), &named, false) == 0 &&
-        id_of(opened) == id_of(named)) {
-      env.unlink(path.c_str());
+    // A regular file of ours, still the one under that name, and nobody
+    // writing it.
+    if (env.fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        opened.st_uid == me &&
+        retry_on_eintr([&] { return env.lock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
+        leads_to(env, target.at(), name, opened)) {
+      env.unlink(target.at(), name.c_str());
     }
     env.close(fd);
   }
 }
 
-// Fails, with errno set, when `path` exists and is no regular file; else
-// tells whether it exists, with its status in `*st` when it does.
-bool regular_or_absent(Env& env, const std::string& path, struct stat* st,
-                       bool* exists) {
-  *exists = env.stat(path.c_str(), st, true) == 0;
-  return !*exists || S_ISREG(st->st_mode);
-}
-
 }  // namespace
 
-std::string folder_shown(const std::string& target) {
-  std::string_view folder = split_path(target).folder;
-  if (folder.empty()) {
-    return ".";
-  }
-  if (folder.size() > 1) {
-    folder.remove_suffix(1);
-  }
-  return std::string(folder);
-}
-
-std::string replaced_file(Env& env, const std::string& target) {
-  struct stat st;
-  std::string real;
-  if (env.stat(target.c_str(), &st, false) == 0 && S_ISLNK(st.st_mode) &&
-      env.real_path(target.c_str(), &real) == 0) {
-    return real;
-  }
-  return target;
-}
-
-bool can_replace(Env& env, const std::string& target, ReplaceStep* step,
-                 std::string* folder, std::string* err) {
-  std::string file = replaced_file(env, target);
-  *folder = folder_shown(file);
-  struct stat st;
-  bool exists;
-  if (!regular_or_absent(env, file, &st, &exists)) {
+bool can_replace(Env& env, const Place& target, ReplaceStep* step,
+                 std::string* err) {
+  if (target.exists && !S_ISREG(target.status.st_mode)) {
     *step = ReplaceStep::kTarget;
     *err = kNotRegular;
     return false;
   }
-  if (env.access(folder_of(file).c_str(), W_OK | X_OK) != 0) {
+  if (env.access(target.at(), ".", W_OK | X_OK) != 0) {
     *step = ReplaceStep::kFolder;
     *err = error_text();
     return false;
@@ -128,18 +95,16 @@ bool can_replace(Env& env, const std::string& target, ReplaceStep* step,
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
-bool ReplacementFile::create(const std::string& target, uint64_t room,
+bool ReplacementFile::create(const Place& target, uint64_t room,
                              const struct stat* like, ReplaceStep* step,
                              std::string* err) {
-  target_ = replaced_file(env_, target);
-  struct stat st;
-  bool exists;
-  if (!regular_or_absent(env_, target_, &st, &exists)) {
+  target_ = target;
+  if (target.exists && !S_ISREG(target.status.st_mode)) {
     *step = ReplaceStep::kTarget;
     *err = kNotRegular;
     return false;
   }
-  take_mode(like ? like : exists ? &st : nullptr);
+  take_mode(like ? like : target.exists ? &target.status : nullptr);
   *step = ReplaceStep::kFolder;
   if (!make_locked_temp(err)) {
     return false;
@@ -170,14 +135,14 @@ bool ReplacementFile::make_locked_temp(std::string* err) {
   // may take the lock first and remove the file in between; then the name no
   // longer leads to this file, and another one is made.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_ = target_ + std::string(kTempMark) + "XXXXXX";
-    fd_ = env_.make_temp(temp_.data());
+    temp_ = target_.name + std::string(kTempMark) + "XXXXXX";
+    fd_ = env_.make_temp(target_.at(), &temp_);
     if (fd_ < 0) {
       *err = error_text();
       temp_.clear();
       return false;
     }
-    struct stat mine, named;
+    struct stat mine;
     if (env_.fstat(fd_, &mine) != 0) {
       *err = error_text();
       abandon();
@@ -185,15 +150,18 @@ bool ReplacementFile::make_locked_temp(std::string* err) {
     }
     bool locked = retry_on_eintr([&] { return env_.lock(fd_, LOCK_EX); }) == 0;
     // Without locks no other run removes it either.
-    if (!locked || (env_.stat(temp_.c_str(), &named, false) == 0 &&
-                    id_of(mine) == id_of(named))) {
+    if (!locked || leads_to(env_, target_.at(), temp_, mine)) {
       return true;
     }
     // Given up: the name no longer leads to this file.  When it cannot even
     // be told where the name leads, the file is most likely still there
     // under it, and goes before another is made.
-    if (errno != ENOENT && env_.stat(temp_.c_str(), &named, false) != 0) {
-      env_.unlink(temp_.c_str());
+    Folder entry;
+    struct stat named;
+    if (env_.open_entry(target_.at(), temp_.c_str(), &entry, &named) == 0) {
+      env_.close_entry(entry);
+    } else if (errno != ENOENT) {
+      env_.unlink(target_.at(), temp_.c_str());
     }
     env_.close(fd_);
     fd_ = -1;
@@ -254,26 +222,19 @@ bool ReplacementFile::commit(std::string* err) {
     *err = error_text();
     return false;
   }
-  if (env_.rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (env_.rename(target_.at(), temp_.c_str(), target_.at(),
+                  target_.name.c_str(), true) != 0) {
     *err = error_text();
     return false;
   }
   temp_.clear();
   replaced_ = true;
   // The rename is on disk only once the folder is.
-  int dir = retry_on_eintr([&] {
-    return env_.open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY, 0);
-  });
-  if (dir < 0) {
+  if (env_.sync_folder(target_.at()) != 0) {
     *err = error_text();
     return false;
   }
-  bool synced = env_.fsync(dir) == 0;
-  if (!synced) {
-    *err = error_text();
-  }
-  env_.close(dir);
-  return synced;
+  return true;
 }
 
 void ReplacementFile::abandon() {
@@ -282,7 +243,7 @@ void ReplacementFile::abandon() {
     fd_ = -1;
   }
   if (!temp_.empty()) {
-    env_.unlink(temp_.c_str());
+    env_.unlink(target_.at(), temp_.c_str());
     temp_.clear();
   }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "platform/place.h"
 
 namespace platform {
 
@@ -31,14 +32,14 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Makes the temporary file for `target` (a path found by find_new_file;
-  // when it is a symbolic link, the file it leads to is the one replaced)
-  // and gives it `room` bytes, so that writing it later cannot run out of
-  // space.  The new file gets the mode, owner and group of `like` when
-  // given, else those of the target when it exists.  On failure, `*step`
-  // says which step failed.
-  bool create(const std::string& target, uint64_t room,
-              const struct stat* like, ReplaceStep* step, std::string* err);
+  // Makes the temporary file for `target` in the target's folder (a link
+  // on the way was followed by the walk, so the file it leads to is the one
+  // replaced) and gives it `room` bytes, so that writing it later cannot run
+  // out of space.  The new file gets the mode, owner and group of `like`
+  // when given, else those of the target when it exists.  On failure,
+  // `*step` says which step failed.
+  bool create(const Place& target, uint64_t room, const struct stat* like,
+              ReplaceStep* step, std::string* err);
   // Writes bytes after those written before.
   bool write(std::string_view bytes, std::string* err);
   // Cuts the file to what was written, syncs it and renames it over the
@@ -60,8 +61,8 @@ class ReplacementFile {
   Env& env_;
   int fd_ = -1;
   uint64_t written_ = 0;
-  std::string target_;
-  std::string temp_;
+  Place target_;
+  std::string temp_;  // its name in the target's folder
   mode_t mode_ = 0;
   bool replaced_ = false;
   bool keep_owner_ = false;
@@ -69,16 +70,10 @@ class ReplacementFile {
   gid_t group_ = 0;
 };
 
-// What create() would find, without making anything: the target leads to a
-// regular file or to nothing yet, and its folder may be written.  For a
-// run that only shows what it would do.  The folder is named in *folder.
-bool can_replace(Env& env, const std::string& target, ReplaceStep* step,
-                 std::string* folder, std::string* err);
-
-// The folder a replaced file goes in, as shown: "." for the current one.
-std::string folder_shown(const std::string& target);
-
-// The file replaced for `target`: the one a symbolic link leads to.
-std::string replaced_file(Env& env, const std::string& target);
+// What create() would find, without making anything: the target is a
+// regular file or nothing yet, and its folder may be written.  For a run
+// that only shows what it would do.
+bool can_replace(Env& env, const Place& target, ReplaceStep* step,
+                 std::string* err);
 
 }  // namespace platform

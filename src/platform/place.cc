@@ -1,0 +1,297 @@
+#include "platform/place.h"
+
+#include <errno.h>
+
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "base/text.h"
+
+namespace platform {
+namespace {
+
+// As many links as the system itself follows in one name.
+constexpr int kMostLinks = 40;
+
+std::string joined(const std::string& folder, std::string_view name) {
+  // Up from a folder named from "/" is its parent by name too.
+  if (name == ".." && folder.size() > 1 && folder[0] == '/') {
+    size_t slash = folder.find_last_of('/', folder.size() - 2);
+    return slash == 0 ? "/" : folder.substr(0, slash);
+  }
+  if (folder.empty() || folder == ".") {
+    return std::string(name);
+  }
+  if (folder.back() == '/') {
+    return folder + std::string(name);
+  }
+  return folder + "/" + std::string(name);
+}
+
+// The names of a path, in order; empty ones and "." left out.
+std::vector<std::string> names_of(std::string_view path) {
+  std::vector<std::string> names;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string_view::npos) {
+      slash = path.size();
+    }
+    std::string_view name = path.substr(pos, slash - pos);
+    if (!name.empty() && name != ".") {
+      names.emplace_back(name);
+    }
+    pos = slash + 1;
+  }
+  return names;
+}
+
+struct Walk {
+  Env& env;
+  RunUser user;
+  WayRefusal* why;
+  std::shared_ptr<HeldFolder> folder;
+  struct stat folder_status = {};
+  std::string folder_path;
+  std::deque<std::string> names;
+  int links = 0;
+
+  bool fail(int error) {
+    why->kind = WayRefusal::Kind::kSystem;
+    why->error = error;
+    return false;
+  }
+
+  // A folder a privileged run may step into: root's, and written by nobody
+  // else.  A group write bit is also how a folder shows an ACL's mask.
+  bool may_enter(const struct stat& st, const std::string& path) {
+    if (!user.privileged) {
+      return true;
+    }
+    why->kind = WayRefusal::Kind::kWritableFolder;
+    why->privileged = true;
+    why->where = path;
+    if (st.st_uid != 0) {
+      why->user = env.user_name(st.st_uid);
+      why->who = "user " + why->user;
+      return false;
+    }
+    if (st.st_mode & S_IWOTH) {
+      why->who = "every user";
+      return false;
+    }
+    if (st.st_mode & S_IWGRP) {
+      why->who = "group " + env.group_name(st.st_gid);
+      return false;
+    }
+    return true;
+  }
+
+  // A link the run may follow: its own user's or root's, and only root's
+  // for a privileged run.
+  bool may_follow(const struct stat& st, const std::string& path, bool last) {
+    if (st.st_uid == 0 || (!user.privileged && st.st_uid == user.uid)) {
+      return true;
+    }
+    why->kind = WayRefusal::Kind::kForeignLink;
+    why->privileged = user.privileged;
+    why->user = env.user_name(st.st_uid);
+    why->who = "user " + why->user;
+    why->where = path;
+    why->link_is_name = last;
+    return false;
+  }
+
+  bool enter(Folder entry, const struct stat& st, std::string path) {
+    auto held = std::make_shared<HeldFolder>(env, entry);
+    if (!may_enter(st, path)) {
+      return false;
+    }
+    folder = std::move(held);
+    folder_status = st;
+    folder_path = std::move(path);
+    return true;
+  }
+
+  bool enter_root() {
+    Folder root;
+    struct stat st;
+    if (env.open_entry(Folder(), "/", &root, &st) != 0) {
+      return fail(errno);
+    }
+    return enter(root, st, "/");
+  }
+
+  // The working folder, for a name relative to it.  A privileged run
+  // reaches it from "/" too, so that every folder above it is checked.
+  bool enter_working_folder() {
+    Folder here;
+    struct stat here_status;
+    if (env.open_entry(Folder(), ".", &here, &here_status) != 0) {
+      return fail(errno);
+    }
+    if (!user.privileged) {
+      folder = std::make_shared<HeldFolder>(env, here);
+      folder_status = here_status;
+      folder_path = ".";
+      return true;
+    }
+    HeldFolder held_here(env, here);
+    std::string path;
+    if (env.working_folder(&path) != 0) {
+      return fail(errno);
+    }
+    if (!enter_root()) {
+      return false;
+    }
+    for (const std::string& name : names_of(path)) {
+      Folder entry;
+      struct stat st;
+      if (env.open_entry(folder->get(), name.c_str(), &entry, &st) != 0) {
+        return fail(errno);
+      }
+      if (!S_ISDIR(st.st_mode)) {
+        env.close_entry(entry);
+        return fail(ENOTDIR);
+      }
+      if (!enter(entry, st, joined(folder_path, name))) {
+        return false;
+      }
+    }
+    // The folder reached by name must be the one the run stands in.
+    if (folder_status.st_dev != here_status.st_dev ||
+        folder_status.st_ino != here_status.st_ino) {
+      return fail(ESTALE);
+    }
+    return true;
+  }
+
+  // The entry of the folder in hand that `name` means: the name itself,
+  // else the first that differs from it only in case.  0, or the error:
+  // ENOENT when there is none.
+  int match(const std::string& name, std::string* found) {
+    Folder entry;
+    struct stat st;
+    if (env.open_entry(folder->get(), name.c_str(), &entry, &st) == 0) {
+      env.close_entry(entry);
+      *found = name;
+      return 0;
+    }
+    if (errno != ENOENT || name == "..") {
+      return errno;
+    }
+    std::vector<std::string> names;
+    if (env.list_folder(folder->get(), &names) != 0) {
+      return errno;
+    }
+    found->clear();
+    for (const std::string& candidate : names) {
+      if (equal_ignoring_case(candidate, name) &&
+          (found->empty() || candidate < *found)) {
+        *found = candidate;
+      }
+    }
+    return found->empty() ? ENOENT : 0;
+  }
+
+  bool follow(Folder link) {
+    HeldFolder held(env, link);
+    if (++links > kMostLinks) {
+      return fail(ELOOP);
+    }
+    std::string target;
+    if (env.read_link(link, &target) != 0) {
+      return fail(errno);
+    }
+    std::vector<std::string> more = names_of(target);
+    names.insert(names.begin(), more.begin(), more.end());
+    return target.empty() || target[0] != '/' || enter_root();
+  }
+
+  bool run(const std::string& typed, Place* place) {
+    if (typed.empty()) {
+      return fail(ENOENT);
+    }
+    if (!(typed[0] == '/' ? enter_root() : enter_working_folder())) {
+      return false;
+    }
+    for (const std::string& name : names_of(typed)) {
+      names.push_back(name);
+    }
+    if (names.empty()) {
+      // The name is a folder itself, such as "/" or ".".
+      names.push_back(".");
+    }
+    while (!names.empty()) {
+      std::string name = names.front();
+      names.pop_front();
+      bool last = names.empty();
+      std::string found;
+      if (int error = match(name, &found); error != 0) {
+        if (!last || error != ENOENT) {
+          return fail(error);
+        }
+        place->name = name;
+        break;
+      }
+      Folder entry;
+      struct stat st;
+      if (env.open_entry(folder->get(), found.c_str(), &entry, &st) != 0) {
+        return fail(errno);
+      }
+      std::string path = joined(folder_path, found);
+      if (S_ISLNK(st.st_mode)) {
+        if (!may_follow(st, path, last)) {
+          env.close_entry(entry);
+          return false;
+        }
+        if (!follow(entry)) {
+          return false;
+        }
+        if (names.empty()) {
+          // A link to "." or "/": the folder itself.
+          names.push_back(".");
+        }
+        continue;
+      }
+      if (last) {
+        env.close_entry(entry);
+        place->name = found;
+        place->exists = true;
+        place->status = st;
+        break;
+      }
+      if (!S_ISDIR(st.st_mode)) {
+        env.close_entry(entry);
+        return fail(ENOTDIR);
+      }
+      if (!enter(entry, st, path)) {
+        return false;
+      }
+    }
+    place->folder = folder;
+    place->folder_status = folder_status;
+    place->folder_path = folder_path;
+    return true;
+  }
+};
+
+}  // namespace
+
+std::string Place::path() const { return joined(folder_path, name); }
+
+bool find_place(Env& env, const std::string& typed, Place* place,
+                WayRefusal* why) {
+  *place = Place();
+  *why = WayRefusal();
+  Walk walk{env, env.run_user(), why, nullptr, {}, "", {}, 0};
+  return walk.run(typed, place);
+}
+
+bool same_new_file(const Place& a, const Place& b) {
+  return a.folder_status.st_dev == b.folder_status.st_dev &&
+         a.folder_status.st_ino == b.folder_status.st_ino && a.name == b.name;
+}
+
+}  // namespace platform

@@ -1,0 +1,420 @@
+// A run as root, or with a capability, works only where root owns the way;
+// every run follows only its own user's links or root's.  These tests make
+// users of their own, so they run as root only.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fault_env.h"
+#include "run.h"
+#include "test_util.h"
+
+namespace {
+
+const char kPrecious[] = "precious data\n";
+
+// A user (and its own group) made for the test, and removed after it.
+struct TestUser {
+  explicit TestUser(const std::string& user, const std::string& groups = "")
+      : name(user) {
+    std::string command = "useradd -M -U -s /usr/sbin/nologin " +
+                          (groups.empty() ? "" : "-G " + groups + " ") + name +
+                          " 2>/dev/null";
+    made = std::system(command.c_str()) == 0;
+  }
+  ~TestUser() {
+    if (made) {
+      std::system(("userdel " + name + " 2>/dev/null").c_str());
+    }
+  }
+  std::string name;
+  bool made = false;
+};
+
+struct TestGroup {
+  explicit TestGroup(const std::string& group) : name(group) {
+    made = std::system(("groupadd " + name + " 2>/dev/null").c_str()) == 0;
+  }
+  ~TestGroup() {
+    if (made) {
+      std::system(("groupdel " + name + " 2>/dev/null").c_str());
+    }
+  }
+  std::string name;
+  bool made = false;
+};
+
+std::string id_of(const std::string& what, const std::string& name) {
+  std::string command = "id " + what + " " + name;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buf[64] = {};
+  if (!pipe || !fgets(buf, sizeof buf, pipe)) {
+    if (pipe) {
+      pclose(pipe);
+    }
+    return "";
+  }
+  pclose(pipe);
+  std::string id = buf;
+  while (!id.empty() && id.back() == '\n') {
+    id.pop_back();
+  }
+  return id;
+}
+
+void own(const std::string& path, const std::string& user,
+         const std::string& group) {
+  std::string command =
+      "chown -h " + user + ":" + group + " '" + path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The roles of a run's files, by the name each has beside the board.
+struct Role {
+  const char* name;  // names the role
+  const char* file;
+  std::vector<std::string> (*args)(const std::string& board);
+};
+
+std::vector<std::string> config_args(const std::string& board) {
+  return {"-c" + board + "/SYSMSG.DAT", "-q"};
+}
+std::vector<std::string> list_args(const std::string& board) {
+  return {"-c" + board + "/SYSMSG.DAT", "-d" + board + "/FIDONET.NA"};
+}
+std::vector<std::string> list_preview_args(const std::string& board) {
+  return {"-c" + board + "/SYSMSG.DAT", "-d" + board + "/FIDONET.NA", "-n"};
+}
+std::vector<std::string> squish_args(const std::string& board) {
+  return {"-c" + board + "/SYSMSG.DAT", "-q", "-s" + board + "/SQUISH.CFG"};
+}
+std::vector<std::string> backup_args(const std::string& board) {
+  return {"-c" + board + "/SYSMSG.DAT", "-q", "-b"};
+}
+
+const Role kRoles[] = {
+    {"configuration file", "SYSMSG.DAT", config_args},
+    {"descriptions list", "FIDONET.NA", list_args},
+    {"descriptions list in a preview", "FIDONET.NA", list_preview_args},
+    {"index", "SYSMSG.IDX", config_args},
+    {"Squish list", "SQUISH.CFG", squish_args},
+    {"backup", "SYSMSG.BAK", backup_args},
+};
+
+class Root : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (geteuid() != 0) {
+      GTEST_SKIP() << "not root: a run as root and other users cannot be "
+                      "made";
+    }
+    if (!bbs.made || !carol.made || !fido.made) {
+      GTEST_SKIP() << "useradd or groupadd failed here";
+    }
+  }
+
+  // A scratch folder with the board in a folder of root's, the tool, a file
+  // of root's, a secret of the board's user and a third user's folder.
+  void fresh() {
+    scratch = std::make_unique<TempDir>();
+    const TempDir& base = *scratch;
+    ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+    // The tool, where every user may run it.
+    ASSERT_EQ(std::system(("cp " KORVANE_BINARY " '" + base.file("korvane") +
+                           "'").c_str()),
+              0);
+    ASSERT_EQ(chmod(base.file("korvane").c_str(), 0755), 0);
+    write_file(base.file("victim"), kPrecious);
+    ASSERT_EQ(chmod(base.file("victim").c_str(), 0600), 0);
+    // The board user's own secret, to be kept from other users' links.
+    ASSERT_EQ(mkdir(base.file("home").c_str(), 0700), 0);
+    write_file(base.file("home/authorized_keys"), kPrecious);
+    own(base.file("home"), bbs.name, bbs.name);
+    own(base.file("home/authorized_keys"), bbs.name, bbs.name);
+    // A third user's folder.
+    ASSERT_EQ(mkdir(base.file("carol").c_str(), 0755), 0);
+    write_file(base.file("carol/FILE"), kPrecious);
+    own(base.file("carol"), carol.name, carol.name);
+    own(base.file("carol/FILE"), carol.name, carol.name);
+    ASSERT_EQ(mkdir(board().c_str(), 0755), 0);
+    TempDir demo;
+    copy_demo_board(demo);
+    for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {
+      write_file(board() + "/" + name, read_file(demo.file(name)));
+    }
+  }
+
+  std::string board() const { return scratch->file("board"); }
+  std::string file(const std::string& name) const {
+    return scratch->file(name);
+  }
+
+  // Gives the board folder and everything in it to `user`:`group`.
+  void give_board(const std::string& user, const std::string& group,
+                  mode_t mode) {
+    ASSERT_EQ(std::system(("chown -hR " + user + ":" + group + " '" + board() +
+                           "'")
+                              .c_str()),
+              0);
+    ASSERT_EQ(chmod(board().c_str(), mode), 0);
+  }
+
+  // Puts `thing` in the place of the board's file `name`.
+  void plant_link(const std::string& name, const std::string& target,
+                  const std::string& owner) {
+    std::string path = board() + "/" + name;
+    unlink(path.c_str());
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+    own(path, owner, owner);
+  }
+
+  // The tool run as root, or as `user` (with CAP_DAC_OVERRIDE when
+  // `capable`), with "y" at its prompt.
+  RunResult run(const std::vector<std::string>& args,
+                const std::string& user = "", bool capable = false) {
+    if (user.empty()) {
+      return run_program(board(), file("korvane"), args, "y");
+    }
+    std::vector<std::string> all = {
+        "--reuid=" + user, "--regid=" + user, "--clear-groups"};
+    if (capable) {
+      all.push_back("--inh-caps=+dac_override");
+      all.push_back("--ambient-caps=+dac_override");
+    }
+    all.push_back(file("korvane"));
+    all.insert(all.end(), args.begin(), args.end());
+    return run_program(board(), "/usr/bin/setpriv", all, "y");
+  }
+
+  // The message that a privileged run refuses a folder with.
+  std::string folder_refused(const std::string& name, const std::string& who,
+                             const std::string& folder,
+                             const std::string& as) {
+    return "\n" + name + " is in a folder that " + who + " can write (" +
+           folder + "); a run as root does not work there: run it as " + as +
+           " -- korvane ...).\n";
+  }
+
+  // Names of this process's own, as ctest runs test binaries side by side.
+  const std::string tag = std::to_string(getpid());
+  TestGroup fido{"kv-fido-" + tag};
+  TestUser bbs{"kv-bbs-" + tag, fido.name};
+  TestUser carol{"kv-carol-" + tag, fido.name};
+  std::unique_ptr<TempDir> scratch;
+};
+
+struct Row {
+  const char* name;
+  // Makes the board as the row has it, for the role's file `file`.
+  std::function<void(Root*, const std::string& file)> plant;
+  bool as_bbs;  // else as root
+  bool capable;
+  // The message expected on standard error, for the name `typed`.
+  std::function<std::string(Root*, const std::string& typed,
+                            const std::string& file)>
+      message;
+};
+
+TEST_F(Root, PlantedWaysAreRefusedAndTheirTargetsKept) {
+  const std::string bbs_name = bbs.name, carol_name = carol.name;
+  const Row rows[] = {
+      {"a link of the board's user",
+       [&](Root* t, const std::string& file) {
+         t->plant_link(file, t->file("victim"), bbs_name);
+       },
+       false, false,
+       [&](Root* t, const std::string& typed, const std::string& file) {
+         return "\n" + typed + " is reached through a link of user " +
+                bbs_name + " (" + t->board() + "/" + file +
+                "); a run as root does not work there: run it as that user "
+                "(runuser -u " +
+                bbs_name + " -- korvane ...).\n";
+       }},
+      {"a link into a third user's folder",
+       [&](Root* t, const std::string& file) {
+         t->plant_link(file, t->file("carol/FILE"), "root");
+       },
+       false, false,
+       [&](Root* t, const std::string& typed, const std::string&) {
+         return t->folder_refused(typed, "user " + carol_name,
+                                  t->file("carol"),
+                                  "that user (runuser -u " + carol_name);
+       }},
+      {"a hard link to a root file, in the board user's folder",
+       [&](Root* t, const std::string& file) {
+         std::string path = t->board() + "/" + file;
+         unlink(path.c_str());
+         ASSERT_EQ(link(t->file("victim").c_str(), path.c_str()), 0);
+         t->give_board(bbs_name, bbs_name, 0755);
+       },
+       false, false,
+       [&](Root* t, const std::string&, const std::string&) {
+         return t->folder_refused(t->board() + "/SYSMSG.DAT",
+                                  "user " + bbs_name, t->board(),
+                                  "that user (runuser -u " + bbs_name);
+       }},
+      {"a group member's link, in a folder the group shares",
+       [&](Root* t, const std::string& file) {
+         t->give_board(bbs_name, t->fido.name, 02775);
+         t->plant_link(file, t->file("home/authorized_keys"),
+                       carol_name);
+       },
+       true, false,
+       [&](Root*, const std::string& typed, const std::string&) {
+         return "\n" + typed + " is a link of user " + carol_name +
+                "; Korvane follows only links of its own user or of root.\n";
+       }},
+      {"a folder of group root with its group write bit",
+       [&](Root* t, const std::string&) { t->give_board("root", "root", 0775); },
+       false, false,
+       [&](Root* t, const std::string&, const std::string&) {
+         return t->folder_refused(t->board() + "/SYSMSG.DAT", "group root",
+                                  t->board(),
+                                  "a user of that group (runuser -u USER");
+       }},
+      {"a run that is not root's but holds CAP_DAC_OVERRIDE",
+       [&](Root* t, const std::string&) {
+         t->give_board(bbs_name, bbs_name, 0755);
+       },
+       true, true,
+       [&](Root* t, const std::string&, const std::string&) {
+         return t->folder_refused(t->board() + "/SYSMSG.DAT",
+                                  "user " + bbs_name, t->board(),
+                                  "that user (runuser -u " + bbs_name);
+       }},
+  };
+  for (const Row& row : rows) {
+    for (const Role& role : kRoles) {
+      SCOPED_TRACE(std::string(row.name) + ", as the " + role.name);
+      fresh();
+      row.plant(this, role.file);
+      std::map<std::string, EntryState> before = snapshot(*scratch);
+      std::string typed = board() + "/" + role.file;
+      RunResult r =
+          run(role.args(board()), row.as_bbs ? bbs.name : "", row.capable);
+      EXPECT_EQ(r.status, 1) << r.output << r.errors;
+      EXPECT_EQ(r.errors, row.message(this, typed, role.file));
+      EXPECT_EQ(read_file(file("victim")), kPrecious);
+      EXPECT_EQ(read_file(file("home/authorized_keys")), kPrecious);
+      EXPECT_EQ(read_file(file("carol/FILE")), kPrecious);
+      EXPECT_TRUE(snapshot(*scratch) == before) << "a file changed";
+    }
+  }
+}
+
+// A pseudo-file of the kernel's is no list: -d linked to the run's own
+// environment would copy it into the board.
+TEST_F(Root, APseudoFileIsNoList) {
+  struct Case {
+    const char* name;
+    bool as_bbs;
+  } cases[] = {{"as root", false}, {"as the board's user", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    if (c.as_bbs) {
+      give_board(bbs.name, bbs.name, 0755);
+    }
+    plant_link("FIDONET.NA", "/proc/self/environ", c.as_bbs ? bbs.name : "root");
+    std::map<std::string, EntryState> before = snapshot(*scratch);
+    RunResult r = run(list_args(board()), c.as_bbs ? bbs.name : "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "\nUnable to open " + board() +
+                            "/FIDONET.NA descriptions file (not a regular "
+                            "file).\n");
+    EXPECT_TRUE(snapshot(*scratch) == before);
+  }
+}
+
+// The same board, with no link planted, works when run as its own user, and
+// as root where root owns the way.
+TEST_F(Root, TheBoardWorksForItsOwnUser) {
+  struct Case {
+    const char* name;
+    bool as_bbs;
+  } cases[] = {{"as the board's user", true}, {"as root", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    if (c.as_bbs) {
+      give_board(bbs.name, bbs.name, 0755);
+    }
+    std::string before = read_file(board() + "/SYSMSG.DAT");
+    RunResult r = run({"-c" + board() + "/SYSMSG.DAT", "-d" + board() +
+                           "/FIDONET.NA", "-q", "-s" + board() + "/SQUISH.CFG",
+                       "-b"},
+                      c.as_bbs ? bbs.name : "");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
+    EXPECT_NE(read_file(board() + "/SYSMSG.DAT"), before);
+    EXPECT_EQ(read_file(board() + "/SYSMSG.BAK"), before);
+    EXPECT_TRUE(file_exists(board() + "/SQUISH.CFG"));
+    struct stat st;
+    ASSERT_EQ(stat((board() + "/SYSMSG.IDX").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid_t(c.as_bbs ? std::stoi(id_of("-u", bbs.name)) : 0));
+  }
+}
+
+// The way is taken once: a folder swapped for a link while the run works
+// leads none of its writes elsewhere.
+TEST(Way, AFolderSwappedDuringTheRunLeadsNothingElsewhere) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("board").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0755), 0);
+  TempDir demo;
+  copy_demo_board(demo);
+  for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {
+    write_file(dir.file(std::string("board/") + name),
+               read_file(demo.file(name)));
+    write_file(dir.file(std::string("elsewhere/") + name), kPrecious);
+  }
+  write_file(dir.file("elsewhere/SQUISH.CFG"), kPrecious);
+  FaultEnv env;
+  bool swapped = false;
+  // The pause: when the run first writes, its folder is moved away and a
+  // link to another folder put in its place.
+  env.before = [&](FileOp op, int, const char*) {
+    if (op == FileOp::kWrite && !swapped) {
+      swapped = true;
+      ASSERT_EQ(rename(dir.file("board").c_str(), dir.file("moved").c_str()),
+                0);
+      ASSERT_EQ(symlink("elsewhere", dir.file("board").c_str()), 0);
+    }
+  };
+  std::vector<std::string> args = {
+      "korvane", "-c" + dir.file("board/SYSMSG.DAT"),
+      "-d" + dir.file("board/FIDONET.NA"), "-q", "-rN",
+      "-s" + dir.file("board/SQUISH.CFG"), "-b"};
+  std::vector<const char*> argv;
+  for (const std::string& a : args) {
+    argv.push_back(a.c_str());
+  }
+  ScriptedKeys keys("y");
+  CapturedOutput out;
+  int status = run_korvane(int(argv.size()), argv.data(), env);
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(status, 0) << out.errors();
+  for (const char* name :
+       {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG"}) {
+    EXPECT_EQ(read_file(dir.file(std::string("elsewhere/") + name)),
+              kPrecious)
+        << name;
+  }
+  EXPECT_EQ(list_folder(dir.file("elsewhere")),
+            (std::vector<std::string>{"FIDONET.NA", "SQUISH.CFG", "SYSMSG.DAT",
+                                      "SYSMSG.IDX"}));
+  EXPECT_TRUE(file_exists(dir.file("moved/SQUISH.CFG")));
+  EXPECT_TRUE(file_exists(dir.file("moved/SYSMSG.BAK")));
+  EXPECT_NE(read_file(dir.file("moved/SYSMSG.DAT")),
+            read_file(demo.file("SYSMSG.DAT")));
+}
+
+}  // namespace

@@ -481,15 +481,62 @@ TEST(Refusals, StandardOutputClosedOrFailing) {
   EXPECT_EQ(read_file(closed.dir.file("SYSMSG.DAT")), updated);
 
   // A reader that went away must not kill the run halfway: it finishes,
-  // records and index in step, and says the report was lost.
-  for (Stdout where : {Stdout::kFull, Stdout::kBrokenPipe}) {
+  // records and index in step, and says the report was lost.  It used to
+  // end with status 2 and nothing on standard error.
+  struct Lost {
+    Stdout where;
+    const char* reason;
+  } losses[] = {{Stdout::kFull, "No space left on device"},
+                {Stdout::kBrokenPipe, "Broken pipe"}};
+  for (const Lost& lost : losses) {
+    SCOPED_TRACE(lost.reason);
     Board board;
-    r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-x5"}, "y", where);
+    r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-x5"}, "y", lost.where);
     EXPECT_EQ(r.status, 2) << "the report was lost";
+    EXPECT_EQ(r.errors, std::string("\nThe report could not be written to "
+                                    "standard output (") +
+                            lost.reason + "); the run completed.\n");
     EXPECT_EQ(read_file(board.dir.file("SYSMSG.DAT")), updated);
     EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")),
               read_file(reference.dir.file("SYSMSG.IDX")));
     EXPECT_EQ(list_folder(board.dir.path()), list_folder(reference.dir.path()));
+  }
+}
+
+// What changes nothing stops as soon as its reader has gone, and ends by
+// SIGPIPE, as `ls | head -1` does; any other lost output is said, with
+// status 2.  `-l | head -1` used to end with status 2 and nothing said.
+TEST(Refusals, ALookWhoseReaderGoesEndsByBrokenPipe) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Stdout where;
+    int status;
+    std::string errors;
+  } cases[] = {
+      {"a listing into a closed pipe", {"-cSYSMSG.DAT", "-l"},
+       Stdout::kBrokenPipe, 128 + SIGPIPE, ""},
+      {"a preview into a closed pipe", {"-cSYSMSG.DAT", "-q", "-n"},
+       Stdout::kBrokenPipe, 128 + SIGPIPE, ""},
+      {"the usage screen into a closed pipe", {"--help"}, Stdout::kBrokenPipe,
+       128 + SIGPIPE, ""},
+      {"a listing onto a full disk", {"-cSYSMSG.DAT", "-l"}, Stdout::kFull, 2,
+       "\nUnable to write to standard output (No space left on device).\n"},
+      {"a preview onto a full disk", {"-cSYSMSG.DAT", "-q", "-n"},
+       Stdout::kFull, 2,
+       "\nUnable to write to standard output (No space left on device).\n"},
+      {"a tag no area carries, listed onto a full disk",
+       {"-cSYSMSG.DAT", "-l", "-aNOSUCH"}, Stdout::kFull, 2,
+       "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    std::map<std::string, EntryState> before = snapshot(board.dir);
+    RunResult r = run_binary(board.dir.path(), c.args, "", c.where);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_TRUE(snapshot(board.dir) == before);
   }
 }
 

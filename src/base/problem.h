@@ -45,6 +45,8 @@ enum class Msg {
   kTagNotInList,     // a: tag, b: name
   kAreaListLeft,     // a: the list's noun, b: name
   kInterrupted,
+  kOutputFailed,     // a: the system's reason
+  kReportLost,       // a: the system's reason
   kOutOfMemory,
 };
 

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -80,6 +81,17 @@ void end_by_held_signal() {
   sigaddset(&only, sig);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(sig);
+}
+
+void end_by_broken_pipe() {
+  release_signals();
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(SIGPIPE);
+  _exit(128 + SIGPIPE);  // should the signal not end it
 }
 
 }  // namespace platform

@@ -443,6 +443,10 @@ TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than this";
 #endif
+  if (!test_runner().empty()) {
+    GTEST_SKIP() << "the limit would bind the emulator (" << test_runner()
+                 << ") itself, which needs far more address space than this";
+  }
   TempDir dir;
   // A configuration file of 256 MiB (sparse, every record empty): its
   // index takes 11.5 MB, which 12 MB of address space cannot hold beside

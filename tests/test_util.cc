@@ -182,6 +182,14 @@ std::string built_shell_command(const std::string& binary) {
   return command;
 }
 
+std::string test_runner() {
+  std::string joined;
+  for (const char* const* word = kRunner; *word; ++word) {
+    joined += (joined.empty() ? "" : " ") + std::string(*word);
+  }
+  return joined;
+}
+
 std::vector<char*> argv_of(std::vector<std::string>& words) {
   std::vector<char*> argv;
   for (std::string& word : words) {

@@ -172,6 +172,9 @@ std::vector<std::string> built_command(const std::string& binary,
 // The same as the start of a shell command: each word quoted for sh.
 std::string built_shell_command(const std::string& binary);
 
+// The build's runner, its words joined by spaces; "" for a native build.
+std::string test_runner();
+
 // `words` as the argument vector of execvp() or posix_spawnp(): pointers
 // into `words`, then a null pointer.
 std::vector<char*> argv_of(std::vector<std::string>& words);

@@ -290,8 +290,9 @@ TEST(Refusals, MistakesChangeNothingAndAskNothing) {
 // Runs the binary under a limit (prlimit(1)), with `args` after it.
 RunResult run_limited(const TempDir& dir, const std::string& limit,
                       std::vector<std::string> args) {
-  args.insert(args.begin(), {limit, KORVANE_BINARY});
-  return run_program(dir.path(), "/usr/bin/prlimit", args, "y");
+  std::vector<std::string> words = built_command(KORVANE_BINARY, args);
+  words.insert(words.begin(), limit);
+  return run_program(dir.path(), "/usr/bin/prlimit", words, "y");
 }
 
 // A run that could not finish is refused before the prompt: under the
@@ -299,7 +300,7 @@ RunResult run_limited(const TempDir& dir, const std::string& limit,
 // SIGXFSZ halfway through its pass, records changed and index stale.
 TEST(Refusals, AFileSizeLimitIsMetBeforeThePrompt) {
   TempDir gen;
-  std::string command = std::string(MAKE_BOARD_BINARY) + " big '" +
+  std::string command = built_shell_command(MAKE_BOARD_BINARY) + " big '" +
                         gen.path() + "' 2000 10";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (bool preview : {false, true}) {
@@ -336,8 +337,8 @@ TEST(Refusals, AFullDiskIsFoundBeforeAnyChange) {
   // 100 records of 512 bytes and their index fill most of the 64 KiB; the
   // backup (another 51,200 bytes) cannot be had.
   TempDir gen;
-  std::string command =
-      std::string(MAKE_BOARD_BINARY) + " big '" + gen.path() + "' 100 10";
+  std::string command = built_shell_command(MAKE_BOARD_BINARY) + " big '" +
+                        gen.path() + "' 100 10";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX"}) {
     write_file(mount_point.file(name), read_file(gen.file(name)));
@@ -389,12 +390,12 @@ TEST(Refusals, ASecondRunIsRefusedWhileTheFirstWaitsAtThePrompt) {
   posix_spawn_file_actions_adddup2(&actions, keys[0], 0);
   posix_spawn_file_actions_adddup2(&actions, shown[1], 1);
   posix_spawn_file_actions_addchdir_np(&actions, board.dir.path().c_str());
-  std::string program = KORVANE_BINARY;
-  std::string c = "-cSYSMSG.DAT", q = "-q";
-  char* argv[] = {program.data(), c.data(), q.data(), nullptr};
+  std::vector<std::string> words =
+      built_command(KORVANE_BINARY, {"-cSYSMSG.DAT", "-q"});
+  std::vector<char*> argv = argv_of(words);
   pid_t first;
   ASSERT_EQ(
-      posix_spawn(&first, program.c_str(), &actions, nullptr, argv, environ),
+      posix_spawnp(&first, argv[0], &actions, nullptr, argv.data(), environ),
       0);
   posix_spawn_file_actions_destroy(&actions);
   close(keys[0]);
@@ -546,6 +547,10 @@ TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than this";
 #endif
+  if (!test_runner().empty()) {
+    GTEST_SKIP() << "the limit would bind the emulator (" << test_runner()
+                 << ") itself, which needs far more address space than this";
+  }
   TempDir dir;
   // A configuration file of 256 MiB (sparse, every record empty): its
   // index takes 11.5 MB, which 12 MB of address space cannot hold beside

@@ -6,7 +6,7 @@
 #include "record/layout.h"
 #include "writers.h"
 
-DerivedFiles::DerivedFiles(platform::Env& env) : index(env), backup(env) {
+DerivedFiles::DerivedFiles(platform::Env& env) : index(env) {
   for (auto& list : area_lists) {
     list = std::make_unique<OutputFile>(env);
   }
@@ -19,16 +19,6 @@ void DerivedFiles::add(const uint8_t* record) {
       kAreaListFormats[i].append_lines(record, &area_list_bytes[i]);
     }
   }
-}
-
-Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
-                       std::vector<uint8_t>& buffer, Writer* writer) {
-  std::string err;
-  if (files->backup.wanted &&
-      !writer->copy(&files->backup.file, config, buffer, &err)) {
-    return problem(Msg::kErrorWriting, files->backup.path, err);
-  }
-  return {};
 }
 
 bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,

@@ -1,9 +1,8 @@
 // The files a run writes whole beside the configuration file: the index
 // and the area lists asked for, derived from the records as the pass
-// leaves them, and the backup, a copy of the configuration file as it was.
-// Each is named, checked and given its room before the prompt
-// (run_files.h), and put in place through the writer here; what went wrong
-// is returned, for the driver to tell.
+// leaves them (the backups are backups.h's).  Each is named, checked and
+// given its room before the prompt (run_files.h), and put in place through
+// the writer here; what went wrong is returned, for the driver to tell.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +35,6 @@ struct DerivedFiles {
 
   OutputFile index;
   std::unique_ptr<OutputFile> area_lists[kAreaListCount];
-  OutputFile backup;
   // The bytes of the index and of the area lists, built record by record:
   // their room is had before the prompt.
   std::string index_bytes;
@@ -45,11 +43,6 @@ struct DerivedFiles {
   // Adds what `record` gives the index and the area lists asked for.
   void add(const uint8_t* record);
 };
-
-// Puts the backup, when asked for, in place through `writer`: the bytes of
-// `config`, read in pieces into `buffer`.
-Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
-                       std::vector<uint8_t>& buffer, Writer* writer);
 
 // Builds the index and the area lists again from the records as they stand
 // in `config`, read a batch at a time into `batch`.  False, with the reason

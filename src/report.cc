@@ -162,6 +162,17 @@ std::string message(const Problem& p) {
       return format("\nError reading %s: %s\n", a, b);
     case Msg::kErrorWriting:
       return format("\nError writing %s: %s\n", a, b);
+    case Msg::kSharedBackup:
+      return format("\n%s would be the backup of both %s and %s.\n", a, b,
+                    p.c.c_str());
+    case Msg::kBackupsFull:
+      return format(
+          "\n%s exists: move the numbered backups of %s elsewhere first.\n", a,
+          b);
+    case Msg::kBackupFolder:
+      return format(
+          "\nUnable to look for the older backups of %s (folder %s: %s).\n", a,
+          b, p.c.c_str());
     case Msg::kTagNotInConfig:
       return format("\nUnable to locate tag %s in config file %s\n", a, b);
     case Msg::kTagNotInList:
@@ -178,9 +189,19 @@ std::string message(const Problem& p) {
           a);
     case Msg::kOutOfMemory:
       return "\nOut of memory: the run could not go on.\n";
-    case Msg::kInterrupted:
+    case Msg::kBackupNotSetAside:
+      return format("\nUnable to rename %s to %s (%s).\n", a, b, p.c.c_str());
+    case Msg::kBackupLeftAside:
+      return format("\nUnable to rename %s back to %s (%s).\n", a, b,
+                    p.c.c_str());
+    case Msg::kInterrupted: {
+      std::string backups =
+          p.a.empty() ? ""
+                      : format(" Backup%s written: %s.", p.n > 1 ? "s" : "", a);
       return "\nInterrupted: the index and the Squish list describe the "
-             "records as they now stand.\n";
+             "records as they now stand." +
+             backups + "\n";
+    }
   }
   return "";
 }
@@ -191,9 +212,87 @@ std::string fitted(std::string_view text, size_t width) {
   return for_console(kept) + std::string(width - kept.size(), ' ');
 }
 
+// Names joined as a list: "SYSMSG.BAK, SQUISH.BAK".
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    text += (text.empty() ? "" : ", ") + name;
+  }
+  return text;
+}
+
+// The backups a run writes, the older ones it renames (in the preview, as
+// what would be), and those that stay as they are.
+struct BackupNames {
+  std::vector<std::string> written, older, already;
+  explicit BackupNames(const Backups& b) {
+    for (const auto& k : b.kept) {
+      (k->already ? already : written).push_back(k->backup.path);
+      if (k->sets_aside) {
+        older.push_back(k->older_path);
+      }
+    }
+  }
+  // " (the older one becomes SYSMSG.B03)", or "" when none is renamed.
+  std::string older_text(bool would) const {
+    if (older.empty()) {
+      return "";
+    }
+    return std::string(older.size() == 1 ? " (the older one "
+                                         : " (the older ones ") +
+           (would               ? "would become "
+            : older.size() == 1 ? "becomes "
+                                : "become ") +
+           joined(older) + ")";
+  }
+};
+
+// "SYSMSG.BAK, SQUISH.BAK (the older ones become SYSMSG.B03, SQUISH.B03)";
+// a backup that stays follows "(already as the file is)".
+std::string backups_text(const Backups& b) {
+  BackupNames names(b);
+  std::string text = joined(names.written) + names.older_text(false);
+  if (!names.already.empty()) {
+    text += std::string(text.empty() ? "" : "; ") + joined(names.already) +
+            (names.already.size() == 1 ? " (already as the file is)"
+                                       : " (already as the files are)");
+  }
+  return text;
+}
+
+// The preview's sentence of the backups: "Backup SYSMSG.BAK would be
+// written.", "Backups would be written: SYSMSG.BAK, SQUISH.BAK (the older
+// ones would become SYSMSG.B03, SQUISH.B03).", and of those that stay.
+std::string preview_backups_text(const Backups& b) {
+  BackupNames names(b);
+  std::string text;
+  if (names.written.size() == 1) {
+    text = "Backup " + names.written[0] + " would be written";
+  } else if (!names.written.empty()) {
+    text = "Backups would be written: " + joined(names.written);
+  }
+  if (!text.empty()) {
+    text += names.older_text(true) + ".\n";
+  }
+  if (names.already.size() == 1) {
+    text += "Backup " + names.already[0] +
+            " would not be written: it is already as the file is.\n";
+  } else if (!names.already.empty()) {
+    text += "Backups " + joined(names.already) +
+            " would not be written: they are already as their files are.\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 void problem(const Problem& p) { diagnostic(message(p)); }
+
+void interrupted(const std::vector<std::string>& backups_written) {
+  Problem p = ::problem(Msg::kInterrupted, joined(backups_written));
+  p.n = long(backups_written.size());
+  problem(p);
+}
 
 void usage(bool pause) {
   say(kUsage);
@@ -206,8 +305,12 @@ void usage(bool pause) {
 
 void version() { say(format("korvane %s\n", kVersion)); }
 
-void summary(const RunSettings& s, const std::string& backup_path) {
-  platform::show_dialogue(summary_text(s, backup_path), true);
+void summary(const RunSettings& s) {
+  platform::show_dialogue(summary_text(s), true);
+}
+
+void backups_line(const Backups& b) {
+  platform::show_dialogue("\n      Backup (-b): " + backups_text(b), true);
 }
 
 bool confirm() {
@@ -301,7 +404,7 @@ bool preview_change(const uint8_t* before, const uint8_t* after) {
 void preview_counts(long changed, long areas, const RunSettings& s, long found,
                     long not_found, const std::string& index_path,
                     long index_bytes, const std::string* list_descriptions,
-                    const std::string& backup_path) {
+                    const Backups& backups) {
   say(format("\n%ld of %ld areas would change.\n", changed, areas));
   if (!s.list_path.empty()) {
     say(format("Descriptions list %s: %ld tags found, %ld not found.\n",
@@ -317,7 +420,7 @@ void preview_counts(long changed, long areas, const RunSettings& s, long found,
     }
   }
   if (s.backup) {
-    say(format("Backup %s would be written.\n", backup_path.c_str()));
+    say(preview_backups_text(backups));
   }
 }
 

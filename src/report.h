@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "areas/changes.h"
+#include "backups.h"
 #include "base/problem.h"
 #include "base/settings.h"
 
@@ -23,12 +25,18 @@ inline void problem(Msg msg, std::string a = "", std::string b = "") {
   problem(::problem(msg, std::move(a), std::move(b)));
 }
 
+// "Interrupted: ...", naming the backups the run wrote.
+void interrupted(const std::vector<std::string>& backups_written);
+
 // The usage screen and its examples, with a pause for a key in between.
 void usage(bool pause);
 void version();
 
 // The banner and the summary.
-void summary(const RunSettings& settings, const std::string& backup_path);
+void summary(const RunSettings& settings);
+// The summary's last line with -b, once the files are checked: the backups
+// the run writes and the older ones it renames.
+void backups_line(const Backups& backups);
 
 // Asks "Okay to continue? "; true when the answer is Y or y.  Any other
 // answer, or the end of input, prints "Operation aborted."; a held signal
@@ -57,10 +65,12 @@ void done();
 void preview_notice();
 // Shows an area whose fields would change; false when none would.
 bool preview_change(const uint8_t* before, const uint8_t* after);
+// The preview's end: how many areas would change, what the list gave, what
+// the index and the area lists would hold, and the backups.
 void preview_counts(long changed, long areas, const RunSettings& settings,
                     long found, long not_found, const std::string& index_path,
                     long index_bytes, const std::string* list_descriptions,
-                    const std::string& backup_path);
+                    const Backups& backups);
 
 // The listing: its header and lines.
 void listing(const std::string& lines);

@@ -8,7 +8,6 @@
 #include "cli/parse.h"
 #include "derived_files.h"
 #include "export/area_list.h"
-#include "export/derived_names.h"
 #include "export/listing.h"
 #include "platform/batches.h"
 #include "platform/console.h"
@@ -119,11 +118,16 @@ void give_up_area_lists(DerivedFiles* derived) {
   }
 }
 
-// The run after the prompt, or the preview: the backup, the pass, the
+// The run after the prompt, or the preview: the backups, the pass, the
 // records synced, then the files derived from them.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
-  if (Problem p = replace_backup(&f->derived, f->config, f->batch, writer)) {
+  Problem left;
+  if (Problem p = keep_backups(f->env, &f->backups, f->batch, writer, &left)) {
     report::problem(p);
+    if (left) {
+      report::problem(left);
+      return kExitProblem;
+    }
     return kExitStopped;
   }
   PassResult result = update(s, f, writer, tally);
@@ -160,7 +164,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     clean = false;
   }
   if (platform::held_signal() != 0 && writer->writes()) {
-    report::problem(Msg::kInterrupted);
+    report::interrupted(written_backups(f->backups));
   }
   return clean ? kExitSuccess : kExitProblem;
 }
@@ -177,7 +181,7 @@ void tell_preview(const RunSettings& s, const RunFiles& f,
       writer.replaces(&d.index.file) ? long(d.index_bytes.size()) : 0;
   report::preview_counts(tally.changed, long(f.record_count), s, tally.found,
                          tally.not_found, d.index.path, index_bytes, lists,
-                         d.backup.path);
+                         f.backups);
 }
 
 int run_listing(const RunSettings& s, platform::Env& env) {
@@ -218,11 +222,15 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   // once the files describe the records as they stand.
   platform::hold_signals();
   RunFiles files(env);
-  report::summary(s, derive_backup_path(s.config_path));
+  report::summary(s);
   if (Problem p = open_run_files(
           s, s.preview ? RunMode::kPreview : RunMode::kRun, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
+  }
+  // The summary's last line names the files, so it follows their checks.
+  if (s.backup) {
+    report::backups_line(files.backups);
   }
   if (files.list_marked >= 0) {
     report::list_converted(s.list_path, files.list_marked);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "areas/passes.h"
+#include "base/text.h"
 #include "export/area_list.h"
 #include "export/derived_names.h"
 #include "export/index_entry.h"
@@ -261,12 +262,56 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
                            kAreaListKinds[i].noun, err);
     }
   }
-  if (d.backup.wanted &&
-      !make_room(mode, f->env, &d.backup, f->config.size(), &f->config.status(),
-                 &claims, &step, &folder, &err)) {
-    return problem(Msg::kErrorWriting, d.backup.path, err);
+  // Each new backup takes its file's room, with its file's mode and owner.
+  for (auto& k : f->backups.kept) {
+    if (!k->already &&
+        !make_room(mode, f->env, &k->backup, k->file->size(),
+                   &k->file->status(), &claims, &step, &folder, &err)) {
+      return problem(Msg::kErrorWriting, k->backup.path, err);
+    }
   }
   return {};
+}
+
+// Whether two places name one file: one that exists, or one name in one
+// folder that differs at most in the case of its letters, as the walk
+// matches names.
+bool one_file(const platform::Place& a, const platform::Place& b) {
+  if (a.exists || b.exists) {
+    return a.exists && b.exists &&
+           platform::id_of(a.status) == platform::id_of(b.status);
+  }
+  return a.folder_status.st_dev == b.folder_status.st_dev &&
+         a.folder_status.st_ino == b.folder_status.st_ino &&
+         equal_ignoring_case(a.name, b.name);
+}
+
+// The backups' places: of the configuration file, and with -b of each area
+// list there is.
+Problem place_backups(const RunSettings& s, RunFiles* f) {
+  DerivedFiles& d = f->derived;
+  Backups& b = f->backups;
+  if (s.backup) {
+    for (size_t i = 0; i < kAreaListCount; ++i) {
+      OutputFile& r = *d.area_lists[i];
+      if (r.wanted && r.placed && r.place.exists) {
+        b.keep(f->env, r.path, nullptr)->own_place = r.place;
+      }
+    }
+  }
+  for (auto& k : b.kept) {
+    if (Problem p = place(f->env, &k->backup)) {
+      return p;
+    }
+    if (!k->backup.placed) {
+      return problem(Msg::kErrorWriting, k->backup.path,
+                     reason(k->backup.missing));
+    }
+  }
+  return check_shared_backups(
+      b, [](const KeptFile& one, const KeptFile& other) {
+        return one_file(one.backup.place, other.backup.place);
+      });
 }
 
 // The files named, in the order of their roles, for the same-file check.
@@ -294,17 +339,13 @@ Problem check_names(const RunSettings& s, RunFiles* f,
       roles.push_back({&r.path, "-s", id, exists, &r.place});
     }
   }
-  if (d.backup.wanted) {
-    if (Problem p = place(f->env, &d.backup)) {
-      return p;
-    }
-    if (!d.backup.placed) {
-      return problem(Msg::kErrorWriting, d.backup.path,
-                     reason(d.backup.missing));
-    }
+  if (Problem p = place_backups(s, f)) {
+    return p;
+  }
+  for (auto& k : f->backups.kept) {
     platform::FileId id;
-    bool exists = platform::file_id(d.backup.place, &id);
-    roles.push_back({&d.backup.path, "-b", id, exists, &d.backup.place});
+    bool exists = platform::file_id(k->backup.place, &id);
+    roles.push_back({&k->backup.path, "-b", id, exists, &k->backup.place});
   }
   return same_files(roles);
 }
@@ -348,6 +389,35 @@ Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
   }
 }
 
+// The files kept and their backups there now: a list kept is opened, each
+// backup there is compared with its file, and the older ones are numbered.
+Problem look_at_kept(RunFiles* f) {
+  Backups& b = f->backups;
+  for (auto& k : b.kept) {
+    std::string err;
+    if (k->file == &k->own && !k->own.open(k->own_place, false, &err)) {
+      return problem(Msg::kErrorReading, k->of, err);
+    }
+  }
+  if (Problem p = look_at_backups(f->env, &b)) {
+    return p;
+  }
+  // An older backup's new name must not be that of a list still to be made,
+  // or the list would be written over it.
+  for (auto& k : b.kept) {
+    for (size_t i = 0; i < kAreaListCount && k->sets_aside; ++i) {
+      const OutputFile& r = *f->derived.area_lists[i];
+      platform::Place older = k->backup.place;
+      older.name = k->older_name;
+      older.exists = false;
+      if (r.wanted && r.placed && !r.place.exists && one_file(older, r.place)) {
+        return problem(Msg::kSameFile, k->older_path, "-b", r.path, "-s");
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 RunFiles::RunFiles(platform::Env& e) : env(e), config(e), derived(e) {}
@@ -375,8 +445,9 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     return p;
   }
   DerivedFiles& d = f->derived;
-  d.backup.wanted = s.backup;
-  d.backup.path = derive_backup_path(s.config_path);
+  if (s.backup) {
+    f->backups.keep(f->env, s.config_path, &f->config);
+  }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     d.area_lists[i]->wanted = !s.area_list_paths[i].empty();
     d.area_lists[i]->path = s.area_list_paths[i];
@@ -399,6 +470,9 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
         return p;
       }
     }
+  }
+  if (Problem p = look_at_kept(f)) {
+    return p;
   }
   return make_rooms(s, mode, f, findings);
 }

@@ -1,14 +1,15 @@
 // The files of a run, opened and checked before the prompt in one order,
 // so that nothing is changed before every one of them is known to be what
 // its role needs: the configuration file, opened, locked and read whole
-// once; the descriptions list (list_file.h); and the files derived from the
-// records (derived_files.h), named, told apart from the others, and given
-// their room.
+// once; the descriptions list (list_file.h); the files derived from the
+// records (derived_files.h) and the backups (backups.h), named, told apart
+// from the others, and given their room.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "backups.h"
 #include "base/problem.h"
 #include "base/settings.h"
 #include "derived_files.h"
@@ -37,12 +38,13 @@ struct RunFiles {
   std::vector<int16_t> record_entries;
   long list_marked = -1;  // UTF-8 list: characters made "?"; else -1
   DerivedFiles derived;
+  Backups backups;
 };
 
 // Opens and checks the run's files in their order (the configuration file,
-// its records, the list, the index, the backup's name, the same-file check,
-// the existing area lists, the room for the files replaced).  Returns the
-// first problem found; every file is as it was then, and no temporary file
-// is left once `files` is gone.
+// its records, the list, the index, the backups' names, the same-file
+// check, the existing area lists, the backups there now, the room for the
+// files replaced).  Returns the first problem found; every file is as it
+// was then, and no temporary file is left once `files` is gone.
 Problem open_run_files(const RunSettings& settings, RunMode mode,
                        RunFiles* files);

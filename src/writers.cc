@@ -58,6 +58,34 @@ bool DiskWriter::copy(platform::ReplacementFile* file, platform::ByteFile& from,
   }
 }
 
+bool DiskWriter::rename(platform::Env& env, platform::Folder at,
+                        const std::string& from, const std::string& to,
+                        bool replace, std::string* err) {
+  if (env.rename(at, from.c_str(), at, to.c_str(), replace) != 0) {
+    *err = platform::error_text();
+    return false;
+  }
+  return true;
+}
+
+bool DiskWriter::remove(platform::Env& env, platform::Folder at,
+                        const std::string& name, std::string* err) {
+  if (env.unlink(at, name.c_str()) != 0) {
+    *err = platform::error_text();
+    return false;
+  }
+  return true;
+}
+
+bool DiskWriter::sync_folder(platform::Env& env, platform::Folder at,
+                             std::string* err) {
+  if (env.sync_folder(at) != 0) {
+    *err = platform::error_text();
+    return false;
+  }
+  return true;
+}
+
 bool PreviewWriter::write_record(uint64_t, const uint8_t* before,
                                 const uint8_t* after, std::string*) {
   changed_(before, after);
@@ -77,6 +105,21 @@ bool PreviewWriter::replace(platform::ReplacementFile* file, std::string_view,
 bool PreviewWriter::copy(platform::ReplacementFile* file, platform::ByteFile&,
                         std::vector<uint8_t>&, std::string*) {
   files_.push_back(file);
+  return true;
+}
+
+bool PreviewWriter::rename(platform::Env&, platform::Folder, const std::string&,
+                           const std::string&, bool, std::string*) {
+  return true;
+}
+
+bool PreviewWriter::remove(platform::Env&, platform::Folder, const std::string&,
+                           std::string*) {
+  return true;
+}
+
+bool PreviewWriter::sync_folder(platform::Env&, platform::Folder,
+                                std::string*) {
   return true;
 }
 

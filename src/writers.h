@@ -35,6 +35,17 @@ class Writer {
   // `buffer`.
   virtual bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
                     std::vector<uint8_t>& buffer, std::string* err) = 0;
+  // Renames `from` to `to` in the folder `at`, over a file of that name only
+  // when `replace`.
+  virtual bool rename(platform::Env& env, platform::Folder at,
+                      const std::string& from, const std::string& to,
+                      bool replace, std::string* err) = 0;
+  // Removes `name` from the folder `at`.
+  virtual bool remove(platform::Env& env, platform::Folder at,
+                      const std::string& name, std::string* err) = 0;
+  // Syncs the folder `at`, so that the names changed in it are on disk.
+  virtual bool sync_folder(platform::Env& env, platform::Folder at,
+                           std::string* err) = 0;
 };
 
 // Writes changed records back in place, each run of neighbouring ones in one
@@ -52,6 +63,12 @@ class DiskWriter : public Writer {
                std::string* err) override;
   bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
             std::vector<uint8_t>& buffer, std::string* err) override;
+  bool rename(platform::Env& env, platform::Folder at, const std::string& from,
+              const std::string& to, bool replace, std::string* err) override;
+  bool remove(platform::Env& env, platform::Folder at, const std::string& name,
+              std::string* err) override;
+  bool sync_folder(platform::Env& env, platform::Folder at,
+                   std::string* err) override;
 
  private:
   platform::ByteFile& config_;
@@ -60,8 +77,8 @@ class DiskWriter : public Writer {
   size_t size_ = 0;
 };
 
-// Writes nothing: hands each changed record to `changed`, and notes which
-// files would be replaced.
+// Writes, renames and removes nothing: hands each changed record to
+// `changed`, and notes which files would be replaced.
 class PreviewWriter : public Writer {
  public:
   explicit PreviewWriter(
@@ -77,6 +94,12 @@ class PreviewWriter : public Writer {
                std::string* err) override;
   bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
             std::vector<uint8_t>& buffer, std::string* err) override;
+  bool rename(platform::Env& env, platform::Folder at, const std::string& from,
+              const std::string& to, bool replace, std::string* err) override;
+  bool remove(platform::Env& env, platform::Folder at, const std::string& name,
+              std::string* err) override;
+  bool sync_folder(platform::Env& env, platform::Folder at,
+                   std::string* err) override;
   // Whether `file` would have been replaced.
   bool replaces(const platform::ReplacementFile* file) const;
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "base/text.h"
 #include "board_bytes.h"
@@ -13,8 +14,21 @@
 
 namespace {
 
+const char kNone[] = "<none>";
+
+// The board's files, and its backups: the newest of each kept file and the
+// older ones by number; kNone where there is no such file.
 struct Files {
-  std::string dat, idx, na, squish, bak;
+  std::string dat, idx, na, squish;
+  std::string bak = kNone, b01 = kNone, b02 = kNone;
+  std::string squish_bak = kNone, squish_b02 = kNone;
+};
+
+// The backups by name, as the run's files hold them.
+const std::pair<const char*, std::string Files::*> kBackupFiles[] = {
+    {"SYSMSG.BAK", &Files::bak},        {"SYSMSG.B01", &Files::b01},
+    {"SYSMSG.B02", &Files::b02},        {"SQUISH.BAK", &Files::squish_bak},
+    {"SQUISH.B02", &Files::squish_b02},
 };
 
 Files board_files() {
@@ -38,6 +52,11 @@ Files board_files() {
             "\r\n";
   }
   f.squish = "EchoArea OLD.LIST MSG\\OLD\r\n";
+  // Backups of earlier runs: the newest of each file differs from it, so
+  // the run renames them to the next number after SYSMSG.B01.
+  f.bak = f.dat.substr(512) + "an earlier board";
+  f.b01 = "an older board still";
+  f.squish_bak = "EchoArea OLDER.LIST MSG\\OLDER\r\n";
   return f;
 }
 
@@ -63,14 +82,38 @@ class CapturedErrors {
   FILE* stream_;
 };
 
-Files run_on(const TempDir& dir, const Files& f, std::string* output,
-             int* status, FaultEnv& env) {
+void lay_out(const TempDir& dir, const Files& f) {
   write_file(dir.file("SYSMSG.DAT"), f.dat);
   write_file(dir.file("SYSMSG.IDX"), f.idx);
   write_file(dir.file("FIDONET.NA"), f.na);
   write_file(dir.file("SQUISH.CFG"), f.squish);
+  for (const auto& [name, file] : kBackupFiles) {
+    if (f.*file != kNone) {
+      write_file(dir.file(name), f.*file);
+    }
+  }
+}
+
+Files read_back(const TempDir& dir) {
+  Files f{read_file(dir.file("SYSMSG.DAT")), read_file(dir.file("SYSMSG.IDX")),
+          read_file(dir.file("FIDONET.NA")), read_file(dir.file("SQUISH.CFG"))};
+  for (const auto& [name, file] : kBackupFiles) {
+    f.*file = file_exists(dir.file(name)) ? read_file(dir.file(name)) : kNone;
+  }
+  return f;
+}
+
+// Lays out `f` in `dir` and runs -b -s on it; `*laid_out` is the folder as
+// it was before the run.
+Files run_on(const TempDir& dir, const Files& f, std::string* output,
+             int* status, FaultEnv& env,
+             std::map<std::string, EntryState>* laid_out = nullptr) {
+  lay_out(dir, f);
   // One left by a killed run, which the run removes.
   write_file(dir.file("SQUISH.CFG.korvane-AAAAAA"), "left by a kill");
+  if (laid_out) {
+    *laid_out = snapshot(dir);
+  }
   std::string c = "-c" + dir.file("SYSMSG.DAT");
   std::string d = "-d" + dir.file("FIDONET.NA");
   std::string s = "-s" + dir.file("SQUISH.CFG");
@@ -81,9 +124,7 @@ Files run_on(const TempDir& dir, const Files& f, std::string* output,
   CapturedErrors err;
   *status = run_korvane(7, argv, env);
   *output = err.text();
-  return {read_file(dir.file("SYSMSG.DAT")), read_file(dir.file("SYSMSG.IDX")),
-          read_file(dir.file("FIDONET.NA")), read_file(dir.file("SQUISH.CFG")),
-          read_file(dir.file("SYSMSG.BAK"))};
+  return read_back(dir);
 }
 
 // Each piece of `got` is old or new, and the size is the old or new one.
@@ -99,7 +140,8 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
   size_t at = std::string::npos;
   for (const char* mark :
        {"\nError ", "\nUnable to open ", "\nUnable to write ",
-        "\nUnable to replace "}) {
+        "\nUnable to replace ", "\nUnable to rename ",
+        "\nUnable to look for "}) {
     at = std::min(at, out.find(mark));
   }
   if (at == std::string::npos) {
@@ -109,7 +151,7 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
   std::string message =
       out.substr(at, end == std::string::npos ? end : end - at);
   for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA",
-                           "SQUISH.CFG", "SYSMSG.BAK"}) {
+                           "SQUISH.CFG", "SYSMSG.BAK", "SQUISH.BAK"}) {
     if (message.find(dir.file(name)) != std::string::npos) {
       return true;
     }
@@ -129,7 +171,17 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
     ASSERT_EQ(status, 0) << out;
     EXPECT_FALSE(file_exists(dir.file("SQUISH.CFG.korvane-AAAAAA")))
         << "a clean run removes what a killed one left";
+    // Each file's backup there became number 2, and the new one is the
+    // file as it was.
+    EXPECT_EQ(after.bak, before.dat);
+    EXPECT_EQ(after.b01, before.b01);
+    EXPECT_EQ(after.b02, before.bak);
+    EXPECT_EQ(after.squish_bak, before.squish);
+    EXPECT_EQ(after.squish_b02, before.squish_bak);
   }
+  const std::vector<std::string> kBoard = {
+      "FIDONET.NA", "SQUISH.B02", "SQUISH.BAK", "SQUISH.CFG", "SYSMSG.B01",
+      "SYSMSG.B02", "SYSMSG.BAK", "SYSMSG.DAT", "SYSMSG.IDX"};
   int runs = 0;
   int passed_over = 0;
   for (int op = 0; op < kFileOpCount; ++op) {
@@ -156,7 +208,8 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
       int status;
       FaultEnv env;
       env.inject(FileOp(op), nth, EIO);
-      Files got = run_on(dir, before, &out, &status, env);
+      std::map<std::string, EntryState> laid_out;
+      Files got = run_on(dir, before, &out, &status, env, &laid_out);
       ++runs;
       // A failure on the way of the bytes themselves is always reported.
       bool data = which == FileOp::kWrite || which == FileOp::kSync ||
@@ -173,20 +226,31 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
         EXPECT_EQ(got.dat, after.dat);
         EXPECT_EQ(got.idx, after.idx);
         EXPECT_EQ(got.squish, after.squish);
-        EXPECT_EQ(got.bak, after.bak);
+        for (const auto& [name, file] : kBackupFiles) {
+          EXPECT_EQ(got.*file, after.*file) << name;
+        }
       } else {
         EXPECT_TRUE(status == 1 || status == 2) << out;
         EXPECT_TRUE(names_a_file(out, dir)) << out;
       }
       if (status == 1) {
-        EXPECT_EQ(got.dat, before.dat);
-        EXPECT_EQ(got.idx, before.idx);
-        EXPECT_EQ(got.squish, before.squish);
+        // Stopped before anything changed: every entry of the folder is as
+        // it was, its bytes, inode and time, the backups renamed back.
+        EXPECT_EQ(snapshot(dir), laid_out) << out;
       }
-      // Records change only once the backup is whole.
+      // Records change only once every backup is whole, and the older
+      // backups have their numbers.
       if (got.dat != before.dat) {
         EXPECT_EQ(got.bak, before.dat);
+        EXPECT_EQ(got.b02, before.bak);
+        EXPECT_EQ(got.squish_bak, before.squish);
+        EXPECT_EQ(got.squish_b02, before.squish_bak);
       }
+      // No backup is ever lost: each is under its name or its number.
+      EXPECT_EQ(got.b01, before.b01);
+      EXPECT_TRUE(got.bak == before.bak || got.b02 == before.bak);
+      EXPECT_TRUE(got.squish_bak == before.squish_bak ||
+                  got.squish_b02 == before.squish_bak);
       EXPECT_TRUE(wholly_old_or_new(got.dat, before.dat, after.dat, 512));
       // The index is the old one, or the one of the records as they now
       // stand (the update may have stopped part of the way): never a mix.
@@ -194,15 +258,14 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
       EXPECT_TRUE(got.squish == before.squish || got.squish == after.squish);
       EXPECT_EQ(got.na, before.na);
       std::vector<std::string> names = list_folder(dir.path());
-      names.erase(std::remove(names.begin(), names.end(), "SYSMSG.BAK"),
-                  names.end());
       // A left-over file that could not be removed is only left over.
       names.erase(std::remove(names.begin(), names.end(),
                               "SQUISH.CFG.korvane-AAAAAA"),
                   names.end());
-      EXPECT_EQ(names, (std::vector<std::string>{"FIDONET.NA", "SQUISH.CFG",
-                                                 "SYSMSG.DAT", "SYSMSG.IDX"}))
-          << "no temporary file is left behind";
+      for (const std::string& name : names) {
+        EXPECT_NE(std::find(kBoard.begin(), kBoard.end(), name), kBoard.end())
+            << name << ": no temporary file is left behind";
+      }
       // A rerun without faults repairs everything.
       if (nth == count || nth == 1) {
         std::string again;

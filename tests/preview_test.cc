@@ -170,8 +170,8 @@ TEST(Preview, ReportsWhatARunWouldReport) {
   }
 }
 
-// The backup's name, and every name the preview shows, as typed or as
-// derived from a name typed.
+// The backups' names, and every name the preview shows, as typed or as
+// derived from a name typed: the Squish list there gets a backup too.
 TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
   Board board;
   rename(board.dir.file("SQUISH.CFG").c_str(), board.dir.file("sq.cfg").c_str());
@@ -180,7 +180,7 @@ TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
       {"-csysmsg.dat", "-b", "-x5", "-f", "-sSQ.CFG", "-dfidonet.na", "-n"},
       "");
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_NE(r.output.find("\n      Backup (-b): sysmsg.bak\n\nPreview: "),
+  EXPECT_NE(r.output.find("\n      Backup (-b): sysmsg.bak, SQ.BAK\n\nPreview: "),
             std::string::npos)
       << r.output;
   std::string tail = after_notice(r.output);
@@ -191,7 +191,7 @@ TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
             "Index sysmsg.idx would hold 9 entries (198 bytes).\n"
             "Squish list SQ.CFG would hold 4 EchoArea, 1 NetArea and 2 "
             "LocalArea lines.\n"
-            "Backup sysmsg.bak would be written.\n");
+            "Backups would be written: sysmsg.bak, SQ.BAK.\n");
 }
 
 // A preview shares the file with other looks, but not with a run.

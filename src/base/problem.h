@@ -40,11 +40,16 @@ enum class Msg {
   kAreaListNotWritten,  // a: name, b: the list's noun, c: reason
   kErrorReading,     // a: name, b: reason
   kErrorWriting,     // a: name, b: reason
+  kSharedBackup,     // a: the backup's name, b and c: the two files'
+  kBackupsFull,      // a: the older backup with the last number, b: its file
+  kBackupFolder,     // a: the file kept, b: its backup's folder, c: reason
   // The run.
   kTagNotInConfig,   // a: tag, b: name
   kTagNotInList,     // a: tag, b: name
   kAreaListLeft,     // a: the list's noun, b: name
-  kInterrupted,
+  kBackupNotSetAside,  // a: the backup's name, b: the older name, c: reason
+  kBackupLeftAside,    // a: the older name, b: the backup's name, c: reason
+  kInterrupted,      // a: the backups written, as a list of names
   kOutputFailed,     // a: the system's reason
   kReportLost,       // a: the system's reason
   kOutOfMemory,

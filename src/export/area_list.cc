@@ -10,6 +10,12 @@ const AreaListFormat kAreaListFormats[kAreaListCount] = {
 const char* const kSquishKeywords[kSquishKeywordCount] = {"EchoArea", "NetArea",
                                                           "LocalArea"};
 
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\x1a'; }
+
+}  // namespace
+
 SquishArea squish_area(const uint8_t* r) {
   SquishArea area;
   std::string_view tag = decode_text(r, kTag);
@@ -56,43 +62,55 @@ void append_squish_lines(const uint8_t* r, std::string* text) {
   append_squish_area_lines(squish_area(r), text);
 }
 
-namespace {
-
-// The line's first word after blanks, or empty.
-std::string_view first_word(std::string_view line) {
-  size_t start = line.find_first_not_of(" \t\x1a");
-  if (start == std::string_view::npos) {
-    return {};
+SquishLineParts split_squish_line(std::string_view line) {
+  SquishLineParts parts;
+  size_t semicolon = line.find(';');
+  std::string_view words = line.substr(0, semicolon);
+  if (semicolon != std::string_view::npos) {
+    parts.comment = line.substr(semicolon);
   }
-  line.remove_prefix(start);
-  return line.substr(0, line.find_first_of(" \t\x1a"));
-}
-
-}  // namespace
-
-bool is_squish_line(std::string_view line) {
-  std::string_view word = first_word(line);
-  if (word.empty()) {
-    return true;  // a blank line
+  size_t at = 0;
+  size_t last_end = 0;
+  while (at < words.size()) {
+    if (is_blank(words[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < words.size() && !is_blank(words[end])) {
+      ++end;
+    }
+    parts.words.push_back(words.substr(at, end - at));
+    last_end = end;
+    at = end;
   }
-  for (const char* kind : kSquishKeywords) {
-    if (equal_ignoring_case(word, kind)) {
-      return true;
+  parts.gap = words.substr(last_end);
+  if (!parts.words.empty()) {
+    for (int k = 0; k < kSquishKeywordCount; ++k) {
+      if (equal_ignoring_case(parts.words[0], kSquishKeywords[k])) {
+        parts.keyword = k;
+      }
     }
   }
-  return false;
+  return parts;
+}
+
+bool is_squish_line(std::string_view line) {
+  SquishLineParts parts = split_squish_line(line);
+  return parts.words.empty() || parts.keyword >= 0;
 }
 
 std::string describe_squish_list(std::string_view text) {
-  long counts[3] = {0, 0, 0};
+  long counts[kSquishKeywordCount] = {0, 0, 0};
   while (!text.empty()) {
     size_t end = text.find('\n');
-    std::string_view word = first_word(text.substr(0, end));
-    for (int i = 0; i < 3; ++i) {
-      counts[i] += word == kSquishKeywords[i];
+    int keyword = split_squish_line(text.substr(0, end)).keyword;
+    if (keyword >= 0) {
+      ++counts[keyword];
     }
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
-  return std::to_string(counts[0]) + " EchoArea, " + std::to_string(counts[1]) +
-         " NetArea and " + std::to_string(counts[2]) + " LocalArea lines";
+  return std::to_string(counts[kSquishEcho]) + " EchoArea, " +
+         std::to_string(counts[kSquishNet]) + " NetArea and " +
+         std::to_string(counts[kSquishLocal]) + " LocalArea lines";
 }

@@ -480,6 +480,22 @@ std::vector<Case> cases() {
            fresh_but({kNet}),
        counts(1, 1, 0, 5, 1, 0),
        {}},
+      {"no line of another area's tag is taken by its path",
+       nullptr,
+       crlf({R"(NetArea LORA MSG\NET\)"}),
+       crlf({R"(NetArea LORA MSG\NET\)"}) + kFresh,
+       counts(0, 0, 0, 6, 1, 0),
+       {"SQUISH.CFG line 1: NetArea LORA is kept as it was; area LORA now "
+        "gives an EchoArea line, and the tosser still takes LORA as a netmail "
+        "area until that line goes."}},
+      {"two areas without a tag of one number: one line each, no more",
+       [](std::vector<RecordFields>* b) {
+         b->push_back(area("", "msg\\net\\", 0x02, 1));
+       },
+       crlf({R"(NetArea NETMAIL MSG\NET\)"}),
+       crlf({R"(NetArea NETMAIL MSG\NET\)"}) + fresh_but({kNet}) + crlf({kNet}),
+       counts(0, 0, 1, 6, 0, 0),
+       {}},
       {"LF line ends, a last line without one, a closing Ctrl-Z",
        nullptr,
        "EchoArea LORA MSG\\LORA -$ 1:2/3\n; note\n   \n; last\x1a\r\n\x1a",

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "export/area_list.h"
@@ -54,6 +55,7 @@ struct Lists {
   std::unordered_map<std::string, Queue> by_tag;      // the old lines by key
   std::unordered_map<std::string, Written> written;   // by upper-cased tag
   std::unordered_map<std::string, LeftOut> left_out;  // by upper-cased tag
+  std::unordered_set<std::string> tags;  // every area's, upper-cased
   SquishUpdate result;
 };
 
@@ -70,8 +72,9 @@ void take_areas(const std::vector<SquishArea>& areas, Lists* l);
 // The old lines of each keyword and tag, and the tool's lines matched to
 // them in order.
 void match_by_tag(Lists* l);
-// The tool's lines for records without a tag, whose default tag no old
-// line of their keyword carries, take an old line of the same path.
+// The tool's lines for records without a tag that no old line of their
+// keyword and default tag is left for take an old line of the same path
+// whose tag is no area's.
 void match_by_path(Lists* l);
 // Fills `written` once the lines are matched.
 void note_what_is_written(Lists* l);

@@ -41,6 +41,7 @@ std::vector<OldLine> read_lines(std::string_view head) {
 
 void take_areas(const std::vector<SquishArea>& areas, Lists* l) {
   for (const SquishArea& area : areas) {
+    l->tags.insert(upper_cased(area.tag));
     if (area.left_out != SquishLeftOut::kNo) {
       l->left_out.emplace(upper_cased(area.tag),
                           LeftOut{area.left_out, area.tag});
@@ -85,14 +86,14 @@ void match_by_path(Lists* l) {
   std::unordered_map<std::string, Queue> by_path;
   for (size_t i = 0; i < l->old.size(); ++i) {
     const SquishLineParts& p = l->old[i].parts;
-    if (p.keyword >= 0 && p.words.size() >= 3) {
+    if (p.keyword >= 0 && p.words.size() >= 3 &&
+        l->tags.count(upper_cased(p.words[1])) == 0) {
       by_path[key_of(p.keyword, bare_path(p.words[2]))].lines.push_back(i);
     }
   }
   for (size_t t = 0; t < l->tool.size(); ++t) {
     ToolLine& line = l->tool[t];
-    if (line.old >= 0 || line.area->tagged ||
-        l->by_tag.count(key_of(line.keyword, line.tag)) != 0) {
+    if (line.old >= 0 || line.area->tagged) {
       continue;
     }
     auto it = by_path.find(key_of(line.keyword, bare_path(line.area->path)));

@@ -17,11 +17,15 @@
 // How the lines are matched.  An old area line and one of the tool's lines
 // match when their keywords are the same and their tags are the same in
 // either case; several of each with the same pair match in order.  A line
-// of the tool's for a record without a tag ("Area_<number>") matches, when
-// no old line of its keyword carries that tag, the first old line not yet
-// matched of the same keyword whose path is the same, and takes that
-// line's tag: "NetArea NETMAIL MSG\NET\" keeps its name.  Paths compare
-// ignoring case and one trailing '\' or '/', as the tosser strips it.
+// of the tool's for a record without a tag ("Area_<number>") that no old
+// line of its keyword and tag is left for matches the first old line not
+// yet matched of the same keyword whose path is the same and whose tag is
+// no area's, and takes that line's tag: "NetArea NETMAIL MSG\NET\" keeps
+// its name.  Paths compare ignoring case and one trailing '\' or '/', as
+// the tosser strips it.  Two areas of one keyword and tag, one of them
+// without a tag of its own ("Area_1" twice, or "Area_1" and AREA_1), are
+// told apart by their order alone: after one took an old line's name, the
+// next update may give its line to the other.
 //
 // What each line becomes.
 // - A matched line gets the tool's keyword, tag, path and "-$" as a new

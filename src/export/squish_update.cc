@@ -138,8 +138,8 @@ void write_matched(size_t i, Lists* l) {
   }
 }
 
-// An old line of a tag and keyword whose earlier line was updated: the
-// tosser takes the two as one area, with the last line's path.
+// An old line of the keyword and tag of a matched line: the tosser takes
+// the two as one area, with the last line's path.
 SquishNote repeated(size_t i, const Lists& l) {
   const Queue& q = l.by_tag.at(l.old[i].key);
   SquishNote n = note(SquishNoteKind::kRepeated, l.old[i], i);

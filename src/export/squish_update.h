@@ -41,7 +41,8 @@
 //   is that of an area the board leaves out of the list (or that has no
 //   message base path): such a line is commented out ("; " before it).
 //   One whose tag the tool writes under other keywords only, or that
-//   repeats the tag of an updated line, is kept and named in a note.
+//   repeats the keyword and tag of a matched line, is kept and named in a
+//   note.
 // - Blank lines, comment lines and any other line stay as they are.
 // - The tool's lines that match nothing follow the last line, in the
 //   records' order.
@@ -73,7 +74,7 @@ enum class SquishNoteKind {
   kWordDropped,   // a Squish limit dropped from an area stored as *.MSG
   kCommentedOut,  // the line of an area left out of the list
   kKindChanged,   // kept: the tool writes its tag under other keywords
-  kRepeated,      // kept: the tosser reads it with an updated line as one
+  kRepeated,      // kept: the tosser reads it with a matched line as one
   kAfterCtrlZ,    // the tosser stops at a Ctrl-Z; what follows is kept
 };
 
@@ -88,7 +89,7 @@ struct SquishNote {
   SquishLeftOut left_out = SquishLeftOut::kNo;  // kCommentedOut: why
   bool keywords[kSquishKeywordCount] = {false, false, false};
   // kKindChanged: what the tool writes the tag under
-  long other_line = 0;  // kRepeated: the first updated line of the tag
+  long other_line = 0;  // kRepeated: the first matched line of the tag
   std::string path;     // kRepeated: the last line's path, which the
                         // tosser takes
 };

@@ -87,8 +87,8 @@ struct SquishNote {
   std::string area;  // the area's tag as the line carries it or the
                      // tool writes it
   SquishLeftOut left_out = SquishLeftOut::kNo;  // kCommentedOut: why
+  // kKindChanged: the keywords the tool writes the tag under.
   bool keywords[kSquishKeywordCount] = {false, false, false};
-  // kKindChanged: what the tool writes the tag under
   long other_line = 0;  // kRepeated: the first matched line of the tag
   std::string path;     // kRepeated: the last line's path, which the
                         // tosser takes

@@ -138,10 +138,9 @@ bool wholly_old_or_new(const std::string& got, const std::string& old_bytes,
 // typed.
 bool names_a_file(const std::string& out, const TempDir& dir) {
   size_t at = std::string::npos;
-  for (const char* mark :
-       {"\nError ", "\nUnable to open ", "\nUnable to write ",
-        "\nUnable to replace ", "\nUnable to rename ",
-        "\nUnable to look for "}) {
+  for (const char* mark : {"\nError ", "\nUnable to open ",
+                           "\nUnable to write ", "\nUnable to replace ",
+                           "\nUnable to rename ", "\nUnable to look for "}) {
     at = std::min(at, out.find(mark));
   }
   if (at == std::string::npos) {
@@ -216,8 +215,8 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
                   which == FileOp::kRename || which == FileOp::kAllocate ||
                   which == FileOp::kTruncate || which == FileOp::kChmod;
       if (data) {
-        EXPECT_NE(status, 0) << "a failed " << kFileOpNames[op]
-                             << " reported as success";
+        EXPECT_NE(status, 0)
+            << "a failed " << kFileOpNames[op] << " reported as success";
       }
       if (status == 0) {
         // A failure the run may pass over (closing a file it only read, or
@@ -259,9 +258,9 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
       EXPECT_EQ(got.na, before.na);
       std::vector<std::string> names = list_folder(dir.path());
       // A left-over file that could not be removed is only left over.
-      names.erase(std::remove(names.begin(), names.end(),
-                              "SQUISH.CFG.korvane-AAAAAA"),
-                  names.end());
+      names.erase(
+          std::remove(names.begin(), names.end(), "SQUISH.CFG.korvane-AAAAAA"),
+          names.end());
       for (const std::string& name : names) {
         EXPECT_NE(std::find(kBoard.begin(), kBoard.end(), name), kBoard.end())
             << name << ": no temporary file is left behind";
@@ -279,6 +278,91 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
   }
   EXPECT_GT(runs, 10);
   EXPECT_GT(passed_over, 0) << "some calls' failures cost nothing";
+}
+
+// The rename of an older backup to its number refused: the run stops
+// before any record changes, and what it did before is undone, so that
+// every entry of the folder is as it was.
+TEST(Faults, ARefusedRenameOfAnOlderBackupLeavesEveryFileAsItWas) {
+  Files before = board_files();
+  // The renames of a clean run, by the new name, in their order.
+  std::vector<std::string> renames;
+  {
+    TempDir dir;
+    FaultEnv counting;
+    counting.before = [&](FileOp op, int, const char* path) {
+      if (op == FileOp::kRename) {
+        renames.push_back(path);
+      }
+    };
+    std::string out;
+    int status;
+    run_on(dir, before, &out, &status, counting);
+    ASSERT_EQ(status, 0) << out;
+  }
+  struct Case {
+    const char* older;   // the rename refused, by its new name
+    const char* backup;  // its old name
+    int err;
+  } cases[] = {
+      {"SYSMSG.B02", "SYSMSG.BAK", EIO},
+      {"SQUISH.B02", "SQUISH.BAK", EIO},
+      {"SQUISH.B02", "SQUISH.BAK", EEXIST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.older);
+    auto at = std::find(renames.begin(), renames.end(), c.older);
+    ASSERT_NE(at, renames.end());
+    TempDir dir;
+    FaultEnv env;
+    env.inject(FileOp::kRename, int(at - renames.begin()) + 1, c.err);
+    std::string out;
+    int status;
+    std::map<std::string, EntryState> laid_out;
+    run_on(dir, before, &out, &status, env, &laid_out);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "\nUnable to rename " + dir.file(c.backup) + " to " +
+                       dir.file(c.older) + " (" + std::strerror(c.err) +
+                       ").\n");
+    EXPECT_EQ(snapshot(dir), laid_out);
+  }
+}
+
+// When even putting the first backup back under its name fails, the run
+// says where it is, and still no backup is lost and no record changed.
+TEST(Faults, ABackupThatCannotGoBackIsNamed) {
+  Files before = board_files();
+  TempDir dir;
+  FaultEnv env;
+  bool refused = false;
+  // From the hook, the call about to be made is the one that fails.
+  env.before = [&](FileOp op, int, const char* path) {
+    if (op != FileOp::kRename) {
+      return;
+    }
+    if (std::string(path) == "SQUISH.B02") {
+      refused = true;
+      env.inject(FileOp::kRename, 1, EIO);
+    } else if (refused && std::string(path) == "SYSMSG.BAK") {
+      env.inject(FileOp::kRename, 1, EACCES);
+    }
+  };
+  std::string out;
+  int status;
+  Files got = run_on(dir, before, &out, &status, env);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(out, "\nUnable to rename " + dir.file("SQUISH.BAK") + " to " +
+                     dir.file("SQUISH.B02") + " (Input/output error).\n" +
+                     "\nUnable to rename " + dir.file("SYSMSG.B02") +
+                     " back to " + dir.file("SYSMSG.BAK") +
+                     " (Permission denied).\n");
+  EXPECT_EQ(got.dat, before.dat);
+  EXPECT_EQ(got.idx, before.idx);
+  EXPECT_EQ(got.squish, before.squish);
+  EXPECT_EQ(got.b02, before.bak);
+  EXPECT_EQ(got.bak, before.dat) << "a copy of the file, as it still is";
+  EXPECT_EQ(got.squish_bak, before.squish_bak);
+  EXPECT_EQ(got.squish_b02, kNone);
 }
 
 }  // namespace

@@ -171,7 +171,9 @@ void tell_preview(const RunSettings& s, const RunFiles& f,
   const DerivedFiles& d = f.derived;
   std::string lists[kAreaListCount];
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    lists[i] = kAreaListFormats[i].describe(d.area_list_bytes[i]);
+    lists[i] = report::area_list_sentence(i, s.area_list_paths[i],
+                                          d.area_list_existed[i],
+                                          d.area_lists_made[i], true);
   }
   long index_bytes =
       writer.replaces(&d.index.file) ? long(d.index_bytes.size()) : 0;
@@ -227,6 +229,11 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   if (files.list_marked >= 0) {
     report::list_converted(s.list_path, files.list_marked);
   }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    report::area_list_notes(s.area_list_paths[i],
+                            files.derived.area_lists_made[i]);
+  }
+  report::shared_tags(files.shared_tags);
   if (platform::held_signal() != 0) {
     return kExitStopped;
   }

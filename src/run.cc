@@ -190,14 +190,18 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   }
   std::string lines, err;
   bool found = false;
+  // Every area, for the tags that two of them carry.
+  std::vector<SquishArea> areas;
   platform::Batches batches(files.config, kRecordSize, files.batch);
   bool read = batches.each(
       [&](uint8_t* r) {
         // With -a, the first area with the tag.
-        if (s.search_tag.empty() || (found = tagged(r, s.search_tag_text))) {
+        if (s.search_tag.empty() ||
+            (!found && (found = tagged(r, s.search_tag_text)))) {
           lines += listing_line(r, report::for_console);
         }
-        return !found;
+        areas.push_back(squish_area(r));
+        return true;
       },
       &err);
   if (!read) {
@@ -209,6 +213,7 @@ int run_listing(const RunSettings& s, platform::Env& env) {
     return kExitProblem;
   }
   report::listing(lines);
+  report::shared_tags(squish_shared_tags(areas));
   return kExitSuccess;
 }
 

@@ -558,22 +558,28 @@ TEST(Binary, TheSquishListKeepsWhatTheOperatorWrote) {
   }
 }
 
-// Two areas whose tags differ only in case give the tosser one area: the
-// run and the preview say so before the prompt.
+// Two areas whose tags differ only in case give the tosser one area, and -a
+// finds the first only: the run and the preview say so before the prompt,
+// and the listing after its table, also with -a.  Nothing said so.
 TEST(Binary, ATagOfTwoAreasIsSaid) {
-  for (bool preview : {true, false}) {
-    SCOPED_TRACE(preview ? "previewed" : "run");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"run", {"-cSYSMSG.DAT", "-sSQUISH.CFG"}},
+      {"preview", {"-cSYSMSG.DAT", "-sSQUISH.CFG", "-n"}},
+      {"listing", {"-cSYSMSG.DAT", "-l"}},
+      {"listing of the one area", {"-cSYSMSG.DAT", "-l", "-aholysmoke"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     DemoBoard board;
     std::string dat = board.dat;
     // Area 6 (ANSI_ART) takes the tag of area 4 in other letters.
     std::string tag = "holysmoke";
     dat.replace(5 * 512 + 171, tag.size() + 1, tag + '\0');
     write_file(board.dir.file("SYSMSG.DAT"), dat);
-    std::vector<std::string> args = {"-cSYSMSG.DAT", "-sSQUISH.CFG"};
-    if (preview) {
-      args.push_back("-n");
-    }
-    RunResult r = board.run(args, "y");
+    RunResult r = board.run(c.args, "y");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors,
               "\nTag HOLYSMOKE is carried by areas 4 and 6: -a changes area 4 "

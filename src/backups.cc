@@ -100,7 +100,7 @@ Problem check_shared_backups(
   return {};
 }
 
-Problem look_at_backups(platform::Env& env, Backups* b) {
+Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
   for (auto& k : b->kept) {
     const platform::Place& place = k->backup.place;
     if (!place.exists) {
@@ -110,7 +110,8 @@ Problem look_at_backups(platform::Env& env, Backups* b) {
     // read is kept all the same.
     std::string err;
     bool same = false;
-    if (!k->existing.open(place, false, &err)) {
+    bool open = first_open && k == b->kept.front();
+    if (!open && !k->existing.open(place, false, &err)) {
       if (err == platform::kNotRegular) {
         return problem(Msg::kErrorWriting, k->backup.path, err);
       }

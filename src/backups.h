@@ -1,5 +1,6 @@
-// The backups a run keeps with -b: of the configuration file and of an
-// existing Squish list.
+// The backups a run keeps: with -b, of the configuration file and of an
+// existing Squish list, and with --undo, of the configuration file as it is
+// before the undo puts its newest backup back.
 //
 // A file's newest backup is always its .BAK (SYSMSG.BAK).  Before a new one
 // is written, the one there is renamed to the next number after the highest
@@ -64,11 +65,12 @@ Problem check_shared_backups(
     const std::function<bool(const KeptFile&, const KeptFile&)>& same);
 
 // Looks at the backups there now, once each has been placed: a backup
-// that exists must be a regular file, and is compared with its file (one
-// that cannot be read counts as another), and the older backups beside each
-// are numbered.  Refuses when an older one would need a number after the
-// last.
-Problem look_at_backups(platform::Env& env, Backups* backups);
+// that exists is opened (with `first_open`, the first file's is open
+// already), must be a regular file, and is compared with its file (one
+// that cannot be read counts as another), and the older backups beside
+// each are numbered.  Refuses when an older one would need a number after
+// the last.
+Problem look_at_backups(platform::Env& env, Backups* backups, bool first_open);
 
 // After the prompt, before any record changes: for each file in turn, the
 // backup there is renamed to its number, and the new one written whole in

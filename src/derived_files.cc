@@ -28,6 +28,28 @@ bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
       err);
 }
 
+bool remake_area_lists(platform::ByteFile& config, std::vector<uint8_t>& batch,
+                       DerivedFiles* files, std::string* err) {
+  std::vector<SquishArea> areas;
+  platform::Batches batches(config, kRecordSize, batch);
+  if (!batches.each(
+          [&areas](uint8_t* record) {
+            areas.push_back(squish_area(record));
+            return true;
+          },
+          err)) {
+    return false;
+  }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    const std::optional<std::string>& old = files->area_lists_old[i];
+    if (files->area_lists[i]->wanted) {
+      files->area_lists_made[i] = update_squish_list(
+          old ? std::optional<std::string_view>(*old) : std::nullopt, areas);
+    }
+  }
+  return true;
+}
+
 Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
   std::string err;
   if (!writer->replace(&files->index.file, files->index_bytes, &err)) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct DerivedFiles {
   // changes, and an existing list is updated in place, not replaced.
   SquishUpdate area_lists_made[kAreaListCount];
   bool area_list_existed[kAreaListCount] = {};
+  // An undo's lists made from the backup's records, and the old lists they
+  // were made from: an undo that stops part of the way makes them again
+  // from the records as they stand.
+  std::optional<std::string> area_lists_old[kAreaListCount];
 
   // Adds what `record` gives the index.
   void add(const uint8_t* record);
@@ -54,6 +59,12 @@ struct DerivedFiles {
 // in *err, when reading failed.
 bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
                       DerivedFiles* files, std::string* err);
+
+// Makes the area lists asked for again from the records as they stand in
+// `config`, from the old lists kept for an undo.  False, with the reason
+// in *err, when reading failed.
+bool remake_area_lists(platform::ByteFile& config, std::vector<uint8_t>& batch,
+                       DerivedFiles* files, std::string* err);
 
 // Replaces the index, and the area lists asked for, through `writer` with
 // the bytes `files` holds, and returns the first problem; a file not

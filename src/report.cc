@@ -104,6 +104,8 @@ std::string message(const Problem& p) {
       return "\nSearch tag (-a) is empty\n";
     case Msg::kTagTooLong:
       return format("\nSearch tag (-a) is longer than %ld characters\n", p.n);
+    case Msg::kUndoTakesOnly:
+      return "\n--undo takes only -c, -s and -n.\n";
     case Msg::kConfigNotOpened:
       return format(
           "\nUnable to open %s LORA message areas configuration file (%s).\n",
@@ -174,6 +176,8 @@ std::string message(const Problem& p) {
       return format(
           "\nUnable to look for the older backups of %s (folder %s: %s).\n", a,
           b, p.c.c_str());
+    case Msg::kNoBackupToUndo:
+      return format("\nNo backup of %s to undo from.\n", a);
     case Msg::kTagNotInConfig:
       return format("\nUnable to locate tag %s in config file %s\n", a, b);
     case Msg::kTagNotInList:
@@ -261,6 +265,43 @@ std::string backups_text(const Backups& b) {
   return text;
 }
 
+// What an undo does with the backup it puts back, in parentheses.
+std::string undo_text(const KeptFile& k, bool would) {
+  if (k.already) {
+    return would ? "(it is already as the file is: nothing would change)"
+                 : "(it is already as the file is: nothing changes)";
+  }
+  return "(kept as " + k.older_path + "; the file as it is now " +
+         (would ? "would become " : "becomes ") + k.backup.path + ")";
+}
+
+// "1 area", "35 areas".
+std::string areas(size_t count) {
+  return format("%zu area%s", count, count == 1 ? "" : "s");
+}
+
+// The record's tag and number, as the preview heads an area.
+std::string area_heading(const uint8_t* r) {
+  std::string tag = for_console(decode_text(r, kTag));
+  return "\n" + (tag.empty() ? "(no tag)" : tag) + " (area " +
+         signed_text(r, kAreaNumber) + ")\n";
+}
+
+// An area's fields that would change, one line each, under its heading; ""
+// when no owned field would.
+std::string change_text(const uint8_t* before, const uint8_t* after) {
+  std::vector<FieldChange> changes = field_changes(before, after);
+  if (changes.empty()) {
+    return "";
+  }
+  std::string text = area_heading(after);
+  for (const FieldChange& c : changes) {
+    text += std::string("  ") + c.field + ": " + for_console(c.before) +
+            " -> " + for_console(c.after) + "\n";
+  }
+  return text;
+}
+
 // The preview's sentence of the backups: "Backup SYSMSG.BAK would be
 // written.", "Backups would be written: SYSMSG.BAK, SQUISH.BAK (the older
 // ones would become SYSMSG.B03, SQUISH.B03).", and of those that stay.
@@ -312,6 +353,20 @@ void summary(const RunSettings& s) {
 
 void backups_line(const Backups& b) {
   platform::show_dialogue("\n      Backup (-b): " + backups_text(b), true);
+}
+
+void undo_line(const RunSettings& s, const Backups& b, size_t areas_now,
+               size_t areas_back) {
+  const KeptFile& k = *b.kept[0];
+  std::string text = "\n    Undo (--undo): " + k.backup.path + " put back " +
+                     undo_text(k, false);
+  if (areas_now != areas_back) {
+    text += "\n    Undo (--undo): " + k.backup.path + " holds " +
+            areas(areas_back) + ", " + s.config_path + " " +
+            std::to_string(areas_now) +
+            ": areas added or removed since are lost";
+  }
+  platform::show_dialogue(text, true);
 }
 
 bool confirm() {
@@ -386,20 +441,29 @@ void done() { say(" Done.\n"); }
 void preview_notice() { say("\n\nPreview: nothing will be written.\n"); }
 
 bool preview_change(const uint8_t* before, const uint8_t* after) {
-  std::vector<FieldChange> changes = field_changes(before, after);
-  if (changes.empty()) {
+  std::string text = change_text(before, after);
+  if (text.empty()) {
     return false;
-  }
-  std::string tag = for_console(decode_text(after, kTag));
-  std::string text = "\n" + (tag.empty() ? "(no tag)" : tag) + " (area " +
-                     signed_text(after, kAreaNumber) +
-                     ")\n";
-  for (const FieldChange& c : changes) {
-    text += std::string("  ") + c.field + ": " + for_console(c.before) +
-            " -> " + for_console(c.after) + "\n";
   }
   say(text);
   return true;
+}
+
+void preview_change_back(const uint8_t* now, const uint8_t* back) {
+  if (!now) {
+    say(area_heading(back) + "  comes back: the file holds no such area now\n");
+    return;
+  }
+  if (!back) {
+    say(area_heading(now) + "  goes: the backup holds no such area\n");
+    return;
+  }
+  std::string text = change_text(now, back);
+  if (others_differ(now, back)) {
+    text = (text.empty() ? area_heading(back) : text) +
+           "  other fields: as the backup holds them\n";
+  }
+  say(text);
 }
 
 void area_list_notes(const std::string& path, const SquishUpdate& update) {
@@ -455,7 +519,8 @@ void preview_counts(long changed, long areas, const RunSettings& s, long found,
                     long not_found, const std::string& index_path,
                     long index_bytes, const std::string* list_sentences,
                     const Backups& backups) {
-  say(format("\n%ld of %ld areas would change.\n", changed, areas));
+  say(format("\n%ld of %ld areas would change%s.\n", changed, areas,
+             s.undo ? " back" : ""));
   if (!s.list_path.empty()) {
     say(format("Descriptions list %s: %ld tags found, %ld not found.\n",
                s.list_path.c_str(), found, not_found));
@@ -468,7 +533,10 @@ void preview_counts(long changed, long areas, const RunSettings& s, long found,
       say(list_sentences[i] + "\n");
     }
   }
-  if (s.backup) {
+  if (s.undo) {
+    const KeptFile& k = *backups.kept[0];
+    say(k.backup.path + " would be put back " + undo_text(k, true) + ".\n");
+  } else if (s.backup) {
     say(preview_backups_text(backups));
   }
 }

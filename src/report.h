@@ -35,9 +35,13 @@ void version();
 
 // The banner and the summary.
 void summary(const RunSettings& settings);
-// The summary's last line with -b, once the files are checked: the backups
-// the run writes and the older ones it renames.
+// The summary's last line, once the files are checked: with -b, the
+// backups the run writes and the older ones it renames; with --undo, the
+// backup put back, and a warning when it holds another number of areas
+// than the file.
 void backups_line(const Backups& backups);
+void undo_line(const RunSettings& settings, const Backups& backups,
+               size_t areas_now, size_t areas_back);
 
 // Asks "Okay to continue? "; true when the answer is Y or y.  Any other
 // answer, or the end of input, prints "Operation aborted."; a held signal
@@ -80,6 +84,9 @@ std::string area_list_sentence(size_t kind, const std::string& path,
 void preview_notice();
 // Shows an area whose fields would change; false when none would.
 bool preview_change(const uint8_t* before, const uint8_t* after);
+// Shows an area an undo would change back: its record now (null when the
+// file has no such area) and the backup's (null when the backup has none).
+void preview_change_back(const uint8_t* now, const uint8_t* back);
 // The preview's end: how many areas would change, what the list gave, what
 // the index and the area lists would hold, and the backups.
 void preview_counts(long changed, long areas, const RunSettings& settings,

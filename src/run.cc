@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "areas/passes.h"
@@ -15,6 +16,7 @@
 #include "record/layout.h"
 #include "report.h"
 #include "run_files.h"
+#include "undo.h"
 #include "writers.h"
 
 namespace {
@@ -118,6 +120,39 @@ void give_up_area_lists(DerivedFiles* derived) {
   }
 }
 
+// An undo's pass: the newest backup's records put back in place.  True
+// when it ended cleanly.
+bool undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
+                  Tally* tally, PassEnd* end) {
+  const KeptFile& k = *f->backups.kept[0];
+  PutBackResult result = put_back_records(
+      f->config, f->batch, f->undo_source(), f->undo_batch, writer,
+      [] { return platform::held_signal() != 0; },
+      [writer, tally](const uint8_t* now, const uint8_t* back) {
+        if (!writer->writes()) {
+          report::preview_change_back(now, back);
+          ++tally->changed;
+        }
+      });
+  *end = result.end;
+  switch (result.end) {
+    case PassEnd::kDone:
+    case PassEnd::kStopped:
+      return true;
+    case PassEnd::kReadError:
+      // The backup is by then under its number.
+      report::problem(Msg::kErrorReading,
+                      !result.in_backup ? s.config_path
+                      : k.set_aside     ? k.older_path
+                                        : k.backup.path,
+                      result.err);
+      return false;
+    default:
+      report::problem(Msg::kErrorWriting, s.config_path, result.err);
+      return false;
+  }
+}
+
 // The run after the prompt, or the preview: the backups, the pass, the
 // records synced, then the files derived from them.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
@@ -130,8 +165,15 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     }
     return kExitStopped;
   }
-  PassResult result = update(s, f, writer, tally);
-  bool clean = report_pass(s, result);
+  bool clean;
+  PassEnd end;
+  if (s.undo) {
+    clean = undo_records(s, f, writer, tally, &end);
+  } else {
+    PassResult result = update(s, f, writer, tally);
+    clean = report_pass(s, result);
+    end = result.end;
+  }
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the lists stay as they were.
   std::string err;
@@ -141,10 +183,24 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     return kExitProblem;
   }
   // After a failed read or write the pass saw not every record, or not as
-  // the disk has it.
-  bool whole = result.end != PassEnd::kReadError &&
-               result.end != PassEnd::kWriteError;
-  if (!whole && !derive_from_disk(f->config, f->batch, &f->derived, &err)) {
+  // the disk has it.  An undo's index is of the records as they stand, or
+  // in a preview as the backup holds them.
+  bool whole = end != PassEnd::kReadError && end != PassEnd::kWriteError;
+  if (s.undo || !whole) {
+    bool back = s.undo && !writer->writes();
+    if (!derive_from_disk(back ? f->undo_source() : f->config,
+                          back ? f->undo_batch : f->batch, &f->derived, &err)) {
+      report::problem(Msg::kErrorReading,
+                      back ? f->backups.kept[0]->backup.path : s.config_path,
+                      err);
+      give_up_area_lists(&f->derived);
+      return kExitProblem;
+    }
+  }
+  // The lists an undo made from the backup's records, when not every record
+  // is back.
+  if (s.undo && end != PassEnd::kDone && writer->writes() &&
+      !remake_area_lists(f->config, f->batch, &f->derived, &err)) {
     report::problem(Msg::kErrorReading, s.config_path, err);
     give_up_area_lists(&f->derived);
     return kExitProblem;
@@ -181,9 +237,11 @@ void tell_preview(const RunSettings& s, const RunFiles& f,
   }
   long index_bytes =
       writer.replaces(&d.index.file) ? long(d.index_bytes.size()) : 0;
-  report::preview_counts(tally.changed, long(f.record_count), s, tally.found,
-                         tally.not_found, d.index.path, index_bytes, lists,
-                         f.backups);
+  // An undo's areas are those of the file and of the backup.
+  long areas = long(s.undo ? std::max(f.record_count, f.undo_record_count)
+                           : f.record_count);
+  report::preview_counts(tally.changed, areas, s, tally.found, tally.not_found,
+                         d.index.path, index_bytes, lists, f.backups);
 }
 
 int run_listing(const RunSettings& s, platform::Env& env) {
@@ -236,7 +294,10 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
     return kExitStopped;  // the temporary files go with `files`
   }
   // The summary's last line names the files, so it follows their checks.
-  if (s.backup) {
+  if (s.undo) {
+    report::undo_line(s, files.backups, files.record_count,
+                      files.undo_record_count);
+  } else if (s.backup) {
     report::backups_line(files.backups);
   }
   if (files.list_marked >= 0) {
@@ -253,9 +314,13 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   Tally tally;
   if (s.preview) {
     report::preview_notice();
-    PreviewWriter writer([&tally](const uint8_t* before, const uint8_t* after) {
-      tally.changed += report::preview_change(before, after);
-    });
+    // An undo's pass shows what it would change back itself.
+    PreviewWriter writer(
+        [&s, &tally](const uint8_t* before, const uint8_t* after) {
+          if (!s.undo) {
+            tally.changed += report::preview_change(before, after);
+          }
+        });
     int status = carry_out(s, &files, &writer, &tally);
     tell_preview(s, files, writer, tally);
     return status;

@@ -103,7 +103,7 @@ Problem read_records(const RunSettings& s, RunFiles* f,
 
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
                     RecordFindings* findings) {
-  platform::Place place;
+  platform::Place& place = f->config_place;
   if (Problem p =
           find_place(f->env, s.config_path, &place, Msg::kConfigNotOpened)) {
     return p;
@@ -227,19 +227,47 @@ bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
   return true;
 }
 
+// The room the configuration file takes beyond its size now: an undo
+// that puts back a longer backup stretches it, and that cannot be
+// reserved without changing the file before the prompt, so the file
+// system is asked.
+Problem room_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
+                     RoomClaims* claims) {
+  if (size > platform::file_size_limit()) {
+    return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
+  }
+  if (size <= f->config.size()) {
+    return {};
+  }
+  struct statvfs fs;
+  if (f->env.statvfs(f->config_place.at(), &fs) == 0) {
+    uint64_t& same_fs = (*claims)[fs.f_fsid];
+    same_fs += size - f->config.size();
+    if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
+      return problem(Msg::kErrorWriting, s.config_path, reason(ENOSPC));
+    }
+  }
+  return {};
+}
+
+// The room of the files replaced: the index's for the records it will
+// describe (for an undo, the backup's), the area lists', the backups'.
 Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   DerivedFiles& d = f->derived;
-  uint64_t index_room = f->record_count * kIndexEntrySize;
+  size_t records = s.undo ? f->undo_record_count : f->record_count;
+  uint64_t index_room = records * kIndexEntrySize;
   try {
     d.index_bytes.reserve(index_room);
   } catch (const std::bad_alloc&) {
     return problem(Msg::kIndexNotOpened, d.index.path, reason(ENOMEM));
   }
   // The configuration file's own rewrite must not cross ulimit -f either.
-  if (f->config.size() > platform::file_size_limit()) {
-    return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
-  }
   RoomClaims claims;
+  uint64_t size = s.undo ? f->undo_source().size() : 0;
+  if (Problem p =
+          room_to_grow(s, f, std::max(size, f->config.size()), &claims)) {
+    return p;
+  }
   platform::ReplaceStep step;
   std::string folder, err;
   if (!make_room(mode, f->env, &d.index, index_room, nullptr, &claims, &step,
@@ -284,7 +312,7 @@ bool one_file(const platform::Place& a, const platform::Place& b) {
 }
 
 // The backups' places: of the configuration file, and with -b of each area
-// list there is.
+// list there is.  An undo needs the configuration file's backup.
 Problem place_backups(const RunSettings& s, RunFiles* f) {
   DerivedFiles& d = f->derived;
   Backups& b = f->backups;
@@ -304,6 +332,9 @@ Problem place_backups(const RunSettings& s, RunFiles* f) {
       return problem(Msg::kErrorWriting, k->backup.path,
                      reason(k->backup.missing));
     }
+  }
+  if (s.undo && !b.kept[0]->backup.place.exists) {
+    return problem(Msg::kNoBackupToUndo, s.config_path);
   }
   return check_shared_backups(
       b, [](const KeptFile& one, const KeptFile& other) {
@@ -342,7 +373,8 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   for (auto& k : f->backups.kept) {
     platform::FileId id;
     bool exists = platform::file_id(k->backup.place, &id);
-    roles.push_back({&k->backup.path, "-b", id, exists, &k->backup.place});
+    roles.push_back({&k->backup.path, s.undo ? "--undo" : "-b", id, exists,
+                     &k->backup.place});
   }
   return same_files(roles);
 }
@@ -392,7 +424,7 @@ Problem read_area_list(platform::Env& env, size_t i, const OutputFile& r,
 
 // The files kept and their backups there now: a list kept is opened, each
 // backup there is compared with its file, and the older ones are numbered.
-Problem look_at_kept(RunFiles* f) {
+Problem look_at_kept(const RunSettings& s, RunFiles* f) {
   Backups& b = f->backups;
   for (auto& k : b.kept) {
     std::string err;
@@ -400,7 +432,7 @@ Problem look_at_kept(RunFiles* f) {
       return problem(Msg::kErrorReading, k->of, err);
     }
   }
-  if (Problem p = look_at_backups(f->env, &b)) {
+  if (Problem p = look_at_backups(f->env, &b, s.undo)) {
     return p;
   }
   // An older backup's new name must not be that of a list still to be made,
@@ -412,11 +444,52 @@ Problem look_at_kept(RunFiles* f) {
       older.name = k->older_name;
       older.exists = false;
       if (r.wanted && r.placed && !r.place.exists && one_file(older, r.place)) {
-        return problem(Msg::kSameFile, k->older_path, "-b", r.path, "-s");
+        return problem(Msg::kSameFile, k->older_path, s.undo ? "--undo" : "-b",
+                       r.path, "-s");
       }
     }
   }
   return {};
+}
+
+// The backup an undo puts back, opened and read once before the prompt:
+// it must be a regular file and each record an area record; what the area
+// lists take from its records goes to *findings.
+Problem read_undo_records(const RunSettings& s, RunFiles* f,
+                          RecordFindings* findings) {
+  KeptFile& k = *f->backups.kept[0];
+  std::string err;
+  if (!k.existing.open(k.backup.place, false, &err)) {
+    return problem(Msg::kErrorReading, k.backup.path, err);
+  }
+  bool lists = false;
+  for (const std::string& path : s.area_list_paths) {
+    lists = lists || !path.empty();
+  }
+  try {
+    f->undo_batch.resize(f->batch.size());
+    platform::Batches batches(k.existing, kRecordSize, f->undo_batch);
+    Problem p;
+    if (!batches.each(
+            [&](uint8_t* r) {
+              if (!std::memchr(r, 0, kDescription.width)) {
+                p = problem_with_number(Msg::kNotAreaFile, k.backup.path,
+                                        long(f->undo_record_count + 1));
+                return false;
+              }
+              ++f->undo_record_count;
+              if (lists) {
+                findings->areas.push_back(squish_area(r));
+              }
+              return true;
+            },
+            &err)) {
+      return problem(Msg::kErrorReading, k.backup.path, err);
+    }
+    return p;
+  } catch (const std::bad_alloc&) {
+    return problem(Msg::kErrorReading, k.backup.path, reason(ENOMEM));
+  }
 }
 
 }  // namespace
@@ -446,7 +519,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     return p;
   }
   DerivedFiles& d = f->derived;
-  if (s.backup) {
+  if (s.backup || s.undo) {
     f->backups.keep(f->env, s.config_path, &f->config);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
@@ -455,6 +528,13 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   }
   if (Problem p = check_names(s, f, list_id, index_id)) {
     return p;
+  }
+  // An undo's index and lists are those of the records it puts back.
+  if (s.undo) {
+    findings.areas.clear();
+    if (Problem p = read_undo_records(s, f, &findings)) {
+      return p;
+    }
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
@@ -474,12 +554,15 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
       }
     }
     d.area_list_existed[i] = old.has_value();
+    if (s.undo) {
+      d.area_lists_old[i] = old;
+    }
     f->shared_tags = squish_shared_tags(findings.areas);
     d.area_lists_made[i] = update_squish_list(
         old ? std::optional<std::string_view>(*old) : std::nullopt,
         findings.areas);
   }
-  if (Problem p = look_at_kept(f)) {
+  if (Problem p = look_at_kept(s, f)) {
     return p;
   }
   return make_rooms(s, mode, f);

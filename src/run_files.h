@@ -28,6 +28,7 @@ struct RunFiles {
   explicit RunFiles(platform::Env& env);
 
   platform::Env& env;
+  platform::Place config_place;
   platform::ByteFile config;
   // Where its records are read a batch at a time, had before the prompt.
   std::vector<uint8_t> batch;
@@ -41,12 +42,21 @@ struct RunFiles {
   std::vector<SquishSharedTag> shared_tags;
   DerivedFiles derived;
   Backups backups;
+  // With --undo: the backup put back, the configuration file's newest
+  // (backups.kept[0]->existing), its whole records, and where they are read
+  // a batch at a time beside the file's own.
+  size_t undo_record_count = 0;
+  std::vector<uint8_t> undo_batch;
+
+  // The backup an undo puts back.
+  platform::ByteFile& undo_source() { return backups.kept[0]->existing; }
 };
 
 // Opens and checks the run's files in their order (the configuration file,
 // its records, the list, the index, the backups' names, the same-file
-// check, the existing area lists, the backups there now, the room for the
-// files replaced).  Returns the first problem found; every file is as it
-// was then, and no temporary file is left once `files` is gone.
+// check, for an undo the backup put back, the existing area lists, the
+// backups there now, the room for the files replaced).  Returns the first
+// problem found; every file is as it was then, and no temporary file is
+// left once `files` is gone.
 Problem open_run_files(const RunSettings& settings, RunMode mode,
                        RunFiles* files);

@@ -86,6 +86,15 @@ bool DiskWriter::sync_folder(platform::Env& env, platform::Folder at,
   return true;
 }
 
+bool DiskWriter::write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
+                             std::string* err) {
+  return end_batch(err) && config_.write_at(offset, bytes, n, err);
+}
+
+bool DiskWriter::set_length(uint64_t size, std::string* err) {
+  return end_batch(err) && config_.set_length(size, err);
+}
+
 bool PreviewWriter::write_record(uint64_t, const uint8_t* before,
                                 const uint8_t* after, std::string*) {
   changed_(before, after);
@@ -122,6 +131,13 @@ bool PreviewWriter::sync_folder(platform::Env&, platform::Folder,
                                 std::string*) {
   return true;
 }
+
+bool PreviewWriter::write_piece(uint64_t, const uint8_t*, size_t,
+                                std::string*) {
+  return true;
+}
+
+bool PreviewWriter::set_length(uint64_t, std::string*) { return true; }
 
 bool PreviewWriter::replaces(const platform::ReplacementFile* file) const {
   for (const platform::ReplacementFile* which : files_) {

@@ -46,6 +46,12 @@ class Writer {
   // Syncs the folder `at`, so that the names changed in it are on disk.
   virtual bool sync_folder(platform::Env& env, platform::Folder at,
                            std::string* err) = 0;
+  // Writes `n` bytes at `offset` of the configuration file at once, after
+  // what write_record() was handed: a piece shorter than a record.
+  virtual bool write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
+                           std::string* err) = 0;
+  // Cuts or stretches the configuration file to `size` bytes.
+  virtual bool set_length(uint64_t size, std::string* err) = 0;
 };
 
 // Writes changed records back in place, each run of neighbouring ones in one
@@ -69,6 +75,9 @@ class DiskWriter : public Writer {
               std::string* err) override;
   bool sync_folder(platform::Env& env, platform::Folder at,
                    std::string* err) override;
+  bool write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
+                   std::string* err) override;
+  bool set_length(uint64_t size, std::string* err) override;
 
  private:
   platform::ByteFile& config_;
@@ -100,6 +109,9 @@ class PreviewWriter : public Writer {
               std::string* err) override;
   bool sync_folder(platform::Env& env, platform::Folder at,
                    std::string* err) override;
+  bool write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
+                   std::string* err) override;
+  bool set_length(uint64_t size, std::string* err) override;
   // Whether `file` would have been replaced.
   bool replaces(const platform::ReplacementFile* file) const;
 

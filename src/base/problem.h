@@ -22,6 +22,7 @@ enum class Msg {
   kRange,            // a: the field's name, n: the largest
   kTagEmpty,
   kTagTooLong,       // n: the capacity
+  kUndoTakesOnly,
   // The files, before anything changes.
   kConfigNotOpened,  // a: name, b: reason
   kInUse,            // a: name
@@ -43,6 +44,7 @@ enum class Msg {
   kSharedBackup,     // a: the backup's name, b and c: the two files'
   kBackupsFull,      // a: the older backup with the last number, b: its file
   kBackupFolder,     // a: the file kept, b: its backup's folder, c: reason
+  kNoBackupToUndo,   // a: the configuration file's name
   // The run.
   kTagNotInConfig,   // a: tag, b: name
   kTagNotInList,     // a: tag, b: name

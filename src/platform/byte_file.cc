@@ -117,6 +117,15 @@ bool ByteFile::write_at(uint64_t offset, const void* buf, size_t n,
   return write_all_at(env_, fd_, offset, buf, n, err);
 }
 
+bool ByteFile::set_length(uint64_t size, std::string* err) {
+  if (retry_on_eintr([&] { return env_.truncate(fd_, off_t(size)); }) != 0) {
+    *err = error_text();
+    return false;
+  }
+  size_ = size;
+  return true;
+}
+
 void ByteFile::start_writeback(uint64_t offset, size_t n) {
   env_.start_writeback(fd_, off_t(offset), off_t(n));
 }

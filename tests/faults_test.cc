@@ -103,11 +103,15 @@ Files read_back(const TempDir& dir) {
   return f;
 }
 
-// Lays out `f` in `dir` and runs -b -s on it; `*laid_out` is the folder as
-// it was before the run.
+// What a faulted run is: a -b -s run, or an undo with -s.
+enum class Kind { kRun, kUndo };
+
+// Lays out `f` in `dir` and runs a `kind` on it; `*laid_out` is the folder
+// as it was before the run.
 Files run_on(const TempDir& dir, const Files& f, std::string* output,
              int* status, FaultEnv& env,
-             std::map<std::string, EntryState>* laid_out = nullptr) {
+             std::map<std::string, EntryState>* laid_out = nullptr,
+             Kind kind = Kind::kRun) {
   lay_out(dir, f);
   // One left by a killed run, which the run removes.
   write_file(dir.file("SQUISH.CFG.korvane-AAAAAA"), "left by a kill");
@@ -117,12 +121,15 @@ Files run_on(const TempDir& dir, const Files& f, std::string* output,
   std::string c = "-c" + dir.file("SYSMSG.DAT");
   std::string d = "-d" + dir.file("FIDONET.NA");
   std::string s = "-s" + dir.file("SQUISH.CFG");
-  const char* argv[] = {"korvane", c.c_str(), d.c_str(), "-q",
-                        "-rN",     s.c_str(), "-b"};
+  std::vector<const char*> argv = {"korvane", c.c_str(), d.c_str(), "-q",
+                                   "-rN",     s.c_str(), "-b"};
+  if (kind == Kind::kUndo) {
+    argv = {"korvane", c.c_str(), s.c_str(), "--undo"};
+  }
   ScriptedKeys keys("y");
   CapturedOutput out;
   CapturedErrors err;
-  *status = run_korvane(7, argv, env);
+  *status = run_korvane(int(argv.size()), argv.data(), env);
   *output = err.text();
   return read_back(dir);
 }
@@ -149,8 +156,9 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
   size_t end = out.find('\n', at + 1);
   std::string message =
       out.substr(at, end == std::string::npos ? end : end - at);
-  for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA",
-                           "SQUISH.CFG", "SYSMSG.BAK", "SQUISH.BAK"}) {
+  for (const char* name :
+       {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG", "SYSMSG.BAK",
+        "SQUISH.BAK", "SYSMSG.B03"}) {
     if (message.find(dir.file(name)) != std::string::npos) {
       return true;
     }
@@ -363,6 +371,97 @@ TEST(Faults, ABackupThatCannotGoBackIsNamed) {
   EXPECT_EQ(got.bak, before.dat) << "a copy of the file, as it still is";
   EXPECT_EQ(got.squish_bak, before.squish_bak);
   EXPECT_EQ(got.squish_b02, kNone);
+}
+
+// An undo with each file operation failing in turn: the file as it is is
+// kept before any record changes, each record is the file's or the
+// backup's, the index is of the records as they stand, and no backup is
+// ever lost.
+TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
+  // The board as a -b -s run left it: its backup is the file before.
+  Files run_before = board_files();
+  Files before;
+  {
+    TempDir dir;
+    std::string out;
+    int status;
+    FaultEnv plain;
+    before = run_on(dir, run_before, &out, &status, plain);
+    ASSERT_EQ(status, 0) << out;
+  }
+  ASSERT_EQ(before.bak, run_before.dat);
+  Files after;
+  FaultEnv counting;
+  {
+    TempDir dir;
+    std::string out;
+    int status;
+    after = run_on(dir, before, &out, &status, counting, nullptr, Kind::kUndo);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(after.dat, before.bak) << "the backup put back";
+    EXPECT_EQ(after.bak, before.dat) << "the file as it was kept";
+    EXPECT_EQ(after.idx, expected_index(after.dat));
+    EXPECT_EQ(read_file(dir.file("SYSMSG.B03")), before.bak);
+  }
+  int runs = 0;
+  for (int op = 0; op < kFileOpCount; ++op) {
+    FileOp which = FileOp(op);
+    if (which == FileOp::kLock || which == FileOp::kChown ||
+        which == FileOp::kAccess || which == FileOp::kStatvfs ||
+        which == FileOp::kLink) {
+      continue;
+    }
+    int count = counting.calls(which);
+    ASSERT_GT(count, 0) << kFileOpNames[op] << " is never called";
+    for (int nth = 1; nth <= count; ++nth) {
+      SCOPED_TRACE(std::string(kFileOpNames[op]) + " call " +
+                   std::to_string(nth));
+      TempDir dir;
+      std::string out;
+      int status;
+      FaultEnv env;
+      env.inject(which, nth, EIO);
+      std::map<std::string, EntryState> laid_out;
+      Files got =
+          run_on(dir, before, &out, &status, env, &laid_out, Kind::kUndo);
+      std::string b03 = file_exists(dir.file("SYSMSG.B03"))
+                            ? read_file(dir.file("SYSMSG.B03"))
+                            : kNone;
+      ++runs;
+      if (status == 0) {
+        EXPECT_EQ(got.dat, after.dat);
+        EXPECT_EQ(got.idx, after.idx);
+        EXPECT_EQ(got.squish, after.squish);
+        EXPECT_EQ(got.bak, after.bak);
+      } else {
+        EXPECT_TRUE(status == 1 || status == 2) << out;
+        EXPECT_TRUE(names_a_file(out, dir)) << out;
+      }
+      if (status == 1) {
+        EXPECT_EQ(snapshot(dir), laid_out) << out;
+      }
+      // The file as it was is kept whole before a record changes.
+      if (got.dat != before.dat) {
+        EXPECT_EQ(got.bak, before.dat);
+        EXPECT_EQ(b03, before.bak);
+      }
+      // No backup is lost, and no version of the file.
+      EXPECT_TRUE(got.bak == before.bak || b03 == before.bak);
+      EXPECT_TRUE(got.dat == before.dat || got.bak == before.dat);
+      EXPECT_EQ(got.b01, before.b01);
+      EXPECT_EQ(got.b02, before.b02);
+      EXPECT_TRUE(wholly_old_or_new(got.dat, before.dat, after.dat, 512));
+      EXPECT_TRUE(got.idx == before.idx || got.idx == expected_index(got.dat));
+      EXPECT_TRUE(got.squish == before.squish || got.squish == after.squish);
+      for (const std::string& name : list_folder(dir.path())) {
+        EXPECT_EQ(name.find(".korvane-"), name == "SQUISH.CFG.korvane-AAAAAA"
+                                              ? name.find(".korvane-")
+                                              : std::string::npos)
+            << name << ": no temporary file is left behind";
+      }
+    }
+  }
+  EXPECT_GT(runs, 10);
 }
 
 }  // namespace

@@ -253,11 +253,14 @@ void progress_area(std::string_view tag) {
   }
 }
 
-void progress_found(std::string_view tag, std::string_view description) {
+void progress_found(std::string_view tag, std::string_view description,
+                    bool kept) {
   // Redirected, only the areas that got a description show, a line each,
-  // with no carriage return.
+  // with no carriage return.  A description kept out is cut shorter, so
+  // that its mark stays within 80 columns.
   bool terminal = platform::out_is_terminal();
-  say((terminal ? "" : fitted(tag, 33)) + " <- " + fitted(description, 40) +
+  say((terminal ? "" : fitted(tag, 33)) + " <- " +
+      (kept ? fitted(description, 33) + " (kept)" : fitted(description, 40)) +
       "\n");
   if (terminal) {
     platform::flush_out();

@@ -45,10 +45,12 @@ void list_converted(const std::string& path, long marked);
 std::string for_console(std::string_view text);
 
 // The all-areas pass as it goes: each tag on a line the next one
-// overwrites, on a terminal only, and a found description after an arrow.
+// overwrites, on a terminal only, and a found description after an arrow,
+// marked "(kept)" when the record keeps its own.
 void progress_start();
 void progress_area(std::string_view tag);
-void progress_found(std::string_view tag, std::string_view description);
+void progress_found(std::string_view tag, std::string_view description,
+                    bool kept);
 // "Writing Index. . .", the area lists' notes, and " Done.".
 void writing_index(const RunSettings& settings);
 void done();

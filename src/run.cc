@@ -59,12 +59,12 @@ class PassSink : public RecordSink {
  public:
   PassSink(Writer* writer, DerivedFiles* derived)
       : writer_(writer), derived_(derived) {}
-  void in_hand(std::string_view tag, bool found,
-               std::string_view description) override {
+  void in_hand(std::string_view tag, bool found, std::string_view description,
+               bool kept) override {
     if (writer_->writes()) {
       report::progress_area(tag);
       if (found) {
-        report::progress_found(tag, description);
+        report::progress_found(tag, description, kept);
       }
     }
   }

@@ -287,8 +287,9 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
           "with them  \n"
           "bbs_ads                           <- Adverts for boards"
           "                      \n"
+          // Described already: the record keeps its own.
           "ANSI_ART                          <- ANSI and ASCII art"
-          "                      \n"
+          "                (kept)\n"
           "BBS.CHAT                          <- Talk about boards"
           "                       \n"
           "\nWriting Index. . . (& writing squish.cfg). . . Done.\n");

@@ -55,7 +55,9 @@ struct Pass {
     std::string_view tag = decode_text(r, kTag);
     std::string_view description;
     bool found = lookup && lookup(offset / kRecordSize, tag, &description);
-    sink->in_hand(tag, found, description);
+    bool kept = found && keeps_description(s, description, r);
+    result.kept += kept;
+    sink->in_hand(tag, found, description, kept);
     return written(update(s, description, r, offset, false, sink, &result.err));
   }
 
@@ -70,6 +72,7 @@ struct Pass {
       result.end = PassEnd::kTagNotInList;
       return true;
     }
+    result.kept += lookup && keeps_description(s, description, r);
     return written(update(s, description, r, offset, true, sink, &result.err));
   }
 

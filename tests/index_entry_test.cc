@@ -84,4 +84,65 @@ TEST(DerivedNames, FromTheFileNamesLastDot) {
   }
 }
 
+// An index compared with the entries of its records, in pieces of any size:
+// how many entries it holds, a trailing piece, and how many entries of
+// those both have differ.
+TEST(IndexComparison, CountsTheEntriesThatDiffer) {
+  std::string entries;
+  for (uint16_t number : {1, 2, 3}) {
+    RecordFields fields;
+    fields.area_number = number;
+    fields.qwk_tag = "AREA" + std::to_string(number);
+    entries += expected_index(record_bytes(make_record(fields)));
+  }
+  ASSERT_EQ(entries.size(), 66u);
+  auto with_byte = [&](size_t at, char byte) {
+    std::string index = entries;
+    index[at] = byte;
+    return index;
+  };
+  struct Case {
+    const char* name;
+    std::string index;
+    std::string wanted;
+    uint64_t held, trailing, differing;
+    bool describes;
+  } cases[] = {
+      {"the same", entries, entries, 3, 0, 0, true},
+      {"no records, no entries", "", "", 0, 0, 0, true},
+      {"one byte of the second entry", with_byte(30, 'x'), entries, 3, 0, 1,
+       false},
+      {"its first and last byte of the first entry",
+       with_byte(0, 'x').replace(21, 1, "y"), entries, 3, 0, 1, false},
+      {"every entry", std::string(66, '\xee'), entries, 3, 0, 3, false},
+      {"an entry short", entries.substr(0, 44), entries, 2, 0, 0, false},
+      {"an entry more", entries + entries.substr(0, 22), entries, 4, 0, 0,
+       false},
+      {"a trailing piece", entries + "tail", entries, 3, 4, 0, false},
+      {"cut inside its last entry", entries.substr(0, 60), entries, 2, 16, 0,
+       false},
+      {"an index for no records", entries, "", 3, 0, 0, false},
+      {"an empty index", "", entries, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t(1), size_t(7), size_t(22), size_t(4096)}) {
+      IndexComparison got;
+      for (size_t at = 0; at < c.index.size(); at += piece) {
+        compare_index_piece(c.wanted, std::string_view(c.index).substr(at, piece),
+                            &got);
+      }
+      if (c.index.empty()) {
+        compare_index_piece(c.wanted, "", &got);
+      }
+      std::string name = std::string(c.name) + ", pieces of " +
+                         std::to_string(piece);
+      EXPECT_EQ(got.wanted, c.wanted.size() / 22) << name;
+      EXPECT_EQ(got.held, c.held) << name;
+      EXPECT_EQ(got.trailing, c.trailing) << name;
+      EXPECT_EQ(got.differing, c.differing) << name;
+      EXPECT_EQ(got.describes(), c.describes) << name;
+    }
+  }
+}
+
 }  // namespace

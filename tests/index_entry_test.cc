@@ -84,9 +84,8 @@ TEST(DerivedNames, FromTheFileNamesLastDot) {
   }
 }
 
-// An index compared with the entries of its records, in pieces of any size:
-// how many entries it holds, a trailing piece, and how many entries of
-// those both have differ.
+// A stretch of an index compared with the entries of its records: of the
+// whole entries both have, those that differ.
 TEST(IndexComparison, CountsTheEntriesThatDiffer) {
   std::string entries;
   for (uint16_t number : {1, 2, 3}) {
@@ -103,45 +102,28 @@ TEST(IndexComparison, CountsTheEntriesThatDiffer) {
   };
   struct Case {
     const char* name;
-    std::string index;
     std::string wanted;
-    uint64_t held, trailing, differing;
-    bool describes;
+    std::string held;
+    uint64_t differing;
   } cases[] = {
-      {"the same", entries, entries, 3, 0, 0, true},
-      {"no records, no entries", "", "", 0, 0, 0, true},
-      {"one byte of the second entry", with_byte(30, 'x'), entries, 3, 0, 1,
-       false},
-      {"its first and last byte of the first entry",
-       with_byte(0, 'x').replace(21, 1, "y"), entries, 3, 0, 1, false},
-      {"every entry", std::string(66, '\xee'), entries, 3, 0, 3, false},
-      {"an entry short", entries.substr(0, 44), entries, 2, 0, 0, false},
-      {"an entry more", entries + entries.substr(0, 22), entries, 4, 0, 0,
-       false},
-      {"a trailing piece", entries + "tail", entries, 3, 4, 0, false},
-      {"cut inside its last entry", entries.substr(0, 60), entries, 2, 16, 0,
-       false},
-      {"an index for no records", entries, "", 3, 0, 0, false},
-      {"an empty index", "", entries, 0, 0, 0, false},
+      {"the same", entries, entries, 0},
+      {"nothing", "", "", 0},
+      {"one byte of the second entry", entries, with_byte(30, 'x'), 1},
+      {"the first and last byte of the first entry", entries,
+       with_byte(0, 'x').replace(21, 1, "y"), 1},
+      {"every entry", entries, std::string(66, '\xee'), 3},
+      {"an entry short, the others the same", entries, entries.substr(0, 44),
+       0},
+      {"an entry short, one of the others differing", entries,
+       with_byte(3, 'x').substr(0, 44), 1},
+      {"a last entry cut short, differing", entries,
+       with_byte(50, 'x').substr(0, 60), 0},
+      {"an index longer than the records' entries", entries.substr(0, 22),
+       entries, 0},
+      {"an empty index", entries, "", 0},
   };
   for (const Case& c : cases) {
-    for (size_t piece : {size_t(1), size_t(7), size_t(22), size_t(4096)}) {
-      IndexComparison got;
-      for (size_t at = 0; at < c.index.size(); at += piece) {
-        compare_index_piece(c.wanted, std::string_view(c.index).substr(at, piece),
-                            &got);
-      }
-      if (c.index.empty()) {
-        compare_index_piece(c.wanted, "", &got);
-      }
-      std::string name = std::string(c.name) + ", pieces of " +
-                         std::to_string(piece);
-      EXPECT_EQ(got.wanted, c.wanted.size() / 22) << name;
-      EXPECT_EQ(got.held, c.held) << name;
-      EXPECT_EQ(got.trailing, c.trailing) << name;
-      EXPECT_EQ(got.differing, c.differing) << name;
-      EXPECT_EQ(got.describes(), c.describes) << name;
-    }
+    EXPECT_EQ(differing_entries(c.wanted, c.held), c.differing) << c.name;
   }
 }
 

@@ -35,20 +35,13 @@ void append_index_entry(const uint8_t* record, std::string* index) {
   index->append(reinterpret_cast<const char*>(e.bytes), kIndexEntrySize);
 }
 
-void compare_index_piece(std::string_view entries, std::string_view piece,
-                         IndexComparison* c) {
-  c->wanted = entries.size() / kIndexEntrySize;
-  for (char byte : piece) {
-    bool compared = c->held < c->wanted;
-    if (compared &&
-        byte != entries[c->held * kIndexEntrySize + c->trailing]) {
-      c->entry_differs = true;
-    }
-    if (++c->trailing == kIndexEntrySize) {
-      c->differing += compared && c->entry_differs;
-      c->entry_differs = false;
-      c->trailing = 0;
-      ++c->held;
-    }
+uint64_t differing_entries(std::string_view wanted, std::string_view held) {
+  uint64_t differing = 0;
+  for (size_t at = 0; at + kIndexEntrySize <= wanted.size() &&
+                      at + kIndexEntrySize <= held.size();
+       at += kIndexEntrySize) {
+    differing += wanted.substr(at, kIndexEntrySize) !=
+                 held.substr(at, kIndexEntrySize);
   }
+  return differing;
 }

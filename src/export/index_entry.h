@@ -17,14 +17,12 @@ IndexEntry make_index_entry(const uint8_t* record);
 // Appends the entry of `record` to the index's bytes.
 void append_index_entry(const uint8_t* record, std::string* index);
 
-// How the bytes of an index on disk stand against the entries the records
-// give, compared a piece at a time.
+// How an index on disk stands against the entries the records give.
 struct IndexComparison {
   uint64_t wanted = 0;     // the entries the records give
   uint64_t held = 0;       // the whole entries the index holds
   uint64_t trailing = 0;   // bytes after them, fewer than an entry
   uint64_t differing = 0;  // of the entries both have, those that differ
-  bool entry_differs = false;  // the entry compared so far, not yet whole
 
   // Whether the index is exactly the records' entries.  A trailing piece
   // shorter than an entry makes the counts differ.
@@ -33,7 +31,6 @@ struct IndexComparison {
   }
 };
 
-// Compares `piece`, the next bytes of an index after those compared into
-// *c before, with `entries`, the index the records give.
-void compare_index_piece(std::string_view entries, std::string_view piece,
-                         IndexComparison* c);
+// Of the whole entries that both `wanted`, entries the records give, and
+// `held`, the same stretch of an index, have, how many differ.
+uint64_t differing_entries(std::string_view wanted, std::string_view held);

@@ -191,6 +191,13 @@ std::string fitted(std::string_view text, size_t width) {
   return for_console(kept) + std::string(width - kept.size(), ' ');
 }
 
+// An area as the preview and the count name it: "HOLYSMOKE (area 4)".
+std::string area_heading(const uint8_t* record) {
+  std::string tag = for_console(decode_text(record, kTag));
+  return (tag.empty() ? "(no tag)" : tag) + " (area " +
+         signed_text(record, kAreaNumber) + ")";
+}
+
 }  // namespace
 
 void problem(const Problem& p) { diagnostic(message(p)); }
@@ -289,10 +296,7 @@ bool preview_change(const uint8_t* before, const uint8_t* after) {
   if (changes.empty()) {
     return false;
   }
-  std::string tag = for_console(decode_text(after, kTag));
-  std::string text = "\n" + (tag.empty() ? "(no tag)" : tag) + " (area " +
-                     signed_text(after, kAreaNumber) +
-                     ")\n";
+  std::string text = "\n" + area_heading(after) + "\n";
   for (const FieldChange& c : changes) {
     text += std::string("  ") + c.field + ": " + for_console(c.before) +
             " -> " + for_console(c.after) + "\n";
@@ -301,27 +305,48 @@ bool preview_change(const uint8_t* before, const uint8_t* after) {
   return true;
 }
 
-void preview_counts(long changed, long areas, const RunSettings& s, long found,
-                    long not_found, const std::string& index_path,
-                    long index_bytes, const std::string* list_descriptions,
-                    const std::string& backup_path) {
-  say(format("\n%ld of %ld areas would change.\n", changed, areas));
-  if (!s.list_path.empty()) {
-    say(format("Descriptions list %s: %ld tags found, %ld not found.\n",
-               s.list_path.c_str(), found, not_found));
+void counts(Tense tense, const RunSettings& s, const Counts& c) {
+  bool did = tense == Tense::kDid;
+  std::string text =
+      c.stopped_after < 0
+          ? "\n"
+          : format("\nInterrupted after %ld of %ld areas.\n", c.stopped_after,
+                   c.areas);
+  if (c.one_area) {
+    const char* how = c.changed > 0
+                          ? (did ? "changed" : "would change")
+                          : (did ? "was already as asked" : "is already as asked");
+    text += format("%s %s.\n", area_heading(c.one_area).c_str(), how);
+  } else {
+    text += format("%ld of %ld areas %s.\n", c.changed, c.areas,
+                   did ? "changed" : "would change");
   }
-  say(format("Index %s would hold %ld entries (%ld bytes).\n",
-             index_path.c_str(), index_bytes / long(kIndexEntrySize),
-             index_bytes));
+  if (!s.list_path.empty()) {
+    std::string kept =
+        c.kept == 0 ? ""
+                    : format(" (%ld written, %ld left as it was: -f replaces it)",
+                             c.found - c.kept, c.kept);
+    text += format("Descriptions list %s: %ld tags found%s, %ld not found.\n",
+                   s.list_path.c_str(), c.found, kept.c_str(), c.not_found);
+  }
+  if (c.index_written) {
+    text += format("Index %s %s %ld entries (%ld bytes).\n",
+                   c.index_path.c_str(), did ? "holds" : "would hold",
+                   c.index_bytes / long(kIndexEntrySize), c.index_bytes);
+  }
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    if (!s.area_list_paths[i].empty()) {
-      say(format("%s %s would hold %s.\n", kAreaListKinds[i].preview_noun,
-                 s.area_list_paths[i].c_str(), list_descriptions[i].c_str()));
+    if (c.area_list_written[i]) {
+      text += format("%s %s %s %s.\n", kAreaListKinds[i].preview_noun,
+                     s.area_list_paths[i].c_str(),
+                     did ? "holds" : "would hold",
+                     c.area_list_descriptions[i].c_str());
     }
   }
-  if (s.backup) {
-    say(format("Backup %s would be written.\n", backup_path.c_str()));
+  if (c.backup_written) {
+    text += format("Backup %s %s.\n", c.backup_path.c_str(),
+                   did ? "was written" : "would be written");
   }
+  say(text);
 }
 
 void listing(const std::string& lines) { say(listing_header() + lines); }

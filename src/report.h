@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "areas/changes.h"
+#include "base/area_lists.h"
 #include "base/problem.h"
 #include "base/settings.h"
 
@@ -59,10 +60,34 @@ void done();
 void preview_notice();
 // Shows an area whose fields would change; false when none would.
 bool preview_change(const uint8_t* before, const uint8_t* after);
-void preview_counts(long changed, long areas, const RunSettings& settings,
-                    long found, long not_found, const std::string& index_path,
-                    long index_bytes, const std::string* list_descriptions,
-                    const std::string& backup_path);
+
+// Whether the count tells what a preview would do, or what a run did.
+enum class Tense { kWould, kDid };
+
+// What a run did, or a preview would do, for its count at the end.
+struct Counts {
+  long areas = 0;             // the whole records
+  long stopped_after = -1;    // a pass a signal stopped: the areas it had
+                              // gone through; else -1
+  long changed = 0;           // the areas whose fields changed
+  const uint8_t* one_area = nullptr;  // -a: that area, as the pass left it
+  long found = 0;             // with a list: the tags it described,
+  long kept = 0;              // of those, the descriptions kept out,
+  long not_found = 0;         // and the tags it did not describe
+  // The files put in place (or that would be); a file that is not has no
+  // sentence.
+  bool index_written = false;
+  std::string index_path;
+  long index_bytes = 0;
+  bool area_list_written[kAreaListCount] = {};
+  std::string area_list_descriptions[kAreaListCount];
+  bool backup_written = false;
+  std::string backup_path;
+};
+
+// The count at the end of a preview, and after a run's " Done.": one text,
+// in the tense asked.
+void counts(Tense tense, const RunSettings& settings, const Counts& counts);
 
 // The listing: its header and lines.
 void listing(const std::string& lines);

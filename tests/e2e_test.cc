@@ -292,7 +292,13 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
           "                (kept)\n"
           "BBS.CHAT                          <- Talk about boards"
           "                       \n"
-          "\nWriting Index. . . (& writing squish.cfg). . . Done.\n");
+          "\nWriting Index. . . (& writing squish.cfg). . . Done.\n"
+          "\n7 of 9 areas changed.\n"
+          "Descriptions list fidonet.na: 5 tags found (4 written, 1 left as "
+          "it was: -f replaces it), 4 not found.\n"
+          "Index SYSMSG.IDX holds 9 entries (198 bytes).\n"
+          "Squish list squish.cfg holds 4 EchoArea, 1 NetArea and 2 "
+          "LocalArea lines.\n");
   EXPECT_EQ(r.output.find('\r'), std::string::npos);
 
   // Records 0 to 8: netmail, the sysop's mail, FIDOSOFT.NEWS, HOLYSMOKE,
@@ -355,7 +361,9 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
                                .qwk = "Filled",
                                .flags = "P+ V- A+ G-",
                                .forced = "Yes"}) +
-                          "\nWriting Index. . . Done.\n");
+                          "\nWriting Index. . . Done.\n"
+                          "\nMONKEY_BUS (area 8) changed.\n"
+                          "Index SYSMSG.IDX holds 9 entries (198 bytes).\n");
   std::string dat = board.dat;  // MONKEY_BUS is record 7
   set_text(&dat, 7, 0, 70, "Monkey Business");
   set_text(&dat, 7, 112, 56, "A_X_A_X_A");

@@ -121,7 +121,7 @@ class WritingSink : public RecordSink {
  public:
   explicit WritingSink(DiskWriter* writer) : writer_(writer) {}
   void in_hand(std::string_view, bool, std::string_view, bool) override {}
-  bool wants_before() const override { return writer_->wants_before(); }
+  bool wants_before() const override { return false; }
   bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
                std::string* err) override {
     return writer_->write_record(offset, before, after, err);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <regex>
 #include <set>
@@ -105,6 +106,66 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
       << text;
 }
 
+// A run ends with the count its preview shows, in the past tense: the same
+// figures, from one text.
+TEST(Preview, ARunCountsWhatItsPreviewCounted) {
+  // The tense of each sentence: as the run says it, and as the preview.
+  const std::pair<std::string, std::string> kTenses[] = {
+      {" areas changed.\n", " areas would change.\n"},
+      {") changed.\n", ") would change.\n"},
+      {") was already as asked.\n", ") is already as asked.\n"},
+      {" holds ", " would hold "},
+      {" was created with ", " would be created with "},
+      {" was written.\n", " would be written.\n"},
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* first;  // the run's first sentence
+  } cases[] = {
+      {"every area, a Squish list and a backup",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-sSQUISH.CFG", "-b"},
+       "7 of 9 areas changed.\n"},
+      {"one area", {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aHOLYSMOKE", "-q"},
+       "HOLYSMOKE (area 4) changed.\n"},
+      {"one area, its description kept",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aansi_art"},
+       "ANSI_ART (area 6) was already as asked.\n"},
+      {"no field set", {"-cSYSMSG.DAT", "-sSQUISH.CFG"},
+       "0 of 9 areas changed.\n"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    // An index that describes the records, as a run leaves it.
+    ASSERT_EQ(run_binary(board.dir.path(), {"-cSYSMSG.DAT"}, "y").status, 0)
+        << c.name;
+    std::vector<std::string> look = c.args;
+    look.push_back("-n");
+    RunResult preview = run_binary(board.dir.path(), look, "");
+    EXPECT_EQ(preview.status, 0) << c.name << preview.errors;
+    RunResult real = run_binary(board.dir.path(), c.args, "y");
+    EXPECT_EQ(real.status, 0) << c.name << real.errors;
+    size_t done = real.output.find(" Done.\n\n");
+    ASSERT_NE(done, std::string::npos) << c.name << real.output;
+    std::string count = real.output.substr(done + 7);
+    EXPECT_EQ(count.substr(0, std::strlen(c.first) + 1),
+              "\n" + std::string(c.first))
+        << c.name;
+    std::string would = count;
+    for (const auto& [did, would_do] : kTenses) {
+      for (size_t at = 0; (at = would.find(did, at)) != std::string::npos;
+           at += would_do.size()) {
+        would.replace(at, did.size(), would_do);
+      }
+    }
+    EXPECT_NE(would, count) << c.name;
+    ASSERT_GE(preview.output.size(), would.size()) << c.name;
+    EXPECT_EQ(preview.output.substr(preview.output.size() - would.size()),
+              would)
+        << c.name;
+  }
+}
+
 // One area: its fields by name, old and new, and the list's tally.
 TEST(Preview, ShowsEachFieldThatWouldChange) {
   Board board;
@@ -122,7 +183,7 @@ TEST(Preview, ShowsEachFieldThatWouldChange) {
       "  maximum messages: 0 -> 200\n"
       "  write level: none -> Sysop\n"
       "  flags: P- V- A- G- -> P+ V- A+ G-\n"
-      "\n1 of 9 areas would change.\n"
+      "\nHOLYSMOKE (area 4) would change.\n"
       "Descriptions list FIDONET.NA: 1 tags found, 0 not found.\n"
       "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n");
 }

@@ -82,9 +82,16 @@ TEST(Rebuild, ReplacesTheIndexAndTheListKeepingTheirModes) {
                                "-s" + board.dir.file("SQUISH.CFG")},
                               &status, env);
   EXPECT_EQ(status, 0) << out;
-  // The list's name as typed.
+  // No field set: the run rebuilds the files, and says what they hold.  The
+  // list's name as typed, the index's as derived from the name typed.
   EXPECT_EQ(out, kHead + " (& writing " + board.dir.path() +
-                     "/SQUISH.CFG). . . Done.\n");
+                     "/SQUISH.CFG). . . Done.\n"
+                     "\n0 of 3 areas changed.\n"
+                     "Index " + board.dir.path() +
+                     "/SysMsg.IDX holds 3 entries (66 bytes).\n"
+                     "Squish list " + board.dir.path() +
+                     "/SQUISH.CFG holds 1 EchoArea, 0 NetArea and 1 "
+                     "LocalArea lines.\n");
   // Cut to the records: entries beyond them described areas that are gone.
   EXPECT_EQ(read_file(board.dir.file("sysmsg.idx")),
             expected_index(board.config_bytes));

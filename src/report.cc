@@ -198,6 +198,23 @@ std::string area_heading(const uint8_t* record) {
          signed_text(record, kAreaNumber) + ")";
 }
 
+// How an index differs from the records' entries: "3 of 9 entries differ",
+// or "it holds 40 entries for 35 records".
+std::string index_difference(const IndexComparison& c) {
+  if (c.held == c.wanted && c.trailing == 0) {
+    return format("%llu of %llu entries differ",
+                  (unsigned long long)c.differing,
+                  (unsigned long long)c.wanted);
+  }
+  std::string piece =
+      c.trailing == 0
+          ? ""
+          : format(" and %llu bytes", (unsigned long long)c.trailing);
+  return format("it holds %llu entries%s for %llu records",
+                (unsigned long long)c.held, piece.c_str(),
+                (unsigned long long)c.wanted);
+}
+
 }  // namespace
 
 void problem(const Problem& p) { diagnostic(message(p)); }
@@ -330,9 +347,18 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
                    s.list_path.c_str(), c.found, kept.c_str(), c.not_found);
   }
   if (c.index_written) {
-    text += format("Index %s %s %ld entries (%ld bytes).\n",
-                   c.index_path.c_str(), did ? "holds" : "would hold",
-                   c.index_bytes / long(kIndexEntrySize), c.index_bytes);
+    const char* how = c.index_created
+                          ? (did ? "was created with" : "would be created with")
+                          : (did ? "holds" : "would hold");
+    std::string now;
+    if (c.index_now && !c.index_now->describes()) {
+      now = "; it does not describe the records now (" +
+            index_difference(*c.index_now) + ")";
+    }
+    text += format("Index %s %s %ld entries (%ld bytes)%s.\n",
+                   c.index_path.c_str(), how,
+                   c.index_bytes / long(kIndexEntrySize), c.index_bytes,
+                   now.c_str());
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     if (c.area_list_written[i]) {
@@ -347,6 +373,17 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
                    did ? "was written" : "would be written");
   }
   say(text);
+}
+
+void index_notice(const std::string& index_path, const IndexComparison* now) {
+  if (!now) {
+    diagnostic(format("\n%s does not exist; a run creates it.\n",
+                      index_path.c_str()));
+  } else if (!now->describes()) {
+    diagnostic(format("\n%s does not describe the records (%s); a run "
+                      "rebuilds it.\n",
+                      index_path.c_str(), index_difference(*now).c_str()));
+  }
 }
 
 void listing(const std::string& lines) { say(listing_header() + lines); }

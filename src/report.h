@@ -15,6 +15,7 @@
 #include "base/area_lists.h"
 #include "base/problem.h"
 #include "base/settings.h"
+#include "export/index_entry.h"
 
 namespace report {
 
@@ -77,8 +78,11 @@ struct Counts {
   // The files put in place (or that would be); a file that is not has no
   // sentence.
   bool index_written = false;
+  bool index_created = false;  // there was none before
   std::string index_path;
   long index_bytes = 0;
+  // A preview: an existing index compared with the records as they are.
+  const IndexComparison* index_now = nullptr;
   bool area_list_written[kAreaListCount] = {};
   std::string area_list_descriptions[kAreaListCount];
   bool backup_written = false;
@@ -88,6 +92,10 @@ struct Counts {
 // The count at the end of a preview, and after a run's " Done.": one text,
 // in the tense asked.
 void counts(Tense tense, const RunSettings& settings, const Counts& counts);
+
+// After a listing, on standard error: the index is missing (`now` null), or
+// does not describe the records; nothing when it does.
+void index_notice(const std::string& index_path, const IndexComparison* now);
 
 // The listing: its header and lines.
 void listing(const std::string& lines);

@@ -150,8 +150,12 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
   c.kept = tally.pass.kept;
   c.not_found = tally.not_found;
   c.index_written = writer.replaced(d.index.file);
+  c.index_created = !d.index.place.exists;
   c.index_path = d.index.path;
   c.index_bytes = long(d.index_bytes.size());
+  if (tense == report::Tense::kWould && f.index_compared) {
+    c.index_now = &f.index_now;
+  }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     const OutputFile& list = *d.area_lists[i];
     c.area_list_written[i] = list.wanted && writer.replaced(list.file);
@@ -246,6 +250,11 @@ int run_listing(const RunSettings& s, platform::Env& env) {
     return kExitProblem;
   }
   report::listing(lines);
+  if (files.index_missing) {
+    report::index_notice(files.derived.index.path, nullptr);
+  } else if (files.index_compared) {
+    report::index_notice(files.derived.index.path, &files.index_now);
+  }
   return kExitSuccess;
 }
 

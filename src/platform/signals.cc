@@ -32,6 +32,17 @@ void install(bool restart) {
   }
 }
 
+// Ends the process by `sig` with its default action.
+void end_by(int sig) {
+  release_signals();
+  signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
 }  // namespace
 
 void hold_signals() {
@@ -70,27 +81,13 @@ void interrupt_reads(bool on) {
 }
 
 void end_by_held_signal() {
-  int sig = g_noted;
-  if (sig == 0) {
-    return;
+  if (g_noted != 0) {
+    end_by(g_noted);
   }
-  release_signals();
-  signal(sig, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
 }
 
 void end_by_broken_pipe() {
-  release_signals();
-  signal(SIGPIPE, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGPIPE);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(SIGPIPE);
+  end_by(SIGPIPE);
   _exit(128 + SIGPIPE);  // should the signal not end it
 }
 

@@ -206,10 +206,9 @@ std::string index_difference(const IndexComparison& c) {
                   (unsigned long long)c.differing,
                   (unsigned long long)c.wanted);
   }
-  std::string piece =
-      c.trailing == 0
-          ? ""
-          : format(" and %llu bytes", (unsigned long long)c.trailing);
+  std::string piece = c.trailing == 0 ? ""
+                                      : format(" and %llu bytes",
+                                               (unsigned long long)c.trailing);
   return format("it holds %llu entries%s for %llu records",
                 (unsigned long long)c.held, piece.c_str(),
                 (unsigned long long)c.wanted);
@@ -324,15 +323,14 @@ bool preview_change(const uint8_t* before, const uint8_t* after) {
 
 void counts(Tense tense, const RunSettings& s, const Counts& c) {
   bool did = tense == Tense::kDid;
-  std::string text =
-      c.stopped_after < 0
-          ? "\n"
-          : format("\nInterrupted after %ld of %ld areas.\n", c.stopped_after,
-                   c.areas);
+  std::string text = c.stopped_after < 0
+                         ? "\n"
+                         : format("\nInterrupted after %ld of %ld areas.\n",
+                                  c.stopped_after, c.areas);
   if (c.one_area) {
-    const char* how = c.changed > 0
-                          ? (did ? "changed" : "would change")
-                          : (did ? "was already as asked" : "is already as asked");
+    const char* how =
+        c.changed > 0 ? (did ? "changed" : "would change")
+                      : (did ? "was already as asked" : "is already as asked");
     text += format("%s %s.\n", area_heading(c.one_area).c_str(), how);
   } else {
     text += format("%ld of %ld areas %s.\n", c.changed, c.areas,
@@ -340,9 +338,10 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
   }
   if (!s.list_path.empty()) {
     std::string kept =
-        c.kept == 0 ? ""
-                    : format(" (%ld written, %ld left as it was: -f replaces it)",
-                             c.found - c.kept, c.kept);
+        c.kept == 0
+            ? ""
+            : format(" (%ld written, %ld left as it was: -f replaces it)",
+                     c.found - c.kept, c.kept);
     text += format("Descriptions list %s: %ld tags found%s, %ld not found.\n",
                    s.list_path.c_str(), c.found, kept.c_str(), c.not_found);
   }
@@ -355,16 +354,14 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
       now = "; it does not describe the records now (" +
             index_difference(*c.index_now) + ")";
     }
-    text += format("Index %s %s %ld entries (%ld bytes)%s.\n",
-                   c.index_path.c_str(), how,
-                   c.index_bytes / long(kIndexEntrySize), c.index_bytes,
-                   now.c_str());
+    text += format(
+        "Index %s %s %ld entries (%ld bytes)%s.\n", c.index_path.c_str(), how,
+        c.index_bytes / long(kIndexEntrySize), c.index_bytes, now.c_str());
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     if (c.area_list_written[i]) {
       text += format("%s %s %s %s.\n", kAreaListKinds[i].preview_noun,
-                     s.area_list_paths[i].c_str(),
-                     did ? "holds" : "would hold",
+                     s.area_list_paths[i].c_str(), did ? "holds" : "would hold",
                      c.area_list_descriptions[i].c_str());
     }
   }
@@ -377,12 +374,13 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
 
 void index_notice(const std::string& index_path, const IndexComparison* now) {
   if (!now) {
-    diagnostic(format("\n%s does not exist; a run creates it.\n",
-                      index_path.c_str()));
+    diagnostic(
+        format("\n%s does not exist; a run creates it.\n", index_path.c_str()));
   } else if (!now->describes()) {
-    diagnostic(format("\n%s does not describe the records (%s); a run "
-                      "rebuilds it.\n",
-                      index_path.c_str(), index_difference(*now).c_str()));
+    diagnostic(
+        format("\n%s does not describe the records (%s); a run "
+               "rebuilds it.\n",
+               index_path.c_str(), index_difference(*now).c_str()));
   }
 }
 

@@ -67,14 +67,14 @@ enum class Tense { kWould, kDid };
 
 // What a run did, or a preview would do, for its count at the end.
 struct Counts {
-  long areas = 0;             // the whole records
-  long stopped_after = -1;    // a pass a signal stopped: the areas it had
-                              // gone through; else -1
-  long changed = 0;           // the areas whose fields changed
+  long areas = 0;           // the whole records
+  long stopped_after = -1;  // a pass a signal stopped: the areas it had
+                            // gone through; else -1
+  long changed = 0;         // the areas whose fields changed
   const uint8_t* one_area = nullptr;  // -a: that area, as the pass left it
-  long found = 0;             // with a list: the tags it described,
-  long kept = 0;              // of those, the descriptions kept out,
-  long not_found = 0;         // and the tags it did not describe
+  long found = 0;                     // with a list: the tags it described,
+  long kept = 0;                      // of those, the descriptions kept out,
+  long not_found = 0;                 // and the tags it did not describe
   // The files put in place (or that would be); a file that is not has no
   // sentence.
   bool index_written = false;

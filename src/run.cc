@@ -26,10 +26,10 @@ bool g_changes = false;
 
 // What the pass went through, for the count at the end.
 struct Tally {
-  long changed = 0;       // areas whose fields changed
-  long found = 0;         // tags the list described
-  long not_found = 0;     // and tags it did not
-  long gone_through = 0;  // areas the all-areas pass had in hand
+  long changed = 0;               // areas whose fields changed
+  long found = 0;                 // tags the list described
+  long not_found = 0;             // and tags it did not
+  long gone_through = 0;          // areas the all-areas pass had in hand
   std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
   PassResult pass;
 };

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "areas/passes.h"
+#include "base/text.h"
 #include "export/area_list.h"
 #include "export/derived_names.h"
 #include "export/index_entry.h"
 #include "list_file.h"
 #include "platform/batches.h"
 #include "platform/replacement_file.h"
-#include "base/text.h"
 #include "record/coding.h"
 
 namespace {
@@ -199,7 +199,8 @@ bool compare_index(RunFiles* f) {
     if (!index.read_some(at, held.data(), held.size(), &got, &err)) {
       return false;
     }
-    c.differing += differing_entries(wanted, std::string_view(held.data(), got));
+    c.differing +=
+        differing_entries(wanted, std::string_view(held.data(), got));
     at += got;
   }
 }
@@ -335,8 +336,8 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
   // A new index takes the configuration file's mode, owner and group.
   const struct stat* index_like =
       d.index.place.exists ? nullptr : &f->config.status();
-  if (!make_room(mode, f->env, &d.index, index_room, index_like, &claims,
-                 &step, &folder, &err)) {
+  if (!make_room(mode, f->env, &d.index, index_room, index_like, &claims, &step,
+                 &folder, &err)) {
     return step == platform::ReplaceStep::kSpace
                ? problem(Msg::kErrorWriting, d.index.path, err)
                : problem(Msg::kIndexFolder, d.index.path, folder, err);
@@ -369,8 +370,8 @@ Problem check_names(const RunSettings& s, RunFiles* f,
     roles.push_back({&s.list_path, "-d", list_id, true, nullptr});
   }
   DerivedFiles& d = f->derived;
-  roles.push_back({&d.index.path, "index", index_id, d.index.place.exists,
-                   &d.index.place});
+  roles.push_back(
+      {&d.index.path, "index", index_id, d.index.place.exists, &d.index.place});
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
     if (!r.wanted) {

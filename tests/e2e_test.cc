@@ -438,10 +438,10 @@ TEST(Binary, TheFirstRunCreatesTheIndex) {
     r = run_binary(dir.path(), args, "y");
     EXPECT_EQ(r.status, 0) << c.name << r.errors;
     EXPECT_EQ(r.errors, "") << c.name;
-    EXPECT_NE(r.output.find(" Done.\n\n7 of 9 areas changed.\nIndex " +
-                            c.shown +
-                            " was created with 9 entries (198 bytes).\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find(" Done.\n\n7 of 9 areas changed.\nIndex " + c.shown +
+                      " was created with 9 entries (198 bytes).\n"),
+        std::string::npos)
         << c.name << ": " << r.output;
     std::string after = read_file(config);
     EXPECT_NE(after, dat) << c.name;

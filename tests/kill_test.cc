@@ -220,23 +220,24 @@ TEST(Kill, KilledRunsLoseNothing) {
 
     // A look tells that the index no longer describes the records: every
     // record the run changed has a new entry.
-    std::string differ = std::to_string(new_records(got_dat, fx)) +
-                         " of 8000 entries differ";
+    std::string differ =
+        std::to_string(new_records(got_dat, fx)) + " of 8000 entries differ";
     bool stale = got_dat != fx.dat;
     RunResult look = run_binary(dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
     EXPECT_EQ(look.status, 0);
-    EXPECT_EQ(look.errors, stale ? "\nSYSMSG.IDX does not describe the records (" +
-                                       differ + "); a run rebuilds it.\n"
-                                 : "");
+    EXPECT_EQ(look.errors,
+              stale ? "\nSYSMSG.IDX does not describe the records (" + differ +
+                          "); a run rebuilds it.\n"
+                    : "");
     look = run_binary(dir.path(), {"-cSYSMSG.DAT", "-n"}, "");
     EXPECT_EQ(look.status, 0);
-    EXPECT_NE(look.output.find(
-                  "\nIndex SYSMSG.IDX would hold 8000 entries (176000 bytes)" +
-                  (stale ? "; it does not describe the records now (" +
-                               differ + ")"
-                         : std::string()) +
-                  ".\n"),
-              std::string::npos)
+    EXPECT_NE(
+        look.output.find(
+            "\nIndex SYSMSG.IDX would hold 8000 entries (176000 bytes)" +
+            (stale ? "; it does not describe the records now (" + differ + ")"
+                   : std::string()) +
+            ".\n"),
+        std::string::npos)
         << look.output;
     EXPECT_EQ(board_names(dir, temps), kBoard) << "a look changes nothing";
 

@@ -132,12 +132,14 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
       {"every area, a Squish list and a backup",
        {"-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-sSQUISH.CFG", "-b"},
        "7 of 9 areas changed.\n"},
-      {"one area", {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aHOLYSMOKE", "-q"},
+      {"one area",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aHOLYSMOKE", "-q"},
        "HOLYSMOKE (area 4) changed.\n"},
       {"one area, its description kept",
        {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aansi_art"},
        "ANSI_ART (area 6) was already as asked.\n"},
-      {"no field set", {"-cSYSMSG.DAT", "-sSQUISH.CFG"},
+      {"no field set",
+       {"-cSYSMSG.DAT", "-sSQUISH.CFG"},
        "0 of 9 areas changed.\n"},
   };
   for (const Case& c : cases) {
@@ -381,8 +383,7 @@ TEST(Listing, TellsOfAnIndexThatDoesNotDescribeTheRecords) {
          write_file(d.file("SYSMSG.IDX"), idx + "piece");
        },
        "it holds 9 entries and 5 bytes for 9 records", 9},
-      {"empty",
-       [](const TempDir& d) { write_file(d.file("SYSMSG.IDX"), ""); },
+      {"empty", [](const TempDir& d) { write_file(d.file("SYSMSG.IDX"), ""); },
        "it holds 0 entries for 9 records", 9},
       {"a record added",
        [](const TempDir& d) {
@@ -400,9 +401,10 @@ TEST(Listing, TellsOfAnIndexThatDoesNotDescribeTheRecords) {
     RunResult listed = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
     EXPECT_EQ(listed.status, 0) << c.name;
     EXPECT_EQ(listed.errors,
-              c.differs.empty() ? ""
-                                : "\nSYSMSG.IDX does not describe the records (" +
-                                      c.differs + "); a run rebuilds it.\n")
+              c.differs.empty()
+                  ? ""
+                  : "\nSYSMSG.IDX does not describe the records (" + c.differs +
+                        "); a run rebuilds it.\n")
         << c.name;
     EXPECT_EQ(listed.output.substr(0, 6), " AREA ") << c.name;
     RunResult previewed =
@@ -428,9 +430,9 @@ TEST(Listing, TellsOfAnIndexThatDoesNotDescribeTheRecords) {
 TEST(Listing, TellsOfAnIndexLeftByRecordsPutBack) {
   Board board;
   ASSERT_EQ(run_binary(board.dir.path(), {"-cSYSMSG.DAT"}, "y").status, 0);
-  RunResult r = run_binary(board.dir.path(),
-                           {"-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-b"},
-                           "y");
+  RunResult r =
+      run_binary(board.dir.path(),
+                 {"-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-b"}, "y");
   ASSERT_EQ(r.status, 0) << r.errors;
   ASSERT_NE(r.output.find("\n7 of 9 areas changed.\n"), std::string::npos)
       << r.output;

@@ -87,9 +87,11 @@ TEST(Rebuild, ReplacesTheIndexAndTheListKeepingTheirModes) {
   EXPECT_EQ(out, kHead + " (& writing " + board.dir.path() +
                      "/SQUISH.CFG). . . Done.\n"
                      "\n0 of 3 areas changed.\n"
-                     "Index " + board.dir.path() +
+                     "Index " +
+                     board.dir.path() +
                      "/SysMsg.IDX holds 3 entries (66 bytes).\n"
-                     "Squish list " + board.dir.path() +
+                     "Squish list " +
+                     board.dir.path() +
                      "/SQUISH.CFG holds 1 EchoArea, 0 NetArea and 1 "
                      "LocalArea lines.\n");
   // Cut to the records: entries beyond them described areas that are gone.

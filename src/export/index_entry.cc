@@ -40,8 +40,8 @@ uint64_t differing_entries(std::string_view wanted, std::string_view held) {
   for (size_t at = 0; at + kIndexEntrySize <= wanted.size() &&
                       at + kIndexEntrySize <= held.size();
        at += kIndexEntrySize) {
-    differing += wanted.substr(at, kIndexEntrySize) !=
-                 held.substr(at, kIndexEntrySize);
+    differing +=
+        wanted.substr(at, kIndexEntrySize) != held.substr(at, kIndexEntrySize);
   }
   return differing;
 }

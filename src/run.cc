@@ -29,9 +29,10 @@ struct Tally {
   long changed = 0;               // areas whose fields changed
   long found = 0;                 // tags the list described
   long not_found = 0;             // and tags it did not
-  long gone_through = 0;          // areas the all-areas pass had in hand
+  long kept = 0;                  // of those, descriptions the areas kept
+  long gone_through = 0;          // areas the pass had in hand
+  bool stopped = false;           // a signal stopped the pass
   std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
-  PassResult pass;
 };
 
 // Reports how the update phase ended; true when it ended cleanly.
@@ -67,7 +68,9 @@ class PassSink : public RecordSink {
   void in_hand(std::string_view tag, bool found, std::string_view description,
                bool kept) override {
     ++tally_->gone_through;
-    if (writer_->writes()) {
+    tally_->kept += found && kept;
+    // The all-areas pass shows its progress in a run that writes.
+    if (writer_->writes() && s_.search_tag.empty()) {
       report::progress_area(tag);
       if (found) {
         report::progress_found(tag, description, kept);
@@ -86,7 +89,10 @@ class PassSink : public RecordSink {
   }
   void record_done(const uint8_t* record) override { derived_->add(record); }
   bool batch_done(std::string* err) override { return writer_->end_batch(err); }
-  bool stop() override { return platform::held_signal() != 0; }
+  bool stop() override {
+    tally_->stopped = platform::held_signal() != 0;
+    return tally_->stopped;
+  }
 
  private:
   const RunSettings& s_;
@@ -139,7 +145,7 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
   const DerivedFiles& d = f.derived;
   report::Counts c;
   c.areas = long(f.record_count);
-  if (tally.pass.end == PassEnd::kStopped) {
+  if (tally.stopped) {
     c.stopped_after = tally.gone_through;
   }
   c.changed = tally.changed;
@@ -147,7 +153,7 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
     c.one_area = tally.one_area.data();
   }
   c.found = tally.found;
-  c.kept = tally.pass.kept;
+  c.kept = tally.kept;
   c.not_found = tally.not_found;
   c.index_written = writer.replaced(d.index.file);
   c.index_created = !d.index.place.exists;
@@ -178,8 +184,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     report::problem(p);
     return kExitStopped;
   }
-  PassResult& result = tally->pass;
-  result = update(s, f, writer, tally);
+  PassResult result = update(s, f, writer, tally);
   bool clean = report_pass(s, result);
   bool counted = clean;
   // The records reach the disk before an index that describes them; when

@@ -353,8 +353,8 @@ TEST(SingleAreaPass, UpdatesOnlyTheFirstMatchIgnoringCase) {
   Pass pass = run_in_memory(settings({"-aHolySmoke", "-uHoly!", "-q"}),
                             nullptr, before);
   EXPECT_EQ(pass.result.end, PassEnd::kDone);
-  EXPECT_EQ(pass.events, "changed:1 ")
-      << "the single-area pass reports no progress";
+  EXPECT_EQ(pass.events, "area:holySmoke changed:1 ")
+      << "the single-area pass has its one area in hand";
   EXPECT_EQ(pass.records.substr(512, 6), std::string("Holy!\0", 6));
   EXPECT_EQ(pass.records.substr(512 + 465, 10),
             std::string("holySmoke\0", 10));
@@ -380,7 +380,8 @@ TEST(SingleAreaPass, AloneRewritesTheRecordUnchanged) {
   Pass pass =
       run_in_memory(settings({"-aFIDONET.ECU.LONGER"}), nullptr, before);
   EXPECT_EQ(pass.result.end, PassEnd::kDone);
-  EXPECT_EQ(pass.events, "changed:0 ") << "handed on all the same";
+  EXPECT_EQ(pass.events, "area:FIDONET.ECU.LONGER changed:0 ")
+      << "handed on all the same";
   EXPECT_EQ(pass.records, before);
 }
 
@@ -445,7 +446,7 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
 }
 
 // A description the list gives is kept out where the record has its own
-// and -f is not given: the progress marks it, and the pass counts it.
+// and -f is not given, and the sink is told so, in both passes.
 TEST(Passes, CountTheDescriptionsKeptOut) {
   RecordFields described = empty_area();
   described.tag = "HOLYSMOKE";
@@ -464,30 +465,35 @@ TEST(Passes, CountTheDescriptionsKeptOut) {
     const char* name;
     std::vector<const char*> args;
     std::string events;
-    long kept;
     std::string description;  // of HOLYSMOKE afterwards
   } cases[] = {
       {"all areas",
        {"-rN"},
        "area:HOLYSMOKE kept:HOLYSMOKE=Smokers changed:0 area:OPEN "
        "found:OPEN=Open chat changed:1 area:OTHER changed:2 ",
-       1,
        "Its own"},
       {"all areas, forced",
        {"-f"},
        "area:HOLYSMOKE found:HOLYSMOKE=Smokers changed:0 area:OPEN "
        "found:OPEN=Open chat changed:1 area:OTHER ",
-       0,
        "Smokers"},
-      {"one area", {"-aholysmoke"}, "changed:0 ", 1, "Its own"},
-      {"one area, forced", {"-aholysmoke", "-f"}, "changed:0 ", 0, "Smokers"},
-      {"one open area", {"-aOPEN"}, "changed:1 ", 0, "Its own"},
+      {"one area",
+       {"-aholysmoke"},
+       "area:HOLYSMOKE kept:HOLYSMOKE=Smokers changed:0 ",
+       "Its own"},
+      {"one area, forced",
+       {"-aholysmoke", "-f"},
+       "area:HOLYSMOKE found:HOLYSMOKE=Smokers changed:0 ",
+       "Smokers"},
+      {"one open area",
+       {"-aOPEN"},
+       "area:OPEN found:OPEN=Open chat changed:1 ",
+       "Its own"},
   };
   for (const Case& c : cases) {
     Pass pass = run_in_memory(settings(c.args), &list, before);
     EXPECT_EQ(pass.result.end, PassEnd::kDone) << c.name;
     EXPECT_EQ(pass.events, c.events) << c.name;
-    EXPECT_EQ(pass.result.kept, c.kept) << c.name;
     EXPECT_EQ(std::string(pass.records.c_str()), c.description) << c.name;
   }
 }

@@ -55,9 +55,8 @@ struct Pass {
     std::string_view tag = decode_text(r, kTag);
     std::string_view description;
     bool found = lookup && lookup(offset / kRecordSize, tag, &description);
-    bool kept = found && keeps_description(s, description, r);
-    result.kept += kept;
-    sink->in_hand(tag, found, description, kept);
+    sink->in_hand(tag, found, description,
+                  found && keeps_description(s, description, r));
     return written(update(s, description, r, offset, false, sink, &result.err));
   }
 
@@ -72,7 +71,8 @@ struct Pass {
       result.end = PassEnd::kTagNotInList;
       return true;
     }
-    result.kept += lookup && keeps_description(s, description, r);
+    sink->in_hand(decode_text(r, kTag), bool(lookup), description,
+                  lookup && keeps_description(s, description, r));
     return written(update(s, description, r, offset, true, sink, &result.err));
   }
 

@@ -27,10 +27,10 @@ using NextRecords = std::function<bool(uint8_t** records, size_t* count,
 class RecordSink {
  public:
   virtual ~RecordSink() = default;
-  // The all-areas pass has a record in hand, before the rules: its tag as
-  // stored, whether the list gave it a description, and which, and whether
-  // the rules keep the record's own (`kept`: it is filled, and -f is not
-  // given).
+  // A pass has a record in hand, before the rules (the single-area pass its
+  // one area): its tag as stored, whether the list gave it a description,
+  // and which, and whether the rules keep the record's own instead (`kept`:
+  // it is filled, and -f is not given).
   virtual void in_hand(std::string_view tag, bool found,
                        std::string_view description, bool kept) = 0;
   // Whether changed() is to be handed the records' bytes before the rules.
@@ -63,9 +63,6 @@ enum class PassEnd {
 struct PassResult {
   PassEnd end = PassEnd::kDone;
   std::string err;  // the system's reason, for an I/O error
-  // The descriptions the list gave that the rules kept out, the records'
-  // own being filled.
-  long kept = 0;
 };
 
 // Runs the single-area pass when the settings name a search tag, else the

@@ -14,11 +14,6 @@ DerivedFiles::DerivedFiles(platform::Env& env) : index(env), backup(env) {
 
 void DerivedFiles::add(const uint8_t* record) {
   append_index_entry(record, &index_bytes);
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    if (area_lists[i]->wanted) {
-      kAreaListFormats[i].append_lines(record, &area_list_bytes[i]);
-    }
-  }
 }
 
 Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
@@ -34,9 +29,6 @@ Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
 bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
                       DerivedFiles* files, std::string* err) {
   files->index_bytes.clear();
-  for (std::string& list : files->area_list_bytes) {
-    list.clear();
-  }
   platform::Batches batches(config, kRecordSize, batch);
   return batches.each(
       [files](uint8_t* record) {
@@ -54,7 +46,7 @@ Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& list = *files->area_lists[i];
     if (list.wanted &&
-        !writer->replace(&list.file, files->area_list_bytes[i], &err)) {
+        !writer->replace(&list.file, files->area_lists_made[i].bytes, &err)) {
       return problem(Msg::kErrorWriting, list.path, err);
     }
   }

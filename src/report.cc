@@ -11,6 +11,7 @@
 #include "base/version.h"
 #include "cli/summary.h"
 #include "cli/usage.h"
+#include "export/area_list.h"
 #include "export/listing.h"
 #include "platform/console.h"
 #include "record/coding.h"
@@ -153,8 +154,8 @@ std::string message(const Problem& p) {
                     p.c.c_str(), p.d.c_str());
     case Msg::kNotAreaList:
       return format(
-          "\n%s holds more than area lines (line %ld); -s replaces the whole "
-          "file.\n",
+          "\n%s holds more than area lines and comments (line %ld); -s takes "
+          "only those.\n",
           a, p.n);
     case Msg::kAreaListNotWritten:
       return format("\nUnable to write %s %s (%s).\n", a, b, p.c.c_str());
@@ -321,6 +322,55 @@ bool preview_change(const uint8_t* before, const uint8_t* after) {
   return true;
 }
 
+void area_list_notes(const std::string& path, const SquishUpdate& update) {
+  for (const SquishNote& note : update.notes) {
+    diagnostic("\n" + squish_note_text(note, path, for_console) + "\n");
+  }
+}
+
+void shared_tags(const std::vector<SquishSharedTag>& shared) {
+  for (const SquishSharedTag& tag : shared) {
+    diagnostic("\n" + squish_shared_tag_text(tag, for_console) + "\n");
+  }
+}
+
+std::string area_list_sentence(size_t kind, const std::string& path,
+                               bool existed, const SquishUpdate& update,
+                               bool would) {
+  std::string head = std::string(kAreaListKinds[kind].preview_noun) + " " +
+                     path;
+  if (!existed) {
+    return head + (would ? " would hold " : " holds ") +
+           kAreaListFormats[kind].describe(update.bytes) + ".";
+  }
+  // "5 lines updated in place (2 with words kept), 2 added, ...": the first
+  // figure names the lines, and in the preview says "would be".
+  const SquishCounts& c = update.counts;
+  std::string parts;
+  auto part = [&](long n, const std::string& what) {
+    if (n == 0) {
+      return;
+    }
+    bool first = parts.empty();
+    parts += (first ? ": " : ", ") + std::to_string(n);
+    if (first) {
+      parts += n == 1 ? " line" : " lines";
+      parts += would ? " would be" : "";
+    }
+    parts += " " + what;
+  };
+  part(c.updated, "updated in place" +
+                      (c.updated_with_words_kept != 0
+                           ? " (" + std::to_string(c.updated_with_words_kept) +
+                                 " with words kept)"
+                           : std::string()));
+  part(c.already, "already as the records say");
+  part(c.added, "added");
+  part(c.kept, c.kept == 1 ? "kept as it was" : "kept as they were");
+  part(c.commented_out, "commented out");
+  return head + (parts.empty() ? ": no area lines" : parts) + ".";
+}
+
 void counts(Tense tense, const RunSettings& s, const Counts& c) {
   bool did = tense == Tense::kDid;
   std::string text = c.stopped_after < 0
@@ -360,9 +410,10 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     if (c.area_list_written[i]) {
-      text += format("%s %s %s %s.\n", kAreaListKinds[i].preview_noun,
-                     s.area_list_paths[i].c_str(), did ? "holds" : "would hold",
-                     c.area_list_descriptions[i].c_str());
+      text += area_list_sentence(i, s.area_list_paths[i],
+                                 c.area_list_existed[i],
+                                 *c.area_lists_made[i], !did) +
+              "\n";
     }
   }
   if (c.backup_written) {

@@ -16,6 +16,7 @@
 #include "base/problem.h"
 #include "base/settings.h"
 #include "export/index_entry.h"
+#include "export/squish_update.h"
 
 namespace report {
 
@@ -57,6 +58,20 @@ void progress_found(std::string_view tag, std::string_view description,
 void writing_index(const RunSettings& settings);
 void done();
 
+// What updating an existing area list in place found, before the prompt:
+// each note on standard error.
+void area_list_notes(const std::string& path, const SquishUpdate& update);
+// Tags that two or more areas' lines carry.
+void shared_tags(const std::vector<SquishSharedTag>& shared);
+
+// What an area list holds, or what became of an existing one's lines, as
+// the preview ("would") and the run say it: "Squish list SQUISH.CFG would
+// have 5 lines updated in place (2 with words kept), 2 added, 1 kept as it
+// was."
+std::string area_list_sentence(size_t kind, const std::string& path,
+                               bool existed, const SquishUpdate& update,
+                               bool would);
+
 // The preview.
 void preview_notice();
 // Shows an area whose fields would change; false when none would.
@@ -84,7 +99,8 @@ struct Counts {
   // A preview: an existing index compared with the records as they are.
   const IndexComparison* index_now = nullptr;
   bool area_list_written[kAreaListCount] = {};
-  std::string area_list_descriptions[kAreaListCount];
+  bool area_list_existed[kAreaListCount] = {};
+  const SquishUpdate* area_lists_made[kAreaListCount] = {};
   bool backup_written = false;
   std::string backup_path;
 };

@@ -165,10 +165,8 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
   for (size_t i = 0; i < kAreaListCount; ++i) {
     const OutputFile& list = *d.area_lists[i];
     c.area_list_written[i] = list.wanted && writer.replaced(list.file);
-    if (c.area_list_written[i]) {
-      c.area_list_descriptions[i] =
-          kAreaListFormats[i].describe(d.area_list_bytes[i]);
-    }
+    c.area_list_existed[i] = d.area_list_existed[i];
+    c.area_lists_made[i] = &d.area_lists_made[i];
   }
   c.backup_written = d.backup.wanted && writer.replaced(d.backup.file);
   c.backup_path = d.backup.path;
@@ -236,14 +234,18 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   }
   std::string lines, err;
   bool found = false;
+  // Every area, for the tags that two of them carry.
+  std::vector<SquishArea> areas;
   platform::Batches batches(files.config, kRecordSize, files.batch);
   bool read = batches.each(
       [&](uint8_t* r) {
         // With -a, the first area with the tag.
-        if (s.search_tag.empty() || (found = tagged(r, s.search_tag_text))) {
+        if (s.search_tag.empty() ||
+            (!found && (found = tagged(r, s.search_tag_text)))) {
           lines += listing_line(r, report::for_console);
         }
-        return !found;
+        areas.push_back(squish_area(r));
+        return true;
       },
       &err);
   if (!read) {
@@ -255,6 +257,7 @@ int run_listing(const RunSettings& s, platform::Env& env) {
     return kExitProblem;
   }
   report::listing(lines);
+  report::shared_tags(squish_shared_tags(areas));
   if (files.index_missing) {
     report::index_notice(files.derived.index.path, nullptr);
   } else if (files.index_compared) {
@@ -280,6 +283,11 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   if (files.list_marked >= 0) {
     report::list_converted(s.list_path, files.list_marked);
   }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    report::area_list_notes(s.area_list_paths[i],
+                            files.derived.area_lists_made[i]);
+  }
+  report::shared_tags(files.shared_tags);
   if (platform::held_signal() != 0) {
     return kExitStopped;
   }

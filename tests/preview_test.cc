@@ -104,11 +104,13 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
             std::string::npos)
       << text;
   EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")).size(), areas * 22);
-  EXPECT_NE(
-      text.find("Squish list SQUISH.CFG would hold " + lines_of("EchoArea") +
-                " EchoArea, " + lines_of("NetArea") + " NetArea and " +
-                lines_of("LocalArea") + " LocalArea lines.\n"),
-      std::string::npos)
+  // The old list's one line, an area the board does not carry, is kept;
+  // every line of the run's is added after it.
+  long added = std::stol(lines_of("EchoArea")) + std::stol(lines_of("NetArea")) +
+               std::stol(lines_of("LocalArea")) - 1;
+  EXPECT_NE(text.find("Squish list SQUISH.CFG: " + std::to_string(added) +
+                      " lines would be added, 1 kept as it was.\n"),
+            std::string::npos)
       << text;
 }
 
@@ -123,6 +125,9 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
       {" holds ", " would hold "},
       {" was created with ", " would be created with "},
       {" was written.\n", " would be written.\n"},
+      // The first figure of an existing Squish list's lines.
+      {" lines ", " lines would be "},
+      {" line ", " line would be "},
   };
   struct Case {
     const char* name;
@@ -260,8 +265,7 @@ TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
             "Descriptions list fidonet.na: 5 tags found, 4 not found.\n"
             "Index sysmsg.idx would hold 9 entries (198 bytes); it does not "
             "describe the records now (9 of 9 entries differ).\n"
-            "Squish list SQ.CFG would hold 4 EchoArea, 1 NetArea and 2 "
-            "LocalArea lines.\n"
+            "Squish list SQ.CFG: 7 lines would be added, 1 kept as it was.\n"
             "Backup sysmsg.bak would be written.\n");
 }
 
@@ -388,7 +392,9 @@ TEST(Listing, TellsOfAnIndexThatDoesNotDescribeTheRecords) {
       {"a record added",
        [](const TempDir& d) {
          std::string dat = read_file(d.file("SYSMSG.DAT"));
-         write_file(d.file("SYSMSG.DAT"), dat + dat.substr(3 * 512, 512));
+         std::string added = dat.substr(3 * 512, 512);  // HOLYSMOKE's
+         added.replace(171, 8, std::string("NEWAREA\0", 8));
+         write_file(d.file("SYSMSG.DAT"), dat + added);
        },
        "it holds 9 entries for 10 records", 10},
   };

@@ -202,8 +202,8 @@ const Case kCases[] = {
                   "EchoArea X Y\r\n");
      },
      {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
-     "\nSQUISH.CFG holds more than area lines (line 3); -s replaces the whole "
-     "file.\n"},
+     "\nSQUISH.CFG holds more than area lines and comments (line 3); -s takes "
+     "only those.\n"},
     // A missing index is made only for a file that holds a whole record.
     {"no index, and no whole record",
      [](const TempDir& d) {

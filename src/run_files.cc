@@ -63,7 +63,7 @@ Problem read_records(const RunSettings& s, RunFiles* f) {
     bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
     size_t records = size_t(f->config.size() / kRecordSize);
     reset_wanted_tags(&f->tags,
-                      wants_tags ? std::min(records, kMostWantedTags) : 1);
+                      wants_tags ? std::min(records, kMostAreas) : 1);
     if (!s.list_path.empty() && !s.search_tag.empty() &&
         !add_wanted_tag(&f->tags, s.search_tag_text, &err)) {
       return problem(Msg::kErrorReading, s.config_path, err);

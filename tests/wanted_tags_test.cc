@@ -97,7 +97,7 @@ TEST(WantedTags, RefusesTagsTooLongAndTooMany) {
   EXPECT_NE(err.find("longer than 35"), std::string::npos) << err;
 
   reset_wanted_tags(&table, 10);
-  for (size_t i = 0; i < kMostWantedTags; ++i) {
+  for (size_t i = 0; i < kMostAreas; ++i) {
     ASSERT_TRUE(add_wanted_tag(&table, "T" + std::to_string(i), &err))
         << i << ": " << err;
   }
@@ -106,7 +106,7 @@ TEST(WantedTags, RefusesTagsTooLongAndTooMany) {
   err.clear();
   EXPECT_FALSE(add_wanted_tag(&table, "ONE.MORE", &err));
   EXPECT_NE(err.find("32767"), std::string::npos) << err;
-  EXPECT_EQ(table.entries.size(), kMostWantedTags);
+  EXPECT_EQ(table.entries.size(), kMostAreas);
 }
 
 // A table grown from the smallest size, and one sized ahead, hold every tag

@@ -53,7 +53,7 @@ const char* feed_tag(Line* line, const char* p, const char* e) {
   for (;;) {
     // Eight bytes at a time up to the first byte that may end the tag or be
     // dropped from it.  A tag longer than any wanted one is not wanted.
-    while (e - p >= 8 && size <= kWantedTagMost) {
+    while (e - p >= 8 && size <= kLongestTag) {
       uint64_t word;
       std::memcpy(&word, p, 8);
       uint64_t stops = control_bytes(word);
@@ -66,7 +66,7 @@ const char* feed_tag(Line* line, const char* p, const char* e) {
         break;
       }
     }
-    if (size > kWantedTagMost) {
+    if (size > kLongestTag) {
       line->phase = Phase::kSkip;
       return p;
     }
@@ -83,7 +83,7 @@ const char* feed_tag(Line* line, const char* p, const char* e) {
       continue;
     }
     // A NUL ends the line before its description.
-    if (c == '\0' || size == kWantedTagMost) {
+    if (c == '\0' || size == kLongestTag) {
       line->phase = Phase::kSkip;
       return p;
     }

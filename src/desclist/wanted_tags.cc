@@ -48,16 +48,16 @@ void rebuild_slots(WantedTags* tags, size_t size) {
 }  // namespace
 
 static_assert(sizeof(WantedEntry) == 44, "an entry is 44 bytes");
-static_assert(kMostWantedTags < 0x10000, "an entry's index + 1 fits 16 bits");
-static_assert(kWantedTagMost <= UINT8_MAX, "a tag's length fits its byte");
-static_assert(kMostWantedTags * kFoundDescriptionMost < UINT32_MAX,
+static_assert(kMostAreas < 0x10000, "an entry's index + 1 fits 16 bits");
+static_assert(kLongestTag <= UINT8_MAX, "a tag's length fits its byte");
+static_assert(kMostAreas * kFoundDescriptionMost < UINT32_MAX,
               "every description's place fits 32 bits");
 static_assert(kFoundDescriptionMost <= UINT8_MAX,
               "a description's length fits its byte");
 
 void reset_wanted_tags(WantedTags* tags, size_t expected) {
-  if (expected > kMostWantedTags) {
-    expected = kMostWantedTags;
+  if (expected > kMostAreas) {
+    expected = kMostAreas;
   }
   tags->slots.assign(slots_for(expected), 0);
   tags->entries.clear();
@@ -71,9 +71,9 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err,
   int none;
   int& entry_at = entry_out ? *entry_out : none;
   entry_at = -1;
-  if (tag.size() > kWantedTagMost) {
+  if (tag.size() > kLongestTag) {
     *err = "area tag \"" + shown(tag) + "\" is longer than " +
-           std::to_string(kWantedTagMost) + " characters";
+           std::to_string(kLongestTag) + " characters";
     return false;
   }
   if (tag.empty() || holds_blank(tag)) {
@@ -90,9 +90,9 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err,
   if (entry_at >= 0) {
     return true;
   }
-  if (tags->entries.size() == kMostWantedTags) {
+  if (tags->entries.size() == kMostAreas) {
     *err =
-        "more than " + std::to_string(kMostWantedTags) + " different area tags";
+        "more than " + std::to_string(kMostAreas) + " different area tags";
     return false;
   }
   WantedEntry entry = {};
@@ -119,7 +119,7 @@ void clear_found_descriptions(WantedTags* tags) {
 
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
                              std::string_view* description) {
-  if (tag.empty() || tag.size() > kWantedTagMost || holds_blank(tag)) {
+  if (tag.empty() || tag.size() > kLongestTag || holds_blank(tag)) {
     return false;
   }
   char upper[kPaddedTagMost];

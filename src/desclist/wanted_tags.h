@@ -37,15 +37,15 @@
 
 #include "record/layout.h"
 
-// As many tags as a board has areas at most.
-constexpr size_t kMostWantedTags = 32767;
+// As many areas as a board has at most, and so as many tags as a run wants.
+constexpr size_t kMostAreas = 32767;
 // The longest tag: a record's tag field without a NUL in it.
-constexpr size_t kWantedTagMost = kTag.width;
+constexpr size_t kLongestTag = kTag.width;
 // The longest description kept: what a record's description field holds.
 constexpr size_t kFoundDescriptionMost = kDescription.capacity();
 
 struct WantedEntry {
-  char key[kWantedTagMost];  // upper-cased; key_size of them count
+  char key[kLongestTag];  // upper-cased; key_size of them count
   uint8_t key_size;
   bool found;
   uint8_t description_size;
@@ -66,7 +66,7 @@ void reset_wanted_tags(WantedTags* tags, size_t expected);
 // Adds `tag`, as a record holds it (get_text(record, kTag)) or as -a gives
 // it.  A tag that differs from one already in the table only in case adds
 // nothing.  Fails, naming the reason in `err`, for a tag longer than
-// kWantedTagMost bytes and for the first tag beyond kMostWantedTags
+// kLongestTag bytes and for the first tag beyond kMostAreas
 // different ones.
 // `*entry`, when asked for, is the entry that holds the tag, or -1 for one
 // that can never match.
@@ -96,7 +96,7 @@ size_t found_description_count(const WantedTags& tags);
 // ---- For the list scan ----------------------------------------------------
 
 // Room for a tag and the bytes after it up to a multiple of eight.
-constexpr size_t kPaddedTagMost = (kWantedTagMost + 7) / 8 * 8 + 8;
+constexpr size_t kPaddedTagMost = (kLongestTag + 7) / 8 * 8 + 8;
 
 // The hash of an upper-cased tag, taken eight bytes at a time: the bytes
 // after the tag up to the next multiple of eight are read, and left out.
@@ -116,7 +116,7 @@ inline uint64_t wanted_key_hash(const char* padded, size_t size) {
 }
 
 // Copies `tag` into `padded` with a to z taken as A to Z, for
-// wanted_key_hash(); `tag` holds at most kWantedTagMost bytes.
+// wanted_key_hash(); `tag` holds at most kLongestTag bytes.
 inline void pad_upper_tag(std::string_view tag,
                           char (&padded)[kPaddedTagMost]) {
   std::memset(padded, 0, sizeof padded);

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view line =
         trimmed_leading(std::string_view(text).substr(pos, end - pos));
     std::string tag(line.substr(0, std::min(line.find_first_of(" \t"),
-                                            size_t(kWantedTagMost))));
+                                            size_t(kLongestTag))));
     std::string swapped = tag;
     for (char& c : swapped) {
       c = c == upper_ascii(c) ? lower_ascii(c) : upper_ascii(c);

@@ -1,6 +1,7 @@
 // Streaming a descriptions list through a table of wanted tags; every
-// answer is checked against a plain scan of the list from its first line,
-// which shares none of the streaming code.
+// answer is checked against a plain scan of the list from its first line
+// and against the tests' own reading of the whole list, which share none
+// of the streaming code.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -44,8 +45,8 @@ bool scan(const std::string& text, std::string_view tag, std::string* found) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   // The list's text as the plain scan reads it.
-  std::string text = bytes.rfind("\xef\xbb\xbf", 0) == 0 ? bytes.substr(3) : bytes;
-  to_text(&text);
+  std::string text = list_text(bytes);
+  DescList reference = read_desc_list(bytes);
   // Wanted: the first word of every line, and the same with the case of
   // its letters swapped.
   std::vector<std::string> wanted;
@@ -87,8 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& tag : wanted) {
     std::string_view got;
     std::string want;
+    std::string_view read_whole;
     bool found = find_wanted_description(tags, tag, &got);
     if (found != scan(text, tag, &want) || (found && got != want)) {
+      __builtin_trap();
+    }
+    bool whole = find_description(reference, tag, &read_whole);
+    if (found != whole || (found && got != read_whole)) {
       __builtin_trap();
     }
   }

@@ -68,10 +68,8 @@ struct RunFiles {
   size_t record_count = 0;  // its whole records
   bool tag_found = false;    // a record carries the search tag
   uint64_t area_list_room[kAreaListCount] = {};  // the bytes each list takes
-  // The tags the run looks up, with what the list gives each, and the
-  // entry of each record's tag.
+  // The tags the run looks up, with what the list gives each.
   WantedTags tags;
-  std::vector<int16_t> record_entries;
   long list_marked = -1;  // UTF-8 list: characters made "?"; else -1
   Replaced index;
   // The bytes of the index and of the area lists, built by the pass: their

@@ -159,10 +159,9 @@ struct Mark {
 
 }  // namespace
 
-bool scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
-                         size_t piece, WantedTags* tags, std::string* err) {
-  piece = std::max<size_t>(piece, 1);
-  std::unique_ptr<char[]> buffer(new char[piece]);
+bool scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags,
+               std::string* err) {
+  std::unique_ptr<char[]> buffer(new char[kScanPiece]);
   Scan s(read, hooks, tags);
   uint64_t offset = 0;  // of the next read
   uint64_t text_end = 0;
@@ -170,13 +169,13 @@ bool scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
   for (bool ended = false; !ended;) {
     size_t got = 0;
     s.line_in_hand = nullptr;  // the buffer is about to be overwritten
-    if (!read(offset, buffer.get(), piece, &got, err)) {
+    if (!read(offset, buffer.get(), kScanPiece, &got, err)) {
       return false;
     }
     if (got == 0) {
       break;
     }
-    got = std::min(got, piece);
+    got = std::min(got, kScanPiece);
     const char* data = buffer.get();
     uint64_t at = offset;
     offset += got;
@@ -200,9 +199,4 @@ bool scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
     text_end = mark.seen;
   }
   return end_line(&s, text_end, err);
-}
-
-bool scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags,
-               std::string* err) {
-  return scan_list_in_pieces(read, hooks, kScanPiece, tags, err);
 }

@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string_view line =
         trimmed_leading(std::string_view(text).substr(pos, end - pos));
-    std::string tag(line.substr(0, std::min(line.find_first_of(" \t"),
-                                            size_t(kLongestTag))));
+    std::string tag(line.substr(
+        0, std::min(line.find_first_of(" \t"), size_t(kLongestTag))));
     std::string swapped = tag;
     for (char& c : swapped) {
       c = c == upper_ascii(c) ? lower_ascii(c) : upper_ascii(c);
@@ -76,13 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Read in pieces of a size the input chooses, so lines cross them.
   size_t piece = 1 + (size ? data[0] % 64 : 0);
-  ReadAt read = [&bytes](uint64_t offset, char* buf, size_t n, size_t* got,
-                         std::string*) {
-    *got = offset < bytes.size() ? std::min(n, bytes.size() - size_t(offset)) : 0;
+  ReadAt read = [&bytes, piece](uint64_t offset, char* buf, size_t n,
+                                size_t* got, std::string*) {
+    n = std::min(n, piece);
+    *got =
+        offset < bytes.size() ? std::min(n, bytes.size() - size_t(offset)) : 0;
     std::memcpy(buf, bytes.data() + offset, *got);
     return true;
   };
-  if (!scan_list_in_pieces(read, ScanHooks(), piece, &tags, &err)) {
+  if (!scan_list(read, ScanHooks(), &tags, &err)) {
     __builtin_trap();
   }
   for (const std::string& tag : wanted) {

@@ -23,14 +23,16 @@ const char* feed_white(Line* line, const char* p, const char* e, Phase next) {
 // dropped.  The tag is then looked up: a wanted tag without a description
 // goes on to kGap, any other tag skips the rest of the line.  A NUL ends
 // the line before its description, and a tag longer than any wanted one is
-// not wanted.
+// not wanted.  The size is kept in a local while the bytes are copied,
+// since a store through a char may change any field of `line`.
 const char* feed_tag(WantedTags* tags, Line* line, const char* p,
                      const char* e) {
+  size_t size = line->tag_size;
   for (; p < e; ++p) {
     char c = *p;
     if (is_blank(c)) {
-      line->entry =
-          find_wanted_entry(tags, std::string_view(line->tag, line->tag_size));
+      line->tag_size = size;
+      line->entry = find_wanted_entry(tags, std::string_view(line->tag, size));
       line->phase =
           line->entry && !line->entry->found ? Phase::kGap : Phase::kSkip;
       return p + 1;
@@ -38,35 +40,38 @@ const char* feed_tag(WantedTags* tags, Line* line, const char* p,
     if (c == '\r') {
       continue;
     }
-    if (c == '\0' || line->tag_size == kLongestTag) {
+    if (c == '\0' || size == kLongestTag) {
       line->phase = Phase::kSkip;
       return p;
     }
-    line->tag[line->tag_size++] = upper_ascii(c);
+    line->tag[size++] = upper_ascii(c);
   }
+  line->tag_size = size;
   return p;
 }
 
 // The description, kept up to its cut, carriage returns dropped; kDone
 // once the rest no longer matters.
 const char* feed_description(Line* line, const char* p, const char* e) {
+  size_t size = line->desc_size;
   for (; p < e; ++p) {
     char c = *p;
     if (c == '\0') {
       line->phase = Phase::kDone;
-      return p;
+      break;
     }
     if (c == '\r') {
       continue;
     }
-    if (line->desc_size < kFoundDescriptionMost) {
-      line->desc[line->desc_size++] = c;
+    if (size < kFoundDescriptionMost) {
+      line->desc[size++] = c;
     } else if (!is_white(c)) {
       line->more = true;
       line->phase = Phase::kDone;
-      return p;
+      break;
     }
   }
+  line->desc_size = size;
   return p;
 }
 
@@ -89,7 +94,7 @@ void feed_line(WantedTags* tags, Line* line, const char* p, const char* e) {
   }
 }
 
-void finish_line(Line* line) {
+void finish_line(WantedTags* tags, Line* line) {
   if (line->phase == Phase::kDesc || line->phase == Phase::kDone) {
     size_t size = line->desc_size;
     if (!line->more) {
@@ -97,7 +102,8 @@ void finish_line(Line* line) {
         --size;
       }
     }
-    set_found_description(line->entry, std::string_view(line->desc, size));
+    set_found_description(tags, line->entry,
+                          std::string_view(line->desc, size));
   }
   line->phase = Phase::kLead;
   line->tag_size = 0;

@@ -37,5 +37,5 @@ struct Line {
 void feed_line(WantedTags* tags, Line* line, const char* p, const char* e);
 
 // The line in hand has ended: its description, if it has one, goes to its
-// entry, and the next line starts afresh.
-void finish_line(Line* line);
+// entry in `tags`, and the next line starts afresh.
+void finish_line(WantedTags* tags, Line* line);

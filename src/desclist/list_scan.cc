@@ -61,7 +61,7 @@ bool read_again(Scan* s, uint64_t start, uint64_t end, std::string* err) {
 // The line in hand ends at `end` in the list.
 bool end_line(Scan* s, uint64_t end, std::string* err) {
   if (!s->converting || !s->line_high) {
-    finish_line(&s->line);
+    finish_line(s->tags, &s->line);
     return true;
   }
   // What was read of the line goes; the line is handed over whole, and what
@@ -78,7 +78,7 @@ bool end_line(Scan* s, uint64_t end, std::string* err) {
   s->line = Line();
   feed_line(s->tags, &s->line, s->converted.data(),
             s->converted.data() + s->converted.size());
-  finish_line(&s->line);
+  finish_line(s->tags, &s->line);
   s->line_high = false;
   return true;
 }

@@ -24,6 +24,11 @@ std::string_view upper_tag(std::string_view tag, char (&upper)[kLongestTag]) {
 
 }  // namespace
 
+static_assert(kFoundDescriptionMost <= UINT8_MAX,
+              "a description's size fits its byte");
+static_assert(kMostAreas * kFoundDescriptionMost <= UINT32_MAX,
+              "where every description lies fits 32 bits");
+
 void reset_wanted_tags(WantedTags* tags, size_t expected) {
   tags->entries.clear();
   // Most lines of a long list hold a tag the board lacks: with four buckets
@@ -31,6 +36,7 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   // any entry.
   tags->entries.max_load_factor(0.25);
   tags->entries.reserve(expected < kMostAreas ? expected : kMostAreas);
+  tags->descriptions.clear();
   tags->unmatchable = 0;
 }
 
@@ -58,9 +64,9 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err) {
 
 void clear_found_descriptions(WantedTags* tags) {
   for (auto& [key, entry] : tags->entries) {
-    entry.found = false;
-    entry.description.clear();
+    entry = WantedEntry();
   }
+  tags->descriptions.clear();
 }
 
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
@@ -74,7 +80,9 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
   if (at == tags.entries.end() || !at->second.found) {
     return false;
   }
-  *description = at->second.description;
+  const WantedEntry& entry = at->second;
+  *description = std::string_view(tags.descriptions)
+                     .substr(entry.description_at, entry.description_size);
   return true;
 }
 
@@ -91,7 +99,11 @@ WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper) {
   return at == tags->entries.end() ? nullptr : &at->second;
 }
 
-void set_found_description(WantedEntry* entry, std::string_view description) {
+void set_found_description(WantedTags* tags, WantedEntry* entry,
+                           std::string_view description) {
+  description = description.substr(0, kFoundDescriptionMost);
   entry->found = true;
-  entry->description.assign(description.substr(0, kFoundDescriptionMost));
+  entry->description_size = uint8_t(description.size());
+  entry->description_at = uint32_t(tags->descriptions.size());
+  tags->descriptions.append(description);
 }

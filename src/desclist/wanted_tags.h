@@ -11,9 +11,12 @@
 // The table is a standard hash map keyed by the tag upper-cased (a to z
 // taken as A to Z, every other byte as it is).  It is looked up with a view
 // of the upper-cased bytes, so that a lookup makes no string of its own.
+// The descriptions found are kept one after another in one string, so that
+// an entry stays small and finding one allocates nothing of its own.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,10 +31,12 @@ constexpr size_t kLongestTag = kTag.width;
 // The longest description kept: what a record's description field holds.
 constexpr size_t kFoundDescriptionMost = kDescription.capacity();
 
-// What the list gave one wanted tag.
+// What the list gave one wanted tag: whether a description was found, and
+// where it lies in WantedTags::descriptions.
 struct WantedEntry {
   bool found = false;
-  std::string description;  // at most kFoundDescriptionMost bytes
+  uint8_t description_size = 0;
+  uint32_t description_at = 0;
 };
 
 // Hashes a std::string key and a std::string_view lookup alike.
@@ -46,6 +51,8 @@ struct WantedTags {
   // Keyed by the tag upper-cased.
   std::unordered_map<std::string, WantedEntry, TagHash, std::equal_to<>>
       entries;
+  // The descriptions found, one after another, in the order found.
+  std::string descriptions;
   // Tags taken that can never match: empty, or holding a space or a tab.
   size_t unmatchable = 0;
 };
@@ -79,5 +86,6 @@ size_t found_description_count(const WantedTags& tags);
 WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper);
 
 // Keeps `description`, cut to kFoundDescriptionMost bytes, as what was
-// found for `entry`.
-void set_found_description(WantedEntry* entry, std::string_view description);
+// found for `entry`, an entry of `tags`.
+void set_found_description(WantedTags* tags, WantedEntry* entry,
+                           std::string_view description);

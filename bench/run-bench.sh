@@ -12,7 +12,7 @@
 #     synced, renamed over SYSMSG.IDX and its folder synced, which is what
 #     a run must do before it may say " Done.".
 #
-#   bench/run-bench.sh [--big] [--against FOLDER] [build folder]
+#   bench/run-bench.sh [--big] [--against FOLDER] [--tries N] [build folder]
 #                                               (default: build, Release)
 #
 # --against names a second build folder (another commit, built the same
@@ -20,11 +20,13 @@
 # boards, and the two times and their ratio are printed as well.  Its runs
 # must make the very bytes this build's runs make.
 #
-# Every time is the best of five.  Before each timed run the board gets
-# fresh copies of SYSMSG.DAT (written over in place, as a board's file sits)
-# and SYSMSG.IDX, untimed and synced, so that every run changes every record
-# and starts with the disk idle; the floor reads the same files right after
-# the run, so both find them in the page cache.
+# Every time is the best of five, or of N with --tries N: on a machine
+# shared with other work, more tries find a quieter moment.  Before each
+# timed run the board gets fresh copies of SYSMSG.DAT (written over in
+# place, as a board's file sits) and SYSMSG.IDX, untimed and synced, so
+# that every run changes every record and starts with the disk idle; the
+# floor reads the same files right after the run, so both find them in the
+# page cache.
 #
 # Every timed run's records and index are compared with those of a checked
 # run made first: its exit status, the " Done." of its index, the number of
@@ -47,18 +49,24 @@ shopt -s inherit_errexit  # and in $(...) too
 export LC_ALL=C  # a decimal point, not a comma, in $EPOCHREALTIME
 
 usage() {
-  echo "usage: $0 [--big] [--against FOLDER] [build folder]" >&2
+  echo "usage: $0 [--big] [--against FOLDER] [--tries N] [build folder]" >&2
   exit 2
 }
 big=no
 build_arg=build
 against_arg=""
+tries=5
 while [ $# -gt 0 ]; do
   case $1 in
     --big) big=yes ;;
     --against)
       [ $# -ge 2 ] || usage
       against_arg=$2
+      shift
+      ;;
+    --tries)
+      [ $# -ge 2 ] && [[ $2 =~ ^[1-9][0-9]*$ ]] || usage
+      tries=$2
       shift
       ;;
     -*) usage ;;
@@ -72,7 +80,6 @@ if [ -n "$against_arg" ]; then
   against=$(cd "$against_arg" && pwd)
 fi
 areas=32767
-tries=5
 sizes=(1000 10000 100000)
 big_lines=1800000
 max_mem_ratio=1.5

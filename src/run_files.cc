@@ -51,11 +51,9 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   }
   std::string err;
   if (wants_tags) {
-    int entry;
-    if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err, &entry)) {
+    if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err)) {
       return problem(Msg::kErrorReading, s.config_path, err);
     }
-    f->record_entries.push_back(int16_t(entry));
   }
   findings->tag_found = findings->tag_found ||
                         (!s.search_tag.empty() && tagged(r, s.search_tag_text));
@@ -76,8 +74,7 @@ Problem read_records(const RunSettings& s, RunFiles* f,
     // Only the tags the list is asked for.
     bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
     size_t records = size_t(f->config.size() / kRecordSize);
-    reset_wanted_tags(&f->tags,
-                      wants_tags ? std::min(records, kMostWantedTags) : 1);
+    reset_wanted_tags(&f->tags, wants_tags ? std::min(records, kMostAreas) : 1);
     if (!s.list_path.empty() && !s.search_tag.empty() &&
         !add_wanted_tag(&f->tags, s.search_tag_text, &err)) {
       return problem(Msg::kErrorReading, s.config_path, err);
@@ -226,8 +223,7 @@ bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
   return true;
 }
 
-Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
-                   const RecordFindings& findings) {
+Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   DerivedFiles& d = f->derived;
   uint64_t index_room = f->record_count * kIndexEntrySize;
   try {
@@ -409,5 +405,5 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
         old ? std::optional<std::string_view>(*old) : std::nullopt,
         findings.areas);
   }
-  return make_rooms(s, mode, f, findings);
+  return make_rooms(s, mode, f);
 }

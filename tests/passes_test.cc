@@ -403,8 +403,7 @@ TEST(SingleAreaPass, MissingTagWritesNothing) {
   for (const Case& c : cases) {
     DescList list;
     if (c.list) {
-      list.text = c.list;
-      build_desc_list(&list);
+      list = read_desc_list(c.list);
     }
     Pass pass = run_in_memory(settings({c.tag, "-rN"}),
                               c.list ? &list : nullptr, before);
@@ -430,9 +429,7 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
   a.tag = "HOLYSMOKE";
   RecordFields b = empty_area();
   b.tag = "OTHER";
-  DescList list;
-  list.text = "holysmoke Smokers\x07 corner\n";
-  build_desc_list(&list);
+  DescList list = read_desc_list("holysmoke Smokers\x07 corner\n");
   Pass pass = run_in_memory(settings({}), &list,
                             records_bytes({make_record(a), make_record(b)}));
   EXPECT_EQ(pass.result.end, PassEnd::kDone);

@@ -106,12 +106,9 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
                   Tally* tally) {
   DescriptionLookup lookup;
   if (!s.list_path.empty()) {
-    lookup = [f, tally](size_t record, std::string_view tag,
+    lookup = [f, tally](size_t, std::string_view tag,
                         std::string_view* desc) {
-      int entry = record < f->record_entries.size()
-                      ? f->record_entries[record]
-                      : -1;
-      bool found = find_wanted_description_at(f->tags, entry, tag, desc);
+      bool found = find_wanted_description(f->tags, tag, desc);
       ++(found ? tally->found : tally->not_found);
       return found;
     };

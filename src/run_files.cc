@@ -52,11 +52,9 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   }
   std::string err;
   if (wants_tags) {
-    int entry;
-    if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err, &entry)) {
+    if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err)) {
       return problem(Msg::kErrorReading, s.config_path, err);
     }
-    f->record_entries.push_back(int16_t(entry));
   }
   findings->tag_found = findings->tag_found ||
                         (!s.search_tag.empty() && tagged(r, s.search_tag_text));
@@ -77,8 +75,7 @@ Problem read_records(const RunSettings& s, RunFiles* f,
     // Only the tags the list is asked for.
     bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
     size_t records = size_t(f->config.size() / kRecordSize);
-    reset_wanted_tags(&f->tags,
-                      wants_tags ? std::min(records, kMostWantedTags) : 1);
+    reset_wanted_tags(&f->tags, wants_tags ? std::min(records, kMostAreas) : 1);
     if (!s.list_path.empty() && !s.search_tag.empty() &&
         !add_wanted_tag(&f->tags, s.search_tag_text, &err)) {
       return problem(Msg::kErrorReading, s.config_path, err);

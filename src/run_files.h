@@ -33,10 +33,8 @@ struct RunFiles {
   // Where its records are read a batch at a time, had before the prompt.
   std::vector<uint8_t> batch;
   size_t record_count = 0;  // its whole records
-  // The tags the run looks up, with what the list gives each, and the
-  // entry of each record's tag.
+  // The tags the run looks up, with what the list gives each.
   WantedTags tags;
-  std::vector<int16_t> record_entries;
   long list_marked = -1;  // UTF-8 list: characters made "?"; else -1
   // Tags that two or more areas' area-list lines carry, with -s.
   std::vector<SquishSharedTag> shared_tags;

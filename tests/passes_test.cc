@@ -404,8 +404,7 @@ TEST(SingleAreaPass, MissingTagWritesNothing) {
   for (const Case& c : cases) {
     DescList list;
     if (c.list) {
-      list.text = c.list;
-      build_desc_list(&list);
+      list = read_desc_list(c.list);
     }
     Pass pass = run_in_memory(settings({c.tag, "-rN"}),
                               c.list ? &list : nullptr, before);
@@ -431,9 +430,7 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
   a.tag = "HOLYSMOKE";
   RecordFields b = empty_area();
   b.tag = "OTHER";
-  DescList list;
-  list.text = "holysmoke Smokers\x07 corner\n";
-  build_desc_list(&list);
+  DescList list = read_desc_list("holysmoke Smokers\x07 corner\n");
   Pass pass = run_in_memory(settings({}), &list,
                             records_bytes({make_record(a), make_record(b)}));
   EXPECT_EQ(pass.result.end, PassEnd::kDone);
@@ -458,9 +455,7 @@ TEST(Passes, CountTheDescriptionsKeptOut) {
   unlisted.description = "Not in the list";
   std::string before = records_bytes(
       {make_record(described), make_record(open), make_record(unlisted)});
-  DescList list;
-  list.text = "HOLYSMOKE Smokers\nOPEN Open chat\n";
-  build_desc_list(&list);
+  DescList list = read_desc_list("HOLYSMOKE Smokers\nOPEN Open chat\n");
   struct Case {
     const char* name;
     std::vector<const char*> args;

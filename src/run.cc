@@ -106,8 +106,7 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
                   Tally* tally) {
   DescriptionLookup lookup;
   if (!s.list_path.empty()) {
-    lookup = [f, tally](size_t, std::string_view tag,
-                        std::string_view* desc) {
+    lookup = [f, tally](std::string_view tag, std::string_view* desc) {
       bool found = find_wanted_description(f->tags, tag, desc);
       ++(found ? tally->found : tally->not_found);
       return found;

@@ -36,7 +36,7 @@ DescriptionLookup lookup_in(const DescList* list) {
   if (!list) {
     return {};
   }
-  return [list](size_t, std::string_view tag, std::string_view* description) {
+  return [list](std::string_view tag, std::string_view* description) {
     return find_description(*list, tag, description);
   };
 }

@@ -11,10 +11,10 @@
 
 #include "base/settings.h"
 
-// Gives the description the list holds for a tag, that of record number
-// `record` of the file, or false when it holds none.
-using DescriptionLookup = std::function<bool(
-    size_t record, std::string_view tag, std::string_view* description)>;
+// Gives the description the list holds for a tag, or false when it holds
+// none.
+using DescriptionLookup =
+    std::function<bool(std::string_view tag, std::string_view* description)>;
 
 // Hands the pass the file's whole records a batch at a time: `*count` of
 // them at `*records`, which the pass changes in place, the first at

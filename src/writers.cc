@@ -80,9 +80,9 @@ bool PreviewWriter::copy(platform::ReplacementFile* file, platform::ByteFile&,
   return true;
 }
 
-bool PreviewWriter::replaces(const platform::ReplacementFile* file) const {
+bool PreviewWriter::replaced(const platform::ReplacementFile& file) const {
   for (const platform::ReplacementFile* which : files_) {
-    if (which == file) {
+    if (which == &file) {
       return true;
     }
   }

@@ -55,7 +55,8 @@ struct Pass {
     std::string_view tag = decode_text(r, kTag);
     std::string_view description;
     bool found = lookup && lookup(tag, &description);
-    sink->in_hand(tag, found, description);
+    sink->in_hand(tag, found, description,
+                  found && keeps_description(s, description, r));
     return written(update(s, description, r, offset, false, sink, &result.err));
   }
 
@@ -70,6 +71,8 @@ struct Pass {
       result.end = PassEnd::kTagNotInList;
       return true;
     }
+    sink->in_hand(decode_text(r, kTag), bool(lookup), description,
+                  lookup && keeps_description(s, description, r));
     return written(update(s, description, r, offset, true, sink, &result.err));
   }
 

@@ -41,16 +41,16 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
 
 }  // namespace
 
-Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
-                  long* marked_out, platform::FileId* id) {
+Problem open_list(platform::Env& env, const std::string& path,
+                  WantedTags* tags, long* marked_out, platform::FileId* id) {
   platform::Place place;
-  if (Problem p = find_place(env, s.list_path, &place, Msg::kListNotOpened)) {
+  if (Problem p = find_place(env, path, &place, Msg::kListNotOpened)) {
     return p;
   }
   std::string err;
   platform::ByteFile file(env);
   if (!file.open(place, false, &err)) {
-    return problem(Msg::kListNotOpened, s.list_path, err);
+    return problem(Msg::kListNotOpened, path, err);
   }
   *id = file.id();
   ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got,
@@ -59,9 +59,9 @@ Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
   };
   // Memory that cannot be had is a reason like any other.
   try {
-    return scan(s.list_path, read, tags, marked_out);
+    return scan(path, read, tags, marked_out);
   } catch (const std::bad_alloc&) {
-    return problem(Msg::kListNotOpened, s.list_path, strerror(ENOMEM));
+    return problem(Msg::kListNotOpened, path, strerror(ENOMEM));
   }
 }
 

@@ -217,6 +217,29 @@ std::string fitted(std::string_view text, size_t width) {
   return for_console(kept) + std::string(width - kept.size(), ' ');
 }
 
+// An area as the preview and the count name it: "HOLYSMOKE (area 4)".
+std::string area_heading(const uint8_t* record) {
+  std::string tag = for_console(decode_text(record, kTag));
+  return (tag.empty() ? "(no tag)" : tag) + " (area " +
+         signed_text(record, kAreaNumber) + ")";
+}
+
+// How an index differs from the records' entries: "3 of 9 entries differ",
+// or "it holds 40 entries for 35 records".
+std::string index_difference(const IndexComparison& c) {
+  if (c.held == c.wanted && c.trailing == 0) {
+    return format("%llu of %llu entries differ",
+                  (unsigned long long)c.differing,
+                  (unsigned long long)c.wanted);
+  }
+  std::string piece = c.trailing == 0 ? ""
+                                      : format(" and %llu bytes",
+                                               (unsigned long long)c.trailing);
+  return format("it holds %llu entries%s for %llu records",
+                (unsigned long long)c.held, piece.c_str(),
+                (unsigned long long)c.wanted);
+}
+
 // Names joined as a list: "SYSMSG.BAK, SQUISH.BAK".
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
@@ -280,13 +303,6 @@ std::string areas(size_t count) {
   return format("%zu area%s", count, count == 1 ? "" : "s");
 }
 
-// The record's tag and number, as the preview heads an area.
-std::string area_heading(const uint8_t* r) {
-  std::string tag = for_console(decode_text(r, kTag));
-  return "\n" + (tag.empty() ? "(no tag)" : tag) + " (area " +
-         signed_text(r, kAreaNumber) + ")\n";
-}
-
 // An area's fields that would change, one line each, under its heading; ""
 // when no owned field would.
 std::string change_text(const uint8_t* before, const uint8_t* after) {
@@ -294,7 +310,7 @@ std::string change_text(const uint8_t* before, const uint8_t* after) {
   if (changes.empty()) {
     return "";
   }
-  std::string text = area_heading(after);
+  std::string text = "\n" + area_heading(after) + "\n";
   for (const FieldChange& c : changes) {
     text += std::string("  ") + c.field + ": " + for_console(c.before) +
             " -> " + for_console(c.after) + "\n";
@@ -302,28 +318,54 @@ std::string change_text(const uint8_t* before, const uint8_t* after) {
   return text;
 }
 
-// The preview's sentence of the backups: "Backup SYSMSG.BAK would be
-// written.", "Backups would be written: SYSMSG.BAK, SQUISH.BAK (the older
-// ones would become SYSMSG.B03, SQUISH.B03).", and of those that stay.
-std::string preview_backups_text(const Backups& b) {
+// The count's sentence of the backups, as a preview says it ("Backup
+// SYSMSG.BAK would be written.", "Backups would be written: SYSMSG.BAK,
+// SQUISH.BAK (the older ones would become SYSMSG.B03, SQUISH.B03).") or a
+// run, and of those that stay.
+std::string backups_sentence(const Backups& b, bool did) {
   BackupNames names(b);
   std::string text;
   if (names.written.size() == 1) {
-    text = "Backup " + names.written[0] + " would be written";
+    text = "Backup " + names.written[0] +
+           (did ? " was written" : " would be written");
   } else if (!names.written.empty()) {
-    text = "Backups would be written: " + joined(names.written);
+    text = std::string(did ? "Backups were written: "
+                           : "Backups would be written: ") +
+           joined(names.written);
   }
   if (!text.empty()) {
-    text += names.older_text(true) + ".\n";
+    std::string older = names.older_text(!did);
+    if (did && !older.empty()) {
+      older = names.older.size() == 1
+                  ? " (the older one became " + joined(names.older) + ")"
+                  : " (the older ones became " + joined(names.older) + ")";
+    }
+    text += older + ".\n";
   }
+  std::string verb = did ? " was not written" : " would not be written";
   if (names.already.size() == 1) {
-    text += "Backup " + names.already[0] +
-            " would not be written: it is already as the file is.\n";
+    text += "Backup " + names.already[0] + verb +
+            ": it is already as the file is.\n";
   } else if (!names.already.empty()) {
     text += "Backups " + joined(names.already) +
-            " would not be written: they are already as their files are.\n";
+            (did ? " were not written" : " would not be written") +
+            ": they are already as their files are.\n";
   }
   return text;
+}
+
+// The count's sentence of an undo.
+std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
+  if (!did) {
+    return k.backup.path + " would be put back " + undo_text(k, true) + ".\n";
+  }
+  if (k.already) {
+    return k.backup.path + " was put back (it is already as the file is: " +
+           "nothing changed).\n";
+  }
+  return k.backup.path + (stopped ? " was put back only in part" : " was put back") +
+         " (kept as " + k.older_path + "; the file as it was became " +
+         k.backup.path + ").\n";
 }
 
 }  // namespace
@@ -412,11 +454,14 @@ void progress_area(std::string_view tag) {
   }
 }
 
-void progress_found(std::string_view tag, std::string_view description) {
+void progress_found(std::string_view tag, std::string_view description,
+                    bool kept) {
   // Redirected, only the areas that got a description show, a line each,
-  // with no carriage return.
+  // with no carriage return.  A description kept out is cut shorter, so
+  // that its mark stays within 80 columns.
   bool terminal = platform::out_is_terminal();
-  say((terminal ? "" : fitted(tag, 33)) + " <- " + fitted(description, 40) +
+  say((terminal ? "" : fitted(tag, 33)) + " <- " +
+      (kept ? fitted(description, 33) + " (kept)" : fitted(description, 40)) +
       "\n");
   if (terminal) {
     platform::flush_out();
@@ -451,16 +496,17 @@ bool preview_change(const uint8_t* before, const uint8_t* after) {
 
 void preview_change_back(const uint8_t* now, const uint8_t* back) {
   if (!now) {
-    say(area_heading(back) + "  comes back: the file holds no such area now\n");
+    say("\n" + area_heading(back) +
+        "\n  comes back: the file holds no such area now\n");
     return;
   }
   if (!back) {
-    say(area_heading(now) + "  goes: the backup holds no such area\n");
+    say("\n" + area_heading(now) + "\n  goes: the backup holds no such area\n");
     return;
   }
   std::string text = change_text(now, back);
   if (others_differ(now, back)) {
-    text = (text.empty() ? area_heading(back) : text) +
+    text = (text.empty() ? "\n" + area_heading(back) + "\n" : text) +
            "  other fields: as the backup holds them\n";
   }
   say(text);
@@ -515,29 +561,77 @@ std::string area_list_sentence(size_t kind, const std::string& path,
   return head + (parts.empty() ? ": no area lines" : parts) + ".";
 }
 
-void preview_counts(long changed, long areas, const RunSettings& s, long found,
-                    long not_found, const std::string& index_path,
-                    long index_bytes, const std::string* list_sentences,
-                    const Backups& backups) {
-  say(format("\n%ld of %ld areas would change%s.\n", changed, areas,
-             s.undo ? " back" : ""));
-  if (!s.list_path.empty()) {
-    say(format("Descriptions list %s: %ld tags found, %ld not found.\n",
-               s.list_path.c_str(), found, not_found));
+void counts(Tense tense, const RunSettings& s, const Counts& c) {
+  bool did = tense == Tense::kDid;
+  std::string text = c.stopped_after < 0
+                         ? "\n"
+                         : format("\nInterrupted after %ld of %ld areas.\n",
+                                  c.stopped_after, c.areas);
+  if (c.one_area) {
+    const char* how =
+        c.changed > 0 ? (did ? "changed" : "would change")
+                      : (did ? "was already as asked" : "is already as asked");
+    text += format("%s %s.\n", area_heading(c.one_area).c_str(), how);
+  } else {
+    text += format("%ld of %ld areas %s%s.\n", c.changed, c.areas,
+                   did ? "changed" : "would change", s.undo ? " back" : "");
   }
-  say(format("Index %s would hold %ld entries (%ld bytes).\n",
-             index_path.c_str(), index_bytes / long(kIndexEntrySize),
-             index_bytes));
+  // Each list counts the areas whose description it gave; those no list
+  // described are counted once, after the last.
+  for (size_t k = 0; k < s.list_paths.size(); ++k) {
+    std::string kept =
+        c.kept[k] == 0
+            ? ""
+            : format(" (%ld written, %ld left as it was: -f replaces it)",
+                     c.found[k] - c.kept[k], c.kept[k]);
+    bool last = k + 1 == s.list_paths.size();
+    std::string not_found =
+        !last ? "."
+        : s.list_paths.size() == 1
+            ? format(", %ld not found.", c.not_found)
+            : format("; %ld not found in any list.", c.not_found);
+    text += format("Descriptions list %s: %ld tags found%s%s\n",
+                   s.list_paths[k].c_str(), c.found[k], kept.c_str(),
+                   not_found.c_str());
+  }
+  if (c.index_written) {
+    const char* how = c.index_created
+                          ? (did ? "was created with" : "would be created with")
+                          : (did ? "holds" : "would hold");
+    std::string now;
+    if (c.index_now && !c.index_now->describes()) {
+      now = "; it does not describe the records now (" +
+            index_difference(*c.index_now) + ")";
+    }
+    text += format(
+        "Index %s %s %ld entries (%ld bytes)%s.\n", c.index_path.c_str(), how,
+        c.index_bytes / long(kIndexEntrySize), c.index_bytes, now.c_str());
+  }
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    if (!s.area_list_paths[i].empty()) {
-      say(list_sentences[i] + "\n");
+    if (c.area_list_written[i]) {
+      text += area_list_sentence(i, s.area_list_paths[i],
+                                 c.area_list_existed[i],
+                                 *c.area_lists_made[i], !did) +
+              "\n";
     }
   }
   if (s.undo) {
-    const KeptFile& k = *backups.kept[0];
-    say(k.backup.path + " would be put back " + undo_text(k, true) + ".\n");
+    text += undo_sentence(*c.backups->kept[0], did, c.stopped_after >= 0);
   } else if (s.backup) {
-    say(preview_backups_text(backups));
+    text += backups_sentence(*c.backups, did);
+  }
+  say(text);
+}
+
+void index_notice(const std::string& index_path, const IndexComparison* now) {
+  if (!now) {
+    diagnostic(
+        format("\n%s does not exist; a run creates it.\n", index_path.c_str()));
+  } else if (!now->describes()) {
+    diagnostic(
+        format("\n%s does not describe the records (%s); a run "
+               "rebuilds it.\n",
+               index_path.c_str(), index_difference(*now).c_str()));
   }
 }
 

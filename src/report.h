@@ -14,9 +14,11 @@
 
 #include "areas/changes.h"
 #include "backups.h"
-#include "export/squish_update.h"
+#include "base/area_lists.h"
 #include "base/problem.h"
 #include "base/settings.h"
+#include "export/index_entry.h"
+#include "export/squish_update.h"
 
 namespace report {
 
@@ -58,10 +60,12 @@ void list_converted(const std::string& path, long marked);
 std::string for_console(std::string_view text);
 
 // The all-areas pass as it goes: each tag on a line the next one
-// overwrites, on a terminal only, and a found description after an arrow.
+// overwrites, on a terminal only, and a found description after an arrow,
+// marked "(kept)" when the record keeps its own.
 void progress_start();
 void progress_area(std::string_view tag);
-void progress_found(std::string_view tag, std::string_view description);
+void progress_found(std::string_view tag, std::string_view description,
+                    bool kept);
 // "Writing Index. . .", the area lists' notes, and " Done.".
 void writing_index(const RunSettings& settings);
 void done();
@@ -87,12 +91,45 @@ bool preview_change(const uint8_t* before, const uint8_t* after);
 // Shows an area an undo would change back: its record now (null when the
 // file has no such area) and the backup's (null when the backup has none).
 void preview_change_back(const uint8_t* now, const uint8_t* back);
-// The preview's end: how many areas would change, what the list gave, what
-// the index and the area lists would hold, and the backups.
-void preview_counts(long changed, long areas, const RunSettings& settings,
-                    long found, long not_found, const std::string& index_path,
-                    long index_bytes, const std::string* list_sentences,
-                    const Backups& backups);
+
+// Whether the count tells what a preview would do, or what a run did.
+enum class Tense { kWould, kDid };
+
+// What a run did, or a preview would do, for its count at the end.
+struct Counts {
+  long areas = 0;           // the whole records
+  long stopped_after = -1;  // a pass a signal stopped: the areas it had
+                            // gone through; else -1
+  long changed = 0;         // the areas whose fields changed
+  const uint8_t* one_area = nullptr;  // -a: that area, as the pass left it
+  // With lists, for each: the tags it described, and of those the
+  // descriptions the areas kept; and the tags no list described.
+  std::vector<long> found;
+  std::vector<long> kept;
+  long not_found = 0;
+  // The files put in place (or that would be); a file that is not has no
+  // sentence.
+  bool index_written = false;
+  bool index_created = false;  // there was none before
+  std::string index_path;
+  long index_bytes = 0;
+  // A preview: an existing index compared with the records as they are.
+  const IndexComparison* index_now = nullptr;
+  bool area_list_written[kAreaListCount] = {};
+  bool area_list_existed[kAreaListCount] = {};
+  const SquishUpdate* area_lists_made[kAreaListCount] = {};
+  // The backups kept (in a run, those the run put in place); with --undo,
+  // the areas are those of the file and of the backup, and they change back.
+  const Backups* backups = nullptr;
+};
+
+// The count at the end of a preview, and after a run's " Done.": one text,
+// in the tense asked.
+void counts(Tense tense, const RunSettings& settings, const Counts& counts);
+
+// After a listing, on standard error: the index is missing (`now` null), or
+// does not describe the records; nothing when it does.
+void index_notice(const std::string& index_path, const IndexComparison* now);
 
 // The listing: its header and lines.
 void listing(const std::string& lines);

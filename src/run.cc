@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "areas/changes.h"
 #include "areas/passes.h"
 #include "base/exit_status.h"
 #include "cli/check.h"
@@ -24,11 +25,18 @@ namespace {
 // Whether the run is one that changes files, rather than a look.
 bool g_changes = false;
 
-// What the preview tells at its end.
+// What the pass went through, for the count at the end.
 struct Tally {
-  long changed = 0;
-  long found = 0;
+  long changed = 0;               // areas whose fields changed
+  // For each list: the tags it described, and of those the descriptions
+  // the areas kept; and the tags no list described.
+  std::vector<long> found;
+  std::vector<long> kept;
   long not_found = 0;
+  size_t last_list = 0;           // the list of the last description found
+  long gone_through = 0;          // areas the pass had in hand
+  bool stopped = false;           // a signal stopped the pass
+  std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
 };
 
 // Reports how the update phase ended; true when it ended cleanly.
@@ -41,7 +49,7 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
       report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
       break;
     case PassEnd::kTagNotInList:
-      report::problem(Msg::kTagNotInList, s.search_tag, s.list_path);
+      report::problem(Msg::kTagNotInList, s.search_tag, s.list_names());
       break;
     case PassEnd::kReadError:
       report::problem(Msg::kErrorReading, s.config_path, result.err);
@@ -55,46 +63,62 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
 
 // Where the pass hands its records: a changed one to the writer, every one
 // to the derived files, and in a run that writes, the area in hand to the
-// progress; it stops once a signal is held.
+// progress; it counts the areas changed, and stops once a signal is held.
 class PassSink : public RecordSink {
  public:
-  PassSink(Writer* writer, DerivedFiles* derived)
-      : writer_(writer), derived_(derived) {}
-  void in_hand(std::string_view tag, bool found,
-               std::string_view description) override {
-    if (writer_->writes()) {
+  PassSink(const RunSettings& s, Writer* writer, DerivedFiles* derived,
+           Tally* tally)
+      : s_(s), writer_(writer), derived_(derived), tally_(tally) {}
+  void in_hand(std::string_view tag, bool found, std::string_view description,
+               bool kept) override {
+    ++tally_->gone_through;
+    if (found) {
+      ++tally_->found[tally_->last_list];
+      tally_->kept[tally_->last_list] += kept;
+    }
+    // The all-areas pass shows its progress in a run that writes.
+    if (writer_->writes() && s_.search_tag.empty()) {
       report::progress_area(tag);
       if (found) {
-        report::progress_found(tag, description);
+        report::progress_found(tag, description, kept);
       }
     }
   }
-  bool wants_before() const override { return writer_->wants_before(); }
+  // A run counts the areas it changed as a preview counts those it shows.
+  bool wants_before() const override { return true; }
   bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
                std::string* err) override {
+    tally_->changed += fields_changed(before, after);
+    if (!s_.search_tag.empty()) {
+      tally_->one_area.assign(after, after + kRecordSize);
+    }
     return writer_->write_record(offset, before, after, err);
   }
   void record_done(const uint8_t* record) override { derived_->add(record); }
   bool batch_done(std::string* err) override { return writer_->end_batch(err); }
-  bool stop() override { return platform::held_signal() != 0; }
+  bool stop() override {
+    tally_->stopped = platform::held_signal() != 0;
+    return tally_->stopped;
+  }
 
  private:
+  const RunSettings& s_;
   Writer* writer_;
   DerivedFiles* derived_;
+  Tally* tally_;
 };
 
 // The update pass, with what it is handed in a run and in a preview.
 PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
                   Tally* tally) {
   DescriptionLookup lookup;
-  if (!s.list_path.empty()) {
-    lookup = [f, tally](size_t record, std::string_view tag,
-                        std::string_view* desc) {
-      int entry = record < f->record_entries.size()
-                      ? f->record_entries[record]
-                      : -1;
-      bool found = find_wanted_description_at(f->tags, entry, tag, desc);
-      ++(found ? tally->found : tally->not_found);
+  tally->found.assign(s.list_paths.size(), 0);
+  tally->kept.assign(s.list_paths.size(), 0);
+  if (!s.list_paths.empty()) {
+    lookup = [f, tally](std::string_view tag, std::string_view* desc) {
+      bool found =
+          find_wanted_description(f->tags, tag, desc, &tally->last_list);
+      tally->not_found += !found;
       return found;
     };
   }
@@ -102,7 +126,7 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
   if (writer->writes() && s.search_tag.empty()) {
     report::progress_start();
   }
-  PassSink sink(writer, &f->derived);
+  PassSink sink(s, writer, &f->derived, tally);
   platform::Batches batches(f->config, kRecordSize, f->batch);
   return run_update_phase(
       s,
@@ -127,11 +151,15 @@ bool undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
   const KeptFile& k = *f->backups.kept[0];
   PutBackResult result = put_back_records(
       f->config, f->batch, f->undo_source(), f->undo_batch, writer,
-      [] { return platform::held_signal() != 0; },
+      [tally] {
+        tally->stopped = platform::held_signal() != 0;
+        tally->gone_through += !tally->stopped;
+        return tally->stopped;
+      },
       [writer, tally](const uint8_t* now, const uint8_t* back) {
+        ++tally->changed;
         if (!writer->writes()) {
           report::preview_change_back(now, back);
-          ++tally->changed;
         }
       });
   *end = result.end;
@@ -153,8 +181,46 @@ bool undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
   }
 }
 
+// The count at the end of a run or a preview: what the pass went through,
+// and the files put in place, or that would have been.
+void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
+                 const Writer& writer, const Tally& tally) {
+  const DerivedFiles& d = f.derived;
+  report::Counts c;
+  // An undo's areas are those of the file and of the backup.
+  c.areas = long(s.undo ? std::max(f.record_count, f.undo_record_count)
+                        : f.record_count);
+  if (tally.stopped) {
+    c.stopped_after = tally.gone_through;
+  }
+  c.changed = tally.changed;
+  if (!tally.one_area.empty()) {
+    c.one_area = tally.one_area.data();
+  }
+  c.found = tally.found;
+  c.kept = tally.kept;
+  c.not_found = tally.not_found;
+  c.index_written = writer.replaced(d.index.file);
+  c.index_created = !d.index.place.exists;
+  c.index_path = d.index.path;
+  c.index_bytes = long(d.index_bytes.size());
+  if (tense == report::Tense::kWould && f.index_compared) {
+    c.index_now = &f.index_now;
+  }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    const OutputFile& list = *d.area_lists[i];
+    c.area_list_written[i] = list.wanted && writer.replaced(list.file);
+    c.area_list_existed[i] = d.area_list_existed[i];
+    c.area_lists_made[i] = &d.area_lists_made[i];
+  }
+  c.backups = &f.backups;
+  report::counts(tense, s, c);
+}
+
 // The run after the prompt, or the preview: the backups, the pass, the
-// records synced, then the files derived from them.
+// records synced, then the files derived from them.  A run that put them
+// in place after a pass that ended cleanly, or was stopped, says what it
+// did.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   Problem left;
   if (Problem p = keep_backups(f->env, &f->backups, f->batch, writer, &left)) {
@@ -174,6 +240,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     clean = report_pass(s, result);
     end = result.end;
   }
+  bool counted = clean;
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the lists stay as they were.
   std::string err;
@@ -212,6 +279,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     report::problem(p);
     give_up_area_lists(&f->derived);
     clean = false;
+    counted = false;
   } else if (writer->writes()) {
     report::done();
   }
@@ -219,29 +287,13 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     report::problem(Msg::kErrorWriting, s.config_path, err);
     clean = false;
   }
+  if (counted && writer->writes()) {
+    tell_counts(report::Tense::kDid, s, *f, *writer, *tally);
+  }
   if (platform::held_signal() != 0 && writer->writes()) {
     report::interrupted(written_backups(f->backups));
   }
   return clean ? kExitSuccess : kExitProblem;
-}
-
-// The preview's end: what the run would have left.
-void tell_preview(const RunSettings& s, const RunFiles& f,
-                  const PreviewWriter& writer, const Tally& tally) {
-  const DerivedFiles& d = f.derived;
-  std::string lists[kAreaListCount];
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    lists[i] = report::area_list_sentence(i, s.area_list_paths[i],
-                                          d.area_list_existed[i],
-                                          d.area_lists_made[i], true);
-  }
-  long index_bytes =
-      writer.replaces(&d.index.file) ? long(d.index_bytes.size()) : 0;
-  // An undo's areas are those of the file and of the backup.
-  long areas = long(s.undo ? std::max(f.record_count, f.undo_record_count)
-                           : f.record_count);
-  report::preview_counts(tally.changed, areas, s, tally.found, tally.not_found,
-                         d.index.path, index_bytes, lists, f.backups);
 }
 
 int run_listing(const RunSettings& s, platform::Env& env) {
@@ -276,6 +328,11 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   }
   report::listing(lines);
   report::shared_tags(squish_shared_tags(areas));
+  if (files.index_missing) {
+    report::index_notice(files.derived.index.path, nullptr);
+  } else if (files.index_compared) {
+    report::index_notice(files.derived.index.path, &files.index_now);
+  }
   return kExitSuccess;
 }
 
@@ -300,8 +357,10 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   } else if (s.backup) {
     report::backups_line(files.backups);
   }
-  if (files.list_marked >= 0) {
-    report::list_converted(s.list_path, files.list_marked);
+  for (size_t k = 0; k < s.list_paths.size(); ++k) {
+    if (files.list_marked[k] >= 0) {
+      report::list_converted(s.list_paths[k], files.list_marked[k]);
+    }
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     report::area_list_notes(s.area_list_paths[i],
@@ -315,14 +374,13 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   if (s.preview) {
     report::preview_notice();
     // An undo's pass shows what it would change back itself.
-    PreviewWriter writer(
-        [&s, &tally](const uint8_t* before, const uint8_t* after) {
-          if (!s.undo) {
-            tally.changed += report::preview_change(before, after);
-          }
-        });
+    PreviewWriter writer([&s](const uint8_t* before, const uint8_t* after) {
+      if (!s.undo) {
+        report::preview_change(before, after);
+      }
+    });
     int status = carry_out(s, &files, &writer, &tally);
-    tell_preview(s, files, writer, tally);
+    tell_counts(report::Tense::kWould, s, files, writer, tally);
     return status;
   }
   if (!report::confirm()) {

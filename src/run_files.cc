@@ -52,11 +52,9 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   }
   std::string err;
   if (wants_tags) {
-    int entry;
-    if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err, &entry)) {
+    if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err)) {
       return problem(Msg::kErrorReading, s.config_path, err);
     }
-    f->record_entries.push_back(int16_t(entry));
   }
   findings->tag_found = findings->tag_found ||
                         (!s.search_tag.empty() && tagged(r, s.search_tag_text));
@@ -75,11 +73,10 @@ Problem read_records(const RunSettings& s, RunFiles* f,
   std::string err;
   try {
     // Only the tags the list is asked for.
-    bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
+    bool wants_tags = !s.list_paths.empty() && s.search_tag.empty();
     size_t records = size_t(f->config.size() / kRecordSize);
-    reset_wanted_tags(&f->tags,
-                      wants_tags ? std::min(records, kMostWantedTags) : 1);
-    if (!s.list_path.empty() && !s.search_tag.empty() &&
+    reset_wanted_tags(&f->tags, wants_tags ? std::min(records, kMostAreas) : 1);
+    if (!s.list_paths.empty() && !s.search_tag.empty() &&
         !add_wanted_tag(&f->tags, s.search_tag_text, &err)) {
       return problem(Msg::kErrorReading, s.config_path, err);
     }
@@ -108,6 +105,7 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
           find_place(f->env, s.config_path, &place, Msg::kConfigNotOpened)) {
     return p;
   }
+  f->config_place = place;
   std::string err;
   bool writes = mode == RunMode::kRun;
   if (!f->config.open(place, writes, &err)) {
@@ -126,26 +124,112 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
   return read_records(s, f, findings);
 }
 
-Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
+// Finds the index: the name derived from the configuration file's as
+// typed, found as the walk finds names.  Where there is none, and the
+// configuration file holds a whole record, it is where a run makes it: in
+// the folder the walk looked in, named after the configuration file as
+// found there (SYSMSG.DAT found as sysmsg.dat gives sysmsg.idx), so that
+// the next run finds it.
+Problem find_index(const RunSettings& s, RunFiles* f) {
   OutputFile& index = f->derived.index;
   if (!derive_index_path(s.config_path, &index.path)) {
     return problem(Msg::kNoDot, s.config_path);
   }
-  // The index is replaced, not written: it has to be there and be a regular
-  // file.
   if (Problem p =
           find_place(f->env, index.path, &index.place, Msg::kIndexNotOpened)) {
     return p;
   }
   index.placed = true;
+  if (index.place.exists) {
+    return {};
+  }
+  if (f->record_count == 0) {
+    return problem(Msg::kIndexNotOpened, index.path, reason(ENOENT));
+  }
+  // A configuration file reached through a link to another name keeps the
+  // name derived from the one typed.
+  PathParts typed = split_path(s.config_path);
+  std::string made;
+  if (equal_ignoring_case(f->config_place.name, typed.name) &&
+      derive_index_path(std::string(typed.folder) + f->config_place.name,
+                        &made)) {
+    index.path = made;
+    index.place.name = std::string(split_path(made).name);
+  }
+  return {};
+}
+
+// How the index at `f->derived.index` stands against the records as they
+// are, read a batch at a time beside the same stretch of the index; false
+// when it cannot be told (the index cannot be opened or read).
+bool compare_index(RunFiles* f) {
+  platform::ByteFile index(f->env);
+  std::string err;
+  if (!index.open(f->derived.index.place, false, &err)) {
+    return false;
+  }
+  IndexComparison& c = f->index_now;
+  c = IndexComparison();
+  c.wanted = f->record_count;
+  c.held = index.size() / kIndexEntrySize;
+  c.trailing = index.size() % kIndexEntrySize;
+  std::string wanted;
+  std::vector<char> held;
+  uint64_t at = 0;
+  platform::Batches batches(f->config, kRecordSize, f->batch);
+  for (;;) {
+    uint8_t* records;
+    size_t count;
+    uint64_t offset;
+    if (!batches.next(&records, &count, &offset, &err)) {
+      return false;
+    }
+    if (count == 0 || at >= index.size()) {
+      return true;
+    }
+    wanted.clear();
+    for (size_t k = 0; k < count; ++k) {
+      append_index_entry(records + k * kRecordSize, &wanted);
+    }
+    held.resize(wanted.size());
+    size_t got;
+    if (!index.read_some(at, held.data(), held.size(), &got, &err)) {
+      return false;
+    }
+    c.differing +=
+        differing_entries(wanted, std::string_view(held.data(), got));
+    at += got;
+  }
+}
+
+// The index of a run or a preview: found, or to be made, and an existing
+// one a regular file.
+Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
+  if (Problem p = find_index(s, f)) {
+    return p;
+  }
+  OutputFile& index = f->derived.index;
+  index.wanted = true;
+  if (!index.place.exists) {
+    return {};
+  }
   std::string err;
   platform::ByteFile file(f->env);
   if (!file.open(index.place, false, &err)) {
     return problem(Msg::kIndexNotOpened, index.path, err);
   }
-  index.wanted = true;
   *id = file.id();
   return {};
+}
+
+// A look's view of the index found: missing, or how it stands against the
+// records.
+void look_at_index(RunFiles* f) {
+  if (!f->derived.index.place.exists) {
+    f->index_missing = true;
+    return;
+  }
+  f->index_compared = compare_index(f);
 }
 
 // Where a file to be replaced is to go.  A folder missing on the way is
@@ -270,7 +354,10 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   }
   platform::ReplaceStep step;
   std::string folder, err;
-  if (!make_room(mode, f->env, &d.index, index_room, nullptr, &claims, &step,
+  // A new index takes the configuration file's mode, owner and group.
+  const struct stat* index_like =
+      d.index.place.exists ? nullptr : &f->config.status();
+  if (!make_room(mode, f->env, &d.index, index_room, index_like, &claims, &step,
                  &folder, &err)) {
     return step == platform::ReplaceStep::kSpace
                ? problem(Msg::kErrorWriting, d.index.path, err)
@@ -344,15 +431,16 @@ Problem place_backups(const RunSettings& s, RunFiles* f) {
 
 // The files named, in the order of their roles, for the same-file check.
 Problem check_names(const RunSettings& s, RunFiles* f,
-                    const platform::FileId& list_id,
+                    const std::vector<platform::FileId>& list_ids,
                     const platform::FileId& index_id) {
   std::vector<Role> roles = {
       {&s.config_path, "-c", f->config.id(), true, nullptr}};
-  if (!s.list_path.empty()) {
-    roles.push_back({&s.list_path, "-d", list_id, true, nullptr});
+  for (size_t k = 0; k < s.list_paths.size(); ++k) {
+    roles.push_back({&s.list_paths[k], "-d", list_ids[k], true, nullptr});
   }
   DerivedFiles& d = f->derived;
-  roles.push_back({&d.index.path, "index", index_id, true, nullptr});
+  roles.push_back(
+      {&d.index.path, "index", index_id, d.index.place.exists, &d.index.place});
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
     if (!r.wanted) {
@@ -498,22 +586,33 @@ RunFiles::RunFiles(platform::Env& e) : env(e), config(e), derived(e) {}
 
 Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   RecordFindings findings;
-  if (Problem p = open_config(s, mode, f, &findings);
-      p || mode == RunMode::kListing) {
+  if (Problem p = open_config(s, mode, f, &findings)) {
     return p;
+  }
+  // A listing needs no index: one it may not look at goes untold.
+  if (mode == RunMode::kListing) {
+    if (!find_index(s, f)) {
+      look_at_index(f);
+    }
+    return {};
   }
   // A tag no record carries is a value the run cannot use.
   if (!s.search_tag.empty() && !findings.tag_found) {
     return problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
   }
-  platform::FileId list_id, index_id;
-  if (!s.list_path.empty()) {
-    if (Problem p = open_list(f->env, s, &f->tags, &f->list_marked, &list_id)) {
+  std::vector<platform::FileId> list_ids(s.list_paths.size());
+  platform::FileId index_id;
+  f->list_marked.assign(s.list_paths.size(), -1);
+  for (size_t k = 0; k < s.list_paths.size(); ++k) {
+    f->tags.list = uint16_t(k);
+    if (Problem p = open_list(f->env, s.list_paths[k], &f->tags,
+                              &f->list_marked[k], &list_ids[k])) {
       return p;
     }
-    if (!s.search_tag.empty() && found_description_count(f->tags) == 0) {
-      return problem(Msg::kTagNotInList, s.search_tag, s.list_path);
-    }
+  }
+  if (!s.list_paths.empty() && !s.search_tag.empty() &&
+      found_description_count(f->tags) == 0) {
+    return problem(Msg::kTagNotInList, s.search_tag, s.list_names());
   }
   if (Problem p = open_index(s, f, &index_id)) {
     return p;
@@ -526,7 +625,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     d.area_lists[i]->wanted = !s.area_list_paths[i].empty();
     d.area_lists[i]->path = s.area_list_paths[i];
   }
-  if (Problem p = check_names(s, f, list_id, index_id)) {
+  if (Problem p = check_names(s, f, list_ids, index_id)) {
     return p;
   }
   // An undo's index and lists are those of the records it puts back.
@@ -565,5 +664,11 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (Problem p = look_at_kept(s, f)) {
     return p;
   }
-  return make_rooms(s, mode, f);
+  if (Problem p = make_rooms(s, mode, f)) {
+    return p;
+  }
+  if (mode == RunMode::kPreview) {
+    look_at_index(f);
+  }
+  return {};
 }

@@ -139,9 +139,9 @@ bool PreviewWriter::write_piece(uint64_t, const uint8_t*, size_t,
 
 bool PreviewWriter::set_length(uint64_t, std::string*) { return true; }
 
-bool PreviewWriter::replaces(const platform::ReplacementFile* file) const {
+bool PreviewWriter::replaced(const platform::ReplacementFile& file) const {
   for (const platform::ReplacementFile* which : files_) {
-    if (which == file) {
+    if (which == &file) {
       return true;
     }
   }

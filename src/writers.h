@@ -20,8 +20,6 @@ class Writer {
   // bytes `after` stay where they are until end_batch().
   virtual bool write_record(uint64_t offset, const uint8_t* before,
                             const uint8_t* after, std::string* err) = 0;
-  // Whether write_record() wants the records' bytes before the rules.
-  virtual bool wants_before() const { return false; }
   // Whether the run writes for real, and so shows its progress.
   virtual bool writes() const { return true; }
   // Writes what write_record() was handed.
@@ -52,6 +50,9 @@ class Writer {
                            std::string* err) = 0;
   // Cuts or stretches the configuration file to `size` bytes.
   virtual bool set_length(uint64_t size, std::string* err) = 0;
+  // Whether `file` was put in place by replace() or copy(), or in a preview
+  // would have been.
+  virtual bool replaced(const platform::ReplacementFile& file) const = 0;
 };
 
 // Writes changed records back in place, each run of neighbouring ones in one
@@ -78,6 +79,9 @@ class DiskWriter : public Writer {
   bool write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
                    std::string* err) override;
   bool set_length(uint64_t size, std::string* err) override;
+  bool replaced(const platform::ReplacementFile& file) const override {
+    return file.replaced();
+  }
 
  private:
   platform::ByteFile& config_;
@@ -95,7 +99,6 @@ class PreviewWriter : public Writer {
       : changed_(std::move(changed)) {}
   bool write_record(uint64_t offset, const uint8_t* before,
                     const uint8_t* after, std::string* err) override;
-  bool wants_before() const override { return true; }
   bool writes() const override { return false; }
   bool end_batch(std::string* err) override;
   bool finish_records(std::string* err) override;
@@ -112,8 +115,7 @@ class PreviewWriter : public Writer {
   bool write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
                    std::string* err) override;
   bool set_length(uint64_t size, std::string* err) override;
-  // Whether `file` would have been replaced.
-  bool replaces(const platform::ReplacementFile* file) const;
+  bool replaced(const platform::ReplacementFile& file) const override;
 
  private:
   std::function<void(const uint8_t*, const uint8_t*)> changed_;

@@ -298,7 +298,9 @@ TEST(Undo, ThePreviewShowsWhatWouldChangeBack) {
             "\nLOCAL.CHAT (area 9)\n"
             "  goes: the backup holds no such area\n"
             "\n4 of 11 areas would change back.\n"
-            "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n" +
+            // The index as it is now was made for the 9 records before.
+            "Index SYSMSG.IDX would hold 9 entries (198 bytes); it does not "
+            "describe the records now (it holds 9 entries for 11 records).\n" +
                 preview_list_sentence(dat, kList) +
                 "SYSMSG.BAK would be put back (kept as SYSMSG.B01; the file "
                 "as it is now would become SYSMSG.BAK).\n");
@@ -404,12 +406,6 @@ TEST(Undo, IsRefusedBeforeThePromptForEachReason) {
        {"-cSYSMSG.DAT", "--undo"},
        "\nSYSMSG.B99 exists: move the numbered backups of SYSMSG.DAT "
        "elsewhere first.\n",
-       true},
-      {"no index",
-       [](const Board& b) { std::remove(b.dir.file("SYSMSG.IDX").c_str()); },
-       {"-cSYSMSG.DAT", "--undo"},
-       "\nUnable to open SYSMSG.IDX index file (No such file or "
-       "directory).\n",
        true},
   };
   for (const Case& c : cases) {

@@ -264,7 +264,7 @@ Problem settle_settings(RunSettings* s) {
     return problem(Msg::kListingRefuses, std::string(1, s->first_change));
   }
   bool forced = !last_trimmed(s->description()).empty();
-  if (!s->list_path.empty() && forced) {
+  if (!s->list_paths.empty() && forced) {
     return problem(Msg::kForceWithList);
   }
   if (forced && s->search_tag.empty()) {

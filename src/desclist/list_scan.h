@@ -63,7 +63,3 @@ constexpr size_t kScanPiece = 256 * 1024;
 // kept.
 bool scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags,
                std::string* err);
-
-// The same with a buffer of `piece` bytes (at least 1), for the tests.
-bool scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
-                         size_t piece, WantedTags* tags, std::string* err);

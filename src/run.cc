@@ -168,11 +168,11 @@ bool undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
     case PassEnd::kStopped:
       return true;
     case PassEnd::kReadError:
-      // The backup is by then under its number.
+      // In a run, the backup is by then under its number.
       report::problem(Msg::kErrorReading,
-                      !result.in_backup ? s.config_path
-                      : k.set_aside     ? k.older_path
-                                        : k.backup.path,
+                      !result.in_backup                 ? s.config_path
+                      : k.set_aside && writer->writes() ? k.older_path
+                                                        : k.backup.path,
                       result.err);
       return false;
     default:

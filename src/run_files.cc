@@ -314,12 +314,9 @@ bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
 // The room the configuration file takes beyond its size now: an undo
 // that puts back a longer backup stretches it, and that cannot be
 // reserved without changing the file before the prompt, so the file
-// system is asked.
+// system is asked, once the other files have taken theirs.
 Problem room_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
                      RoomClaims* claims) {
-  if (size > platform::file_size_limit()) {
-    return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
-  }
   if (size <= f->config.size()) {
     return {};
   }
@@ -345,13 +342,14 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   } catch (const std::bad_alloc&) {
     return problem(Msg::kIndexNotOpened, d.index.path, reason(ENOMEM));
   }
-  // The configuration file's own rewrite must not cross ulimit -f either.
-  RoomClaims claims;
-  uint64_t size = s.undo ? f->undo_source().size() : 0;
-  if (Problem p =
-          room_to_grow(s, f, std::max(size, f->config.size()), &claims)) {
-    return p;
+  // The configuration file's own rewrite must not cross ulimit -f either,
+  // nor an undo's, to the backup's length.
+  uint64_t size = std::max(s.undo ? f->undo_source().size() : 0,
+                           f->config.size());
+  if (size > platform::file_size_limit()) {
+    return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
   }
+  RoomClaims claims;
   platform::ReplaceStep step;
   std::string folder, err;
   // A new index takes the configuration file's mode, owner and group.
@@ -382,7 +380,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
       return problem(Msg::kErrorWriting, k->backup.path, err);
     }
   }
-  return {};
+  return room_to_grow(s, f, size, &claims);
 }
 
 // Whether two places name one file: one that exists, or one name in one

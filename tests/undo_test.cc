@@ -481,9 +481,10 @@ TEST(Undo, IsRefusedWhenTheFileCannotGrowOnAFullDisk) {
   std::string dat = read_file(KORVANE_SOURCE_DIR "/demo/SYSMSG.DAT");
   write_file(mount_point.file("SYSMSG.DAT"), dat);
   write_file(mount_point.file("SYSMSG.IDX"), "");
-  // A backup of 90 areas: the file cannot grow by 81 areas beside it.
+  // A backup of 63 areas: beside it and the temporary files there is room
+  // for fewer than the 54 areas the file would grow by.
   std::string bak;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 7; ++i) {
     bak += dat;
   }
   write_file(mount_point.file("SYSMSG.BAK"), bak);

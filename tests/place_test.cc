@@ -160,10 +160,11 @@ TEST(FindPlace, OnlyFoldersAndLinksTheRunMayTrust) {
     platform::RunUser user;
     const char* typed;
     bool ok;
-    Kind kind;
-    const char* who;    // who else writes the folder, or owns the link
-    const char* where;  // the folder or the link, in the scratch folder
-    bool link_is_name;
+    // When refused:
+    Kind kind = Kind::kSystem;
+    const char* who = "";    // who else writes the folder, or owns the link
+    const char* where = "";  // the folder or the link, in the scratch folder
+    bool link_is_name = false;
   } cases[] = {
       {"root, root's folder", root, "safe/SYSMSG.DAT", true},
       {"root, a new file in root's folder", root, "safe/NEW.CFG", true},

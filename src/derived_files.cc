@@ -26,7 +26,7 @@ Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
   std::string err;
   if (files->backup.wanted &&
       !writer->copy(&files->backup.file, config, buffer, &err)) {
-    return problem(Msg::kErrorWriting, files->backup.path, err);
+    return Problem::error_writing(files->backup.path, err);
   }
   return {};
 }
@@ -49,13 +49,13 @@ bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
 Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
   std::string err;
   if (!writer->replace(&files->index.file, files->index_bytes, &err)) {
-    return problem(Msg::kErrorWriting, files->index.path, err);
+    return Problem::error_writing(files->index.path, err);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& list = *files->area_lists[i];
     if (list.wanted &&
         !writer->replace(&list.file, files->area_list_bytes[i], &err)) {
-      return problem(Msg::kErrorWriting, list.path, err);
+      return Problem::error_writing(list.path, err);
     }
   }
   return {};
@@ -68,7 +68,7 @@ std::vector<Problem> leave_area_lists(DerivedFiles* files) {
     if (list.wanted && !list.file.replaced()) {
       list.file.abandon();
       left.push_back(
-          problem(Msg::kAreaListLeft, kAreaListKinds[i].noun, list.path));
+          Problem::area_list_left(kAreaListKinds[i].noun, list.path));
     }
   }
   return left;

@@ -21,7 +21,7 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
   ScanHooks first;
   first.observe = [&check](std::string_view piece) { check.add(piece); };
   if (!scan_list(read, first, tags, &err)) {
-    return problem(Msg::kErrorReading, path, err);
+    return Problem::error_reading(path, err);
   }
   if (check.valid() && check.any_high()) {
     long marked = 0;
@@ -32,7 +32,7 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
     };
     clear_found_descriptions(tags);
     if (!scan_list(read, again, tags, &err)) {
-      return problem(Msg::kErrorReading, path, err);
+      return Problem::error_reading(path, err);
     }
     *marked_out = marked;
   }
@@ -44,13 +44,14 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
 Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
                   long* marked_out, platform::FileId* id) {
   platform::Place place;
-  if (Problem p = find_place(env, s.list_path, &place, Msg::kListNotOpened)) {
+  if (Problem p =
+          find_place(env, s.list_path, &place, Problem::list_not_opened)) {
     return p;
   }
   std::string err;
   platform::ByteFile file(env);
   if (!file.open(place, false, &err)) {
-    return problem(Msg::kListNotOpened, s.list_path, err);
+    return Problem::list_not_opened(s.list_path, err);
   }
   *id = file.id();
   ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got,
@@ -61,7 +62,7 @@ Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
   try {
     return scan(s.list_path, read, tags, marked_out);
   } catch (const std::bad_alloc&) {
-    return problem(Msg::kListNotOpened, s.list_path, strerror(ENOMEM));
+    return Problem::list_not_opened(s.list_path, strerror(ENOMEM));
   }
 }
 

@@ -34,16 +34,16 @@ bool report_pass(const RunSettings& s, const PassResult& result) {
     case PassEnd::kStopped:
       return true;
     case PassEnd::kTagNotInConfig:
-      report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+      report::problem(Problem::tag_not_in_config(s.search_tag, s.config_path));
       break;
     case PassEnd::kTagNotInList:
-      report::problem(Msg::kTagNotInList, s.search_tag, s.list_path);
+      report::problem(Problem::tag_not_in_list(s.search_tag, s.list_path));
       break;
     case PassEnd::kReadError:
-      report::problem(Msg::kErrorReading, s.config_path, result.err);
+      report::problem(Problem::error_reading(s.config_path, result.err));
       break;
     case PassEnd::kWriteError:
-      report::problem(Msg::kErrorWriting, s.config_path, result.err);
+      report::problem(Problem::error_writing(s.config_path, result.err));
       break;
   }
   return false;
@@ -129,7 +129,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   // they may not have, the index and the lists stay as they were.
   std::string err;
   if (!writer->finish_records(&err)) {
-    report::problem(Msg::kErrorWriting, s.config_path, err);
+    report::problem(Problem::error_writing(s.config_path, err));
     give_up_area_lists(&f->derived);
     return kExitProblem;
   }
@@ -138,7 +138,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   bool whole = result.end != PassEnd::kReadError &&
                result.end != PassEnd::kWriteError;
   if (!whole && !derive_from_disk(f->config, f->batch, &f->derived, &err)) {
-    report::problem(Msg::kErrorReading, s.config_path, err);
+    report::problem(Problem::error_reading(s.config_path, err));
     give_up_area_lists(&f->derived);
     return kExitProblem;
   }
@@ -153,11 +153,11 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     report::done();
   }
   if (!f->config.close(&err)) {
-    report::problem(Msg::kErrorWriting, s.config_path, err);
+    report::problem(Problem::error_writing(s.config_path, err));
     clean = false;
   }
   if (platform::held_signal() != 0 && writer->writes()) {
-    report::problem(Msg::kInterrupted);
+    report::problem(Problem::interrupted());
   }
   return clean ? kExitSuccess : kExitProblem;
 }
@@ -196,11 +196,11 @@ int run_listing(const RunSettings& s, platform::Env& env) {
       },
       &err);
   if (!read) {
-    report::problem(Msg::kErrorReading, s.config_path, err);
+    report::problem(Problem::error_reading(s.config_path, err));
     return kExitProblem;
   }
   if (!s.search_tag.empty() && !found) {
-    report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+    report::problem(Problem::tag_not_in_config(s.search_tag, s.config_path));
     return kExitProblem;
   }
   report::listing(lines);
@@ -266,10 +266,10 @@ int run_phases(int argc, const char* const* argv, platform::Env& env) {
   std::vector<std::string> unrecognised =
       parse_arguments(argc, argv, &settings);
   for (const std::string& arg : unrecognised) {
-    report::problem(Msg::kNotRecognized, arg);
+    report::problem(Problem::not_recognized(arg));
   }
   if (!unrecognised.empty()) {
-    report::problem(Msg::kNothingDone);
+    report::problem(Problem::nothing_done());
     return kExitStopped;
   }
   settings.utf8 = platform::speaks_utf8();
@@ -290,7 +290,7 @@ int run_korvane(int argc, const char* const* argv, platform::Env& env) {
   try {
     status = run_phases(argc, argv, env);
   } catch (const std::bad_alloc&) {
-    report::problem(Msg::kOutOfMemory);
+    report::problem(Problem::out_of_memory());
     status = kExitProblem;
   }
   platform::release_signals();

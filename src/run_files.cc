@@ -44,14 +44,13 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   // A record whose description has no NUL is no area record: a text file
   // given as -c would otherwise be written into.
   if (!std::memchr(r, 0, kDescription.width)) {
-    return problem_with_number(Msg::kNotAreaFile, s.config_path,
-                       long(f->record_count + 1));
+    return Problem::not_area_file(s.config_path, long(f->record_count + 1));
   }
   std::string err;
   if (wants_tags) {
     int entry;
     if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err, &entry)) {
-      return problem(Msg::kErrorReading, s.config_path, err);
+      return Problem::error_reading(s.config_path, err);
     }
     f->record_entries.push_back(int16_t(entry));
   }
@@ -80,7 +79,7 @@ Problem read_records(const RunSettings& s, RunFiles* f,
                       wants_tags ? std::min(records, kMostWantedTags) : 1);
     if (!s.list_path.empty() && !s.search_tag.empty() &&
         !add_wanted_tag(&f->tags, s.search_tag_text, &err)) {
-      return problem(Msg::kErrorReading, s.config_path, err);
+      return Problem::error_reading(s.config_path, err);
     }
     f->batch.resize(kRecordSize * kRecordsPerBatch);
     platform::Batches batches(f->config, kRecordSize, f->batch);
@@ -92,35 +91,35 @@ Problem read_records(const RunSettings& s, RunFiles* f,
               return !p;
             },
             &err)) {
-      return problem(Msg::kErrorReading, s.config_path, err);
+      return Problem::error_reading(s.config_path, err);
     }
     return p;
   } catch (const std::bad_alloc&) {
-    return problem(Msg::kConfigNotOpened, s.config_path, reason(ENOMEM));
+    return Problem::config_not_opened(s.config_path, reason(ENOMEM));
   }
 }
 
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
                     RecordFindings* findings) {
   platform::Place place;
-  if (Problem p =
-          find_place(f->env, s.config_path, &place, Msg::kConfigNotOpened)) {
+  if (Problem p = find_place(f->env, s.config_path, &place,
+                             Problem::config_not_opened)) {
     return p;
   }
   std::string err;
   bool writes = mode == RunMode::kRun;
   if (!f->config.open(place, writes, &err)) {
-    return problem(Msg::kConfigNotOpened, s.config_path, err);
+    return Problem::config_not_opened(s.config_path, err);
   }
   // A preview opens it read-only, but refuses what a run could not write.
   if (mode == RunMode::kPreview &&
       f->env.access(place.at(), place.name.c_str(), W_OK) != 0) {
-    return problem(Msg::kConfigNotOpened, s.config_path, reason(errno));
+    return Problem::config_not_opened(s.config_path, reason(errno));
   }
   // One run at a time: a second one would lose the first one's changes.
   // A preview or a listing, which change nothing, share the file.
   if (f->config.lock(writes) == platform::LockResult::kBusy) {
-    return problem(Msg::kInUse, s.config_path);
+    return Problem::in_use(s.config_path);
   }
   return read_records(s, f, findings);
 }
@@ -128,19 +127,19 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
 Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
   OutputFile& index = f->derived.index;
   if (!derive_index_path(s.config_path, &index.path)) {
-    return problem(Msg::kNoDot, s.config_path);
+    return Problem::no_dot(s.config_path);
   }
   // The index is replaced, not written: it has to be there and be a regular
   // file.
-  if (Problem p =
-          find_place(f->env, index.path, &index.place, Msg::kIndexNotOpened)) {
+  if (Problem p = find_place(f->env, index.path, &index.place,
+                             Problem::index_not_opened)) {
     return p;
   }
   index.placed = true;
   std::string err;
   platform::ByteFile file(f->env);
   if (!file.open(index.place, false, &err)) {
-    return problem(Msg::kIndexNotOpened, index.path, err);
+    return Problem::index_not_opened(index.path, err);
   }
   index.wanted = true;
   *id = file.id();
@@ -157,7 +156,7 @@ Problem place(platform::Env& env, OutputFile* r) {
     return {};
   }
   if (why.kind != platform::WayRefusal::Kind::kSystem) {
-    return way_problem(r->path, why, Msg::kNone);
+    return way_problem(r->path, why);
   }
   r->missing = why.error;
   return {};
@@ -181,8 +180,8 @@ Problem same_files(const std::vector<Role>& roles) {
                             platform::same_new_file(*roles[i].place,
                                                     *roles[j].place);
       if (same) {
-        return problem(Msg::kSameFile, *roles[i].name, roles[i].role,
-                       *roles[j].name, roles[j].role);
+        return Problem::same_file(*roles[i].name, roles[i].role, *roles[j].name,
+                                  roles[j].role);
       }
     }
   }
@@ -236,11 +235,11 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
       d.area_list_bytes[i].reserve(findings.area_list_room[i]);
     }
   } catch (const std::bad_alloc&) {
-    return problem(Msg::kIndexNotOpened, d.index.path, reason(ENOMEM));
+    return Problem::index_not_opened(d.index.path, reason(ENOMEM));
   }
   // The configuration file's own rewrite must not cross ulimit -f either.
   if (f->config.size() > platform::file_size_limit()) {
-    return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
+    return Problem::error_writing(s.config_path, reason(EFBIG));
   }
   RoomClaims claims;
   platform::ReplaceStep step;
@@ -248,23 +247,23 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
   if (!make_room(mode, f->env, &d.index, index_room, nullptr, &claims, &step,
                  &folder, &err)) {
     return step == platform::ReplaceStep::kSpace
-               ? problem(Msg::kErrorWriting, d.index.path, err)
-               : problem(Msg::kIndexFolder, d.index.path, folder, err);
+               ? Problem::error_writing(d.index.path, err)
+               : Problem::index_folder(d.index.path, folder, err);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
     if (r.wanted && !make_room(mode, f->env, &r, findings.area_list_room[i],
                                nullptr, &claims, &step, &folder, &err)) {
       return step == platform::ReplaceStep::kSpace
-                 ? problem(Msg::kErrorWriting, r.path, err)
-                 : problem(Msg::kAreaListNotWritten, r.path,
-                           kAreaListKinds[i].noun, err);
+                 ? Problem::error_writing(r.path, err)
+                 : Problem::area_list_not_written(r.path,
+                                                  kAreaListKinds[i].noun, err);
     }
   }
   if (d.backup.wanted &&
       !make_room(mode, f->env, &d.backup, f->config.size(), &f->config.status(),
                  &claims, &step, &folder, &err)) {
-    return problem(Msg::kErrorWriting, d.backup.path, err);
+    return Problem::error_writing(d.backup.path, err);
   }
   return {};
 }
@@ -299,8 +298,7 @@ Problem check_names(const RunSettings& s, RunFiles* f,
       return p;
     }
     if (!d.backup.placed) {
-      return problem(Msg::kErrorWriting, d.backup.path,
-                     reason(d.backup.missing));
+      return Problem::error_writing(d.backup.path, reason(d.backup.missing));
     }
     platform::FileId id;
     bool exists = platform::file_id(d.backup.place, &id);
@@ -315,8 +313,7 @@ Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
   platform::ByteFile file(env);
   std::string err;
   if (!file.open(r.place, false, &err)) {
-    return problem(Msg::kAreaListNotWritten, r.path, kAreaListKinds[i].noun,
-                   err);
+    return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun, err);
   }
   constexpr size_t kPiece = 1 << 16;
   std::vector<char> buf(kPiece);
@@ -326,18 +323,17 @@ Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
   for (;;) {
     size_t got;
     if (!file.read_some(at, buf.data(), kPiece, &got, &err)) {
-      return problem(Msg::kErrorReading, r.path, err);
+      return Problem::error_reading(r.path, err);
     }
     if (got == 0) {
       bool fine = line.empty() || kAreaListFormats[i].is_list_line(line);
-      return fine ? Problem{}
-                  : problem_with_number(Msg::kNotAreaList, r.path, number);
+      return fine ? Problem{} : Problem::not_area_list(r.path, number);
     }
     at += got;
     for (size_t k = 0; k < got; ++k) {
       if (buf[k] == '\n') {
         if (!kAreaListFormats[i].is_list_line(line)) {
-          return problem_with_number(Msg::kNotAreaList, r.path, number);
+          return Problem::not_area_list(r.path, number);
         }
         line.clear();
         ++number;
@@ -360,7 +356,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   }
   // A tag no record carries is a value the run cannot use.
   if (!s.search_tag.empty() && !findings.tag_found) {
-    return problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+    return Problem::tag_not_in_config(s.search_tag, s.config_path);
   }
   platform::FileId list_id, index_id;
   if (!s.list_path.empty()) {
@@ -368,7 +364,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
       return p;
     }
     if (!s.search_tag.empty() && found_description_count(f->tags) == 0) {
-      return problem(Msg::kTagNotInList, s.search_tag, s.list_path);
+      return Problem::tag_not_in_list(s.search_tag, s.list_path);
     }
   }
   if (Problem p = open_index(s, f, &index_id)) {
@@ -391,8 +387,8 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
       continue;
     }
     if (!r.placed) {
-      return problem(Msg::kAreaListNotWritten, r.path, kAreaListKinds[i].noun,
-                     reason(r.missing));
+      return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
+                                            reason(r.missing));
     }
     if (platform::file_id(r.place, &id)) {
       if (Problem p = check_area_list(f->env, i, r)) {

@@ -1,7 +1,6 @@
 #include "list_file.h"
 
 #include <errno.h>
-#include <string.h>
 
 #include <new>
 
@@ -62,7 +61,7 @@ Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
   try {
     return scan(s.list_path, read, tags, marked_out);
   } catch (const std::bad_alloc&) {
-    return Problem::list_not_opened(s.list_path, strerror(ENOMEM));
+    return Problem::list_not_opened(s.list_path, system_reason(ENOMEM));
   }
 }
 

@@ -1,7 +1,5 @@
 #include "named_file.h"
 
-#include <string.h>
-
 Problem way_problem(const std::string& typed, const platform::WayRefusal& why) {
   if (why.kind == platform::WayRefusal::Kind::kWritableFolder) {
     return Problem::writable_folder(typed, why.who, why.where, why.user);
@@ -23,7 +21,7 @@ Problem find_place(platform::Env& env, const std::string& typed,
     return {};
   }
   if (why.kind == platform::WayRefusal::Kind::kSystem) {
-    return not_opened(typed, strerror(why.error));
+    return not_opened(typed, system_reason(why.error));
   }
   return way_problem(typed, why);
 }

@@ -1,9 +1,6 @@
 #include "run_files.h"
 
-#include "named_file.h"
-
 #include <errno.h>
-#include <string.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -18,6 +15,7 @@
 #include "export/derived_names.h"
 #include "export/index_entry.h"
 #include "list_file.h"
+#include "named_file.h"
 #include "platform/batches.h"
 #include "platform/replacement_file.h"
 #include "record/coding.h"
@@ -26,9 +24,6 @@ namespace {
 
 // How many records are read, and written back, at a time.
 constexpr size_t kRecordsPerBatch = 512;
-
-// The system's reason for an errno value.
-std::string reason(int err) { return strerror(err); }
 
 // What reading the records before the prompt found.
 struct RecordFindings {
@@ -95,7 +90,7 @@ Problem read_records(const RunSettings& s, RunFiles* f,
     }
     return p;
   } catch (const std::bad_alloc&) {
-    return Problem::config_not_opened(s.config_path, reason(ENOMEM));
+    return Problem::config_not_opened(s.config_path, system_reason(ENOMEM));
   }
 }
 
@@ -114,7 +109,7 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
   // A preview opens it read-only, but refuses what a run could not write.
   if (mode == RunMode::kPreview &&
       f->env.access(place.at(), place.name.c_str(), W_OK) != 0) {
-    return Problem::config_not_opened(s.config_path, reason(errno));
+    return Problem::config_not_opened(s.config_path, system_reason(errno));
   }
   // One run at a time: a second one would lose the first one's changes.
   // A preview or a listing, which change nothing, share the file.
@@ -214,12 +209,12 @@ bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
     uint64_t& same_fs = (*claims)[fs.f_fsid];
     same_fs += room;
     if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
-      *err = reason(ENOSPC);
+      *err = system_reason(ENOSPC);
       return false;
     }
   }
   if (room > platform::file_size_limit()) {
-    *err = reason(EFBIG);
+    *err = system_reason(EFBIG);
     return false;
   }
   return true;
@@ -235,11 +230,11 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
       d.area_list_bytes[i].reserve(findings.area_list_room[i]);
     }
   } catch (const std::bad_alloc&) {
-    return Problem::index_not_opened(d.index.path, reason(ENOMEM));
+    return Problem::index_not_opened(d.index.path, system_reason(ENOMEM));
   }
   // The configuration file's own rewrite must not cross ulimit -f either.
   if (f->config.size() > platform::file_size_limit()) {
-    return Problem::error_writing(s.config_path, reason(EFBIG));
+    return Problem::error_writing(s.config_path, system_reason(EFBIG));
   }
   RoomClaims claims;
   platform::ReplaceStep step;
@@ -298,7 +293,8 @@ Problem check_names(const RunSettings& s, RunFiles* f,
       return p;
     }
     if (!d.backup.placed) {
-      return Problem::error_writing(d.backup.path, reason(d.backup.missing));
+      return Problem::error_writing(d.backup.path,
+                                    system_reason(d.backup.missing));
     }
     platform::FileId id;
     bool exists = platform::file_id(d.backup.place, &id);
@@ -388,7 +384,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     }
     if (!r.placed) {
       return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
-                                            reason(r.missing));
+                                            system_reason(r.missing));
     }
     if (platform::file_id(r.place, &id)) {
       if (Problem p = check_area_list(f->env, i, r)) {

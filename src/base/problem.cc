@@ -1,5 +1,6 @@
 #include "base/problem.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -213,3 +214,5 @@ Problem Problem::area_list_left(std::string list_noun, std::string name) {
 Problem Problem::interrupted() { return of(Msg::kInterrupted); }
 
 Problem Problem::out_of_memory() { return of(Msg::kOutOfMemory); }
+
+std::string system_reason(int error) { return std::strerror(error); }

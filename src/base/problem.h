@@ -135,3 +135,7 @@ struct Problem {
   static Problem interrupted();
   static Problem out_of_memory();
 };
+
+// The system's reason for an errno value, as every message gives it: "No
+// space left on device".
+std::string system_reason(int error);

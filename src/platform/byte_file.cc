@@ -2,18 +2,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <string.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "base/problem.h"
 #include "platform/eintr.h"
 
 namespace platform {
 
 const char kNotRegular[] = "not a regular file";
-
-std::string error_text() { return strerror(errno); }
 
 bool file_id(const Place& place, FileId* id) {
   if (!place.exists) {
@@ -44,8 +42,7 @@ ByteFile::~ByteFile() {
 
 bool ByteFile::open(const Place& place, bool writable, std::string* err) {
   if (!place.exists) {
-    errno = ENOENT;
-    *err = error_text();
+    *err = system_reason(ENOENT);
     return false;
   }
   int flags =
@@ -54,17 +51,17 @@ bool ByteFile::open(const Place& place, bool writable, std::string* err) {
       [&] { return env_.open(place.at(), place.name.c_str(), flags, 0); });
   if (fd < 0) {
     // A folder cannot be opened for writing at all.
-    *err = errno == EISDIR ? kNotRegular : error_text();
+    *err = errno == EISDIR ? kNotRegular : system_reason(errno);
     return false;
   }
   if (env_.fstat(fd, &status_) != 0) {
-    *err = error_text();
+    *err = system_reason(errno);
     env_.close(fd);
     return false;
   }
   int64_t kind = 0;
   if (S_ISREG(status_.st_mode) && env_.file_system_kind(fd, &kind) != 0) {
-    *err = error_text();
+    *err = system_reason(errno);
     env_.close(fd);
     return false;
   }
@@ -101,7 +98,7 @@ bool ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got,
                         off_t(offset + *got));
     });
     if (r < 0) {
-      *err = error_text();
+      *err = system_reason(errno);
       return false;
     }
     if (r == 0) {
@@ -123,7 +120,7 @@ void ByteFile::start_writeback(uint64_t offset, size_t n) {
 
 bool ByteFile::sync(std::string* err) {
   if (env_.fsync(fd_) != 0) {
-    *err = error_text();
+    *err = system_reason(errno);
     return false;
   }
   return true;
@@ -133,7 +130,7 @@ bool ByteFile::close(std::string* err) {
   int fd = fd_;
   fd_ = -1;
   if (fd >= 0 && env_.close(fd) != 0) {
-    *err = error_text();
+    *err = system_reason(errno);
     return false;
   }
   return true;
@@ -148,10 +145,8 @@ bool write_all_at(Env& env, int fd, uint64_t offset, const void* buf, size_t n,
                         off_t(offset + done));
     });
     if (r <= 0) {
-      if (r == 0) {
-        errno = EIO;  // a write of nothing would loop for ever
-      }
-      *err = error_text();
+      // A write of nothing would loop for ever.
+      *err = system_reason(r == 0 ? EIO : errno);
       return false;
     }
     done += size_t(r);

@@ -35,9 +35,8 @@ bool file_id(const Place& place, FileId* id);
 // sysfs), whose files are views of the system and not files of anybody's.
 bool is_pseudo_file_system(int64_t kind);
 
-// The system's reason for errno, and the reason given for a name that
-// leads to something other than a regular file.
-std::string error_text();
+// The reason given for a name that leads to something other than a
+// regular file.
 extern const char kNotRegular[];
 
 enum class LockResult {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/problem.h"
 #include "platform/byte_file.h"
 #include "platform/eintr.h"
 
@@ -87,7 +88,7 @@ bool can_replace(Env& env, const Place& target, ReplaceStep* step,
   }
   if (env.access(target.at(), ".", W_OK | X_OK) != 0) {
     *step = ReplaceStep::kFolder;
-    *err = error_text();
+    *err = system_reason(errno);
     return false;
   }
   return true;
@@ -138,13 +139,13 @@ bool ReplacementFile::make_locked_temp(std::string* err) {
     temp_ = target_.name + std::string(kTempMark) + "XXXXXX";
     fd_ = env_.make_temp(target_.at(), &temp_);
     if (fd_ < 0) {
-      *err = error_text();
+      *err = system_reason(errno);
       temp_.clear();
       return false;
     }
     struct stat mine;
     if (env_.fstat(fd_, &mine) != 0) {
-      *err = error_text();
+      *err = system_reason(errno);
       abandon();
       return false;
     }
@@ -166,16 +167,14 @@ bool ReplacementFile::make_locked_temp(std::string* err) {
     env_.close(fd_);
     fd_ = -1;
   }
-  errno = EEXIST;
-  *err = error_text();
+  *err = system_reason(EEXIST);
   temp_.clear();
   return false;
 }
 
 bool ReplacementFile::take_room(uint64_t room, std::string* err) {
   if (room > file_size_limit()) {
-    errno = EFBIG;
-    *err = error_text();
+    *err = system_reason(EFBIG);
     return false;
   }
   if (room == 0) {
@@ -185,8 +184,7 @@ bool ReplacementFile::take_room(uint64_t room, std::string* err) {
   // A file system that cannot allocate ahead leaves the room to the writes;
   // one that can but finds no room refuses here.
   if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
-    errno = r;
-    *err = error_text();
+    *err = system_reason(r);
     return false;
   }
   return true;
@@ -213,25 +211,25 @@ bool ReplacementFile::commit(std::string* err) {
   }
   if (env_.truncate(fd_, off_t(written_)) != 0 ||
       env_.fchmod(fd_, mode_) != 0 || env_.fsync(fd_) != 0) {
-    *err = error_text();
+    *err = system_reason(errno);
     return false;
   }
   int fd = fd_;
   fd_ = -1;
   if (env_.close(fd) != 0) {
-    *err = error_text();
+    *err = system_reason(errno);
     return false;
   }
   if (env_.rename(target_.at(), temp_.c_str(), target_.at(),
                   target_.name.c_str(), true) != 0) {
-    *err = error_text();
+    *err = system_reason(errno);
     return false;
   }
   temp_.clear();
   replaced_ = true;
   // The rename is on disk only once the folder is.
   if (env_.sync_folder(target_.at()) != 0) {
-    *err = error_text();
+    *err = system_reason(errno);
     return false;
   }
   return true;

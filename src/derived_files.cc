@@ -23,39 +23,39 @@ void DerivedFiles::add(const uint8_t* record) {
 
 Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
                        std::vector<uint8_t>& buffer, Writer* writer) {
-  std::string err;
-  if (files->backup.wanted &&
-      !writer->copy(&files->backup.file, config, buffer, &err)) {
-    return Problem::error_writing(files->backup.path, err);
+  if (!files->backup.wanted) {
+    return {};
+  }
+  if (Problem p = writer->copy(&files->backup.file, config, buffer)) {
+    return Problem::error_writing(files->backup.path, p.reason);
   }
   return {};
 }
 
-bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
-                      DerivedFiles* files, std::string* err) {
+Problem derive_from_disk(platform::ByteFile& config,
+                         std::vector<uint8_t>& batch, DerivedFiles* files) {
   files->index_bytes.clear();
   for (std::string& list : files->area_list_bytes) {
     list.clear();
   }
   platform::Batches batches(config, kRecordSize, batch);
-  return batches.each(
-      [files](uint8_t* record) {
-        files->add(record);
-        return true;
-      },
-      err);
+  return batches.each([files](uint8_t* record) {
+    files->add(record);
+    return true;
+  });
 }
 
 Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
-  std::string err;
-  if (!writer->replace(&files->index.file, files->index_bytes, &err)) {
-    return Problem::error_writing(files->index.path, err);
+  if (Problem p = writer->replace(&files->index.file, files->index_bytes)) {
+    return Problem::error_writing(files->index.path, p.reason);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& list = *files->area_lists[i];
-    if (list.wanted &&
-        !writer->replace(&list.file, files->area_list_bytes[i], &err)) {
-      return Problem::error_writing(list.path, err);
+    if (!list.wanted) {
+      continue;
+    }
+    if (Problem p = writer->replace(&list.file, files->area_list_bytes[i])) {
+      return Problem::error_writing(list.path, p.reason);
     }
   }
   return {};

@@ -47,15 +47,16 @@ Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
           find_place(env, s.list_path, &place, Problem::list_not_opened)) {
     return p;
   }
-  std::string err;
   platform::ByteFile file(env);
-  if (!file.open(place, false, &err)) {
-    return Problem::list_not_opened(s.list_path, err);
+  if (Problem p = file.open(place, false)) {
+    return Problem::list_not_opened(s.list_path, p.reason);
   }
   *id = file.id();
   ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got,
                         std::string* why) {
-    return file.read_some(offset, buf, n, got, why);
+    Problem p = file.read_some(offset, buf, n, got);
+    *why = p.reason;
+    return !p;
   };
   // Memory that cannot be had is a reason like any other.
   try {

@@ -68,10 +68,16 @@ class PassSink : public RecordSink {
   bool wants_before() const override { return writer_->wants_before(); }
   bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
                std::string* err) override {
-    return writer_->write_record(offset, before, after, err);
+    Problem p = writer_->write_record(offset, before, after);
+    *err = p.reason;
+    return !p;
   }
   void record_done(const uint8_t* record) override { derived_->add(record); }
-  bool batch_done(std::string* err) override { return writer_->end_batch(err); }
+  bool batch_done(std::string* err) override {
+    Problem p = writer_->end_batch();
+    *err = p.reason;
+    return !p;
+  }
   bool stop() override { return platform::held_signal() != 0; }
 
  private:
@@ -104,7 +110,9 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
       s,
       [&batches](uint8_t** records, size_t* count, uint64_t* offset,
                  std::string* err) {
-        return batches.next(records, count, offset, err);
+        Problem p = batches.next(records, count, offset);
+        *err = p.reason;
+        return !p;
       },
       lookup, &sink);
 }
@@ -127,9 +135,8 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   bool clean = report_pass(s, result);
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the lists stay as they were.
-  std::string err;
-  if (!writer->finish_records(&err)) {
-    report::problem(Problem::error_writing(s.config_path, err));
+  if (Problem p = writer->finish_records()) {
+    report::problem(Problem::error_writing(s.config_path, p.reason));
     give_up_area_lists(&f->derived);
     return kExitProblem;
   }
@@ -137,10 +144,12 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   // the disk has it.
   bool whole = result.end != PassEnd::kReadError &&
                result.end != PassEnd::kWriteError;
-  if (!whole && !derive_from_disk(f->config, f->batch, &f->derived, &err)) {
-    report::problem(Problem::error_reading(s.config_path, err));
-    give_up_area_lists(&f->derived);
-    return kExitProblem;
+  if (!whole) {
+    if (Problem p = derive_from_disk(f->config, f->batch, &f->derived)) {
+      report::problem(Problem::error_reading(s.config_path, p.reason));
+      give_up_area_lists(&f->derived);
+      return kExitProblem;
+    }
   }
   if (writer->writes()) {
     report::writing_index(s);
@@ -152,8 +161,8 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   } else if (writer->writes()) {
     report::done();
   }
-  if (!f->config.close(&err)) {
-    report::problem(Problem::error_writing(s.config_path, err));
+  if (Problem p = f->config.close()) {
+    report::problem(Problem::error_writing(s.config_path, p.reason));
     clean = false;
   }
   if (platform::held_signal() != 0 && writer->writes()) {
@@ -183,20 +192,17 @@ int run_listing(const RunSettings& s, platform::Env& env) {
     report::problem(p);
     return kExitStopped;
   }
-  std::string lines, err;
+  std::string lines;
   bool found = false;
   platform::Batches batches(files.config, kRecordSize, files.batch);
-  bool read = batches.each(
-      [&](uint8_t* r) {
+  if (Problem p = batches.each([&](uint8_t* r) {
         // With -a, the first area with the tag.
         if (s.search_tag.empty() || (found = tagged(r, s.search_tag_text))) {
           lines += listing_line(r, report::for_console);
         }
         return !found;
-      },
-      &err);
-  if (!read) {
-    report::problem(Problem::error_reading(s.config_path, err));
+      })) {
+    report::problem(Problem::error_reading(s.config_path, p.reason));
     return kExitProblem;
   }
   if (!s.search_tag.empty() && !found) {

@@ -78,17 +78,15 @@ Problem read_records(const RunSettings& s, RunFiles* f,
     }
     f->batch.resize(kRecordSize * kRecordsPerBatch);
     platform::Batches batches(f->config, kRecordSize, f->batch);
-    Problem p;
-    if (!batches.each(
-            [&](uint8_t* r) {
-              p = take_record(s, r, wants_tags, f, findings);
-              ++f->record_count;
-              return !p;
-            },
-            &err)) {
-      return Problem::error_reading(s.config_path, err);
+    Problem taken;
+    if (Problem p = batches.each([&](uint8_t* r) {
+          taken = take_record(s, r, wants_tags, f, findings);
+          ++f->record_count;
+          return !taken;
+        })) {
+      return Problem::error_reading(s.config_path, p.reason);
     }
-    return p;
+    return taken;
   } catch (const std::bad_alloc&) {
     return Problem::config_not_opened(s.config_path, system_reason(ENOMEM));
   }
@@ -101,10 +99,9 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
                              Problem::config_not_opened)) {
     return p;
   }
-  std::string err;
   bool writes = mode == RunMode::kRun;
-  if (!f->config.open(place, writes, &err)) {
-    return Problem::config_not_opened(s.config_path, err);
+  if (Problem p = f->config.open(place, writes)) {
+    return Problem::config_not_opened(s.config_path, p.reason);
   }
   // A preview opens it read-only, but refuses what a run could not write.
   if (mode == RunMode::kPreview &&
@@ -131,10 +128,9 @@ Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
     return p;
   }
   index.placed = true;
-  std::string err;
   platform::ByteFile file(f->env);
-  if (!file.open(index.place, false, &err)) {
-    return Problem::index_not_opened(index.path, err);
+  if (Problem p = file.open(index.place, false)) {
+    return Problem::index_not_opened(index.path, p.reason);
   }
   index.wanted = true;
   *id = file.id();
@@ -190,18 +186,16 @@ using RoomClaims = std::map<uint64_t, uint64_t>;
 // Makes the temporary file of `r` and gives it `room` bytes, with the mode
 // and owner of `like` when given; a preview only makes sure that it could,
 // and that the room is there (`claims` sums the rooms asked of each file
-// system).  On failure, *step says which step failed, and *folder names
-// the folder.
-bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
-               const struct stat* like, RoomClaims* claims,
-               platform::ReplaceStep* step, std::string* folder,
-               std::string* err) {
-  *folder = r->place.folder_path;
+// system).  A failure holds the system's reason, and *step says which step
+// failed.
+Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
+                  uint64_t room, const struct stat* like, RoomClaims* claims,
+                  platform::ReplaceStep* step) {
   if (mode == RunMode::kRun) {
-    return r->file.create(r->place, room, like, step, err);
+    return r->file.create(r->place, room, like, step);
   }
-  if (!platform::can_replace(env, r->place, step, err)) {
-    return false;
+  if (Problem p = platform::can_replace(env, r->place, step)) {
+    return p;
   }
   *step = platform::ReplaceStep::kSpace;
   struct statvfs fs;
@@ -209,15 +203,13 @@ bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
     uint64_t& same_fs = (*claims)[fs.f_fsid];
     same_fs += room;
     if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
-      *err = system_reason(ENOSPC);
-      return false;
+      return Problem::failure(system_reason(ENOSPC));
     }
   }
   if (room > platform::file_size_limit()) {
-    *err = system_reason(EFBIG);
-    return false;
+    return Problem::failure(system_reason(EFBIG));
   }
-  return true;
+  return {};
 }
 
 Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
@@ -238,27 +230,32 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
   }
   RoomClaims claims;
   platform::ReplaceStep step;
-  std::string folder, err;
-  if (!make_room(mode, f->env, &d.index, index_room, nullptr, &claims, &step,
-                 &folder, &err)) {
+  if (Problem p = make_room(mode, f->env, &d.index, index_room, nullptr,
+                            &claims, &step)) {
     return step == platform::ReplaceStep::kSpace
-               ? Problem::error_writing(d.index.path, err)
-               : Problem::index_folder(d.index.path, folder, err);
+               ? Problem::error_writing(d.index.path, p.reason)
+               : Problem::index_folder(d.index.path, d.index.place.folder_path,
+                                       p.reason);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
-    if (r.wanted && !make_room(mode, f->env, &r, findings.area_list_room[i],
-                               nullptr, &claims, &step, &folder, &err)) {
+    if (!r.wanted) {
+      continue;
+    }
+    if (Problem p = make_room(mode, f->env, &r, findings.area_list_room[i],
+                              nullptr, &claims, &step)) {
       return step == platform::ReplaceStep::kSpace
-                 ? Problem::error_writing(r.path, err)
-                 : Problem::area_list_not_written(r.path,
-                                                  kAreaListKinds[i].noun, err);
+                 ? Problem::error_writing(r.path, p.reason)
+                 : Problem::area_list_not_written(
+                       r.path, kAreaListKinds[i].noun, p.reason);
     }
   }
-  if (d.backup.wanted &&
-      !make_room(mode, f->env, &d.backup, f->config.size(), &f->config.status(),
-                 &claims, &step, &folder, &err)) {
-    return Problem::error_writing(d.backup.path, err);
+  if (!d.backup.wanted) {
+    return {};
+  }
+  if (Problem p = make_room(mode, f->env, &d.backup, f->config.size(),
+                            &f->config.status(), &claims, &step)) {
+    return Problem::error_writing(d.backup.path, p.reason);
   }
   return {};
 }
@@ -307,9 +304,9 @@ Problem check_names(const RunSettings& s, RunFiles* f,
 // -s pointed at the tosser's own configuration must not replace it.
 Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
   platform::ByteFile file(env);
-  std::string err;
-  if (!file.open(r.place, false, &err)) {
-    return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun, err);
+  if (Problem p = file.open(r.place, false)) {
+    return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
+                                          p.reason);
   }
   constexpr size_t kPiece = 1 << 16;
   std::vector<char> buf(kPiece);
@@ -318,8 +315,8 @@ Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
   uint64_t at = 0;
   for (;;) {
     size_t got;
-    if (!file.read_some(at, buf.data(), kPiece, &got, &err)) {
-      return Problem::error_reading(r.path, err);
+    if (Problem p = file.read_some(at, buf.data(), kPiece, &got)) {
+      return Problem::error_reading(r.path, p.reason);
     }
     if (got == 0) {
       bool fine = line.empty() || kAreaListFormats[i].is_list_line(line);

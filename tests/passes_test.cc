@@ -124,10 +124,16 @@ class WritingSink : public RecordSink {
   bool wants_before() const override { return writer_->wants_before(); }
   bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
                std::string* err) override {
-    return writer_->write_record(offset, before, after, err);
+    Problem p = writer_->write_record(offset, before, after);
+    *err = p.reason;
+    return !p;
   }
   void record_done(const uint8_t*) override {}
-  bool batch_done(std::string* err) override { return writer_->end_batch(err); }
+  bool batch_done(std::string* err) override {
+    Problem p = writer_->end_batch();
+    *err = p.reason;
+    return !p;
+  }
   bool stop() override { return false; }
 
  private:
@@ -142,8 +148,8 @@ PassEnd run_on_file(const RunSettings& settings, const DescList* list,
                     const std::string& path, platform::Env& env,
                     std::string* err, bool* finished = nullptr) {
   platform::ByteFile config(env);
-  std::string open_err;
-  EXPECT_TRUE(config.open(place_of(path), true, &open_err)) << open_err;
+  Problem opened = config.open(place_of(path), true);
+  EXPECT_FALSE(opened) << opened.reason;
   std::string bytes = read_file(path);
   size_t count = bytes.size() / 512;
   std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
@@ -152,15 +158,14 @@ PassEnd run_on_file(const RunSettings& settings, const DescList* list,
   PassResult result =
       run_update_phase(settings, whole(&records), lookup_in(list), &sink);
   *err = result.err;
-  std::string finish_err;
-  bool ok = writer.finish_records(&finish_err);
+  Problem finish = writer.finish_records();
   if (finished) {
-    *finished = ok;
+    *finished = !finish;
   }
-  if (!ok && err->empty()) {
-    *err = finish_err;
+  if (finish && err->empty()) {
+    *err = finish.reason;
   }
-  config.close(&open_err);
+  config.close();
   return result.end;
 }
 
@@ -252,20 +257,22 @@ TEST(DiskWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
       TempDir dir;
       write_file(dir.file("SYSMSG.DAT"), before + tail);
       platform::ByteFile file(platform::posix_env());
-      std::string err;
-      ASSERT_TRUE(file.open(place_of(dir.file("SYSMSG.DAT")), true, &err)) << err;
+      Problem failed = file.open(place_of(dir.file("SYSMSG.DAT")), true);
+      ASSERT_FALSE(failed) << failed.reason;
       std::vector<uint8_t> records(expected.begin(), expected.end());
       DiskWriter writer(file);
       for (size_t k = 0; k < n; ++k) {
         if (p.changed(k, n)) {
-          ASSERT_TRUE(writer.write_record(
-              k * 512, reinterpret_cast<const uint8_t*>(before.data()) + k * 512,
-              records.data() + k * 512, &err))
-              << err;
+          failed = writer.write_record(
+              k * 512,
+              reinterpret_cast<const uint8_t*>(before.data()) + k * 512,
+              records.data() + k * 512);
+          ASSERT_FALSE(failed) << failed.reason;
         }
       }
-      ASSERT_TRUE(writer.finish_records(&err)) << err;
-      EXPECT_TRUE(file.close(&err));
+      failed = writer.finish_records();
+      ASSERT_FALSE(failed) << failed.reason;
+      EXPECT_FALSE(file.close());
       EXPECT_TRUE(read_file(dir.file("SYSMSG.DAT")) == expected + tail);
     }
   }

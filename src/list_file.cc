@@ -15,12 +15,11 @@ namespace {
 // it is UTF-8 text with a byte of 0x80 or above.
 Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
              long* marked_out) {
-  std::string err;
   Utf8Check check;
   ScanHooks first;
   first.observe = [&check](std::string_view piece) { check.add(piece); };
-  if (!scan_list(read, first, tags, &err)) {
-    return Problem::error_reading(path, err);
+  if (Problem p = scan_list(read, first, tags)) {
+    return Problem::error_reading(path, p.reason);
   }
   if (check.valid() && check.any_high()) {
     long marked = 0;
@@ -30,8 +29,8 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
       marked += long(utf8_to_cp437_or_mark(line, converted));
     };
     clear_found_descriptions(tags);
-    if (!scan_list(read, again, tags, &err)) {
-      return Problem::error_reading(path, err);
+    if (Problem p = scan_list(read, again, tags)) {
+      return Problem::error_reading(path, p.reason);
     }
     *marked_out = marked;
   }
@@ -52,11 +51,8 @@ Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
     return Problem::list_not_opened(s.list_path, p.reason);
   }
   *id = file.id();
-  ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got,
-                        std::string* why) {
-    Problem p = file.read_some(offset, buf, n, got);
-    *why = p.reason;
-    return !p;
+  ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got) {
+    return file.read_some(offset, buf, n, got);
   };
   // Memory that cannot be had is a reason like any other.
   try {

@@ -41,11 +41,10 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   if (!std::memchr(r, 0, kDescription.width)) {
     return Problem::not_area_file(s.config_path, long(f->record_count + 1));
   }
-  std::string err;
   if (wants_tags) {
     int entry;
-    if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err, &entry)) {
-      return Problem::error_reading(s.config_path, err);
+    if (Problem p = add_wanted_tag(&f->tags, decode_text(r, kTag), &entry)) {
+      return Problem::error_reading(s.config_path, p.reason);
     }
     f->record_entries.push_back(int16_t(entry));
   }
@@ -65,16 +64,16 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
 // Reads every whole record once before the prompt.
 Problem read_records(const RunSettings& s, RunFiles* f,
                      RecordFindings* findings) {
-  std::string err;
   try {
     // Only the tags the list is asked for.
     bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
     size_t records = size_t(f->config.size() / kRecordSize);
     reset_wanted_tags(&f->tags,
                       wants_tags ? std::min(records, kMostWantedTags) : 1);
-    if (!s.list_path.empty() && !s.search_tag.empty() &&
-        !add_wanted_tag(&f->tags, s.search_tag_text, &err)) {
-      return Problem::error_reading(s.config_path, err);
+    if (!s.list_path.empty() && !s.search_tag.empty()) {
+      if (Problem p = add_wanted_tag(&f->tags, s.search_tag_text)) {
+        return Problem::error_reading(s.config_path, p.reason);
+      }
     }
     f->batch.resize(kRecordSize * kRecordsPerBatch);
     platform::Batches batches(f->config, kRecordSize, f->batch);

@@ -66,19 +66,17 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   tags->unmatchable = 0;
 }
 
-bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err,
-                    int* entry_out) {
+Problem add_wanted_tag(WantedTags* tags, std::string_view tag, int* entry_out) {
   int none;
   int& entry_at = entry_out ? *entry_out : none;
   entry_at = -1;
   if (tag.size() > kWantedTagMost) {
-    *err = "area tag \"" + shown(tag) + "\" is longer than " +
-           std::to_string(kWantedTagMost) + " characters";
-    return false;
+    return Problem::failure("area tag \"" + shown(tag) + "\" is longer than " +
+                            std::to_string(kWantedTagMost) + " characters");
   }
   if (tag.empty() || holds_blank(tag)) {
     ++tags->unmatchable;
-    return true;
+    return {};
   }
   if (tags->slots.empty()) {
     tags->slots.assign(kFewestSlots, 0);
@@ -88,12 +86,11 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err,
   uint64_t hash = wanted_key_hash(upper, tag.size());
   entry_at = find_wanted_entry(*tags, upper, tag.size(), hash);
   if (entry_at >= 0) {
-    return true;
+    return {};
   }
   if (tags->entries.size() == kMostWantedTags) {
-    *err =
-        "more than " + std::to_string(kMostWantedTags) + " different area tags";
-    return false;
+    return Problem::failure("more than " + std::to_string(kMostWantedTags) +
+                            " different area tags");
   }
   WantedEntry entry = {};
   std::memcpy(entry.key, upper, tag.size());
@@ -105,7 +102,7 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err,
   } else {
     put(&tags->slots, hash, tags->entries.size() - 1);
   }
-  return true;
+  return {};
 }
 
 void clear_found_descriptions(WantedTags* tags) {

@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/problem.h"
 #include "record/layout.h"
 
 // As many tags as a board has areas at most.
@@ -65,13 +66,13 @@ void reset_wanted_tags(WantedTags* tags, size_t expected);
 
 // Adds `tag`, as a record holds it (get_text(record, kTag)) or as -a gives
 // it.  A tag that differs from one already in the table only in case adds
-// nothing.  Fails, naming the reason in `err`, for a tag longer than
-// kWantedTagMost bytes and for the first tag beyond kMostWantedTags
+// nothing.  Fails, with a reason that names the limit, for a tag longer
+// than kWantedTagMost bytes and for the first tag beyond kMostWantedTags
 // different ones.
 // `*entry`, when asked for, is the entry that holds the tag, or -1 for one
 // that can never match.
-bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err,
-                    int* entry = nullptr);
+Problem add_wanted_tag(WantedTags* tags, std::string_view tag,
+                       int* entry = nullptr);
 
 // Forgets every description found, keeping the tags, so that the list can
 // be scanned again.

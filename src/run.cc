@@ -27,28 +27,6 @@ struct Tally {
   long not_found = 0;
 };
 
-// Reports how the update phase ended; true when it ended cleanly.
-bool report_pass(const RunSettings& s, const PassResult& result) {
-  switch (result.end) {
-    case PassEnd::kDone:
-    case PassEnd::kStopped:
-      return true;
-    case PassEnd::kTagNotInConfig:
-      report::problem(Problem::tag_not_in_config(s.search_tag, s.config_path));
-      break;
-    case PassEnd::kTagNotInList:
-      report::problem(Problem::tag_not_in_list(s.search_tag, s.list_path));
-      break;
-    case PassEnd::kReadError:
-      report::problem(Problem::error_reading(s.config_path, result.err));
-      break;
-    case PassEnd::kWriteError:
-      report::problem(Problem::error_writing(s.config_path, result.err));
-      break;
-  }
-  return false;
-}
-
 // Where the pass hands its records: a changed one to the writer, every one
 // to the derived files, and in a run that writes, the area in hand to the
 // progress; it stops once a signal is held.
@@ -66,18 +44,12 @@ class PassSink : public RecordSink {
     }
   }
   bool wants_before() const override { return writer_->wants_before(); }
-  bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
-               std::string* err) override {
-    Problem p = writer_->write_record(offset, before, after);
-    *err = p.reason;
-    return !p;
+  Problem changed(uint64_t offset, const uint8_t* before,
+                  const uint8_t* after) override {
+    return writer_->write_record(offset, before, after);
   }
   void record_done(const uint8_t* record) override { derived_->add(record); }
-  bool batch_done(std::string* err) override {
-    Problem p = writer_->end_batch();
-    *err = p.reason;
-    return !p;
-  }
+  Problem batch_done() override { return writer_->end_batch(); }
   bool stop() override { return platform::held_signal() != 0; }
 
  private:
@@ -86,8 +58,8 @@ class PassSink : public RecordSink {
 };
 
 // The update pass, with what it is handed in a run and in a preview.
-PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
-                  Tally* tally) {
+Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
+               Tally* tally) {
   DescriptionLookup lookup;
   if (!s.list_path.empty()) {
     lookup = [f, tally](size_t record, std::string_view tag,
@@ -108,11 +80,8 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
   platform::Batches batches(f->config, kRecordSize, f->batch);
   return run_update_phase(
       s,
-      [&batches](uint8_t** records, size_t* count, uint64_t* offset,
-                 std::string* err) {
-        Problem p = batches.next(records, count, offset);
-        *err = p.reason;
-        return !p;
+      [&batches](uint8_t** records, size_t* count, uint64_t* offset) {
+        return batches.next(records, count, offset);
       },
       lookup, &sink);
 }
@@ -131,8 +100,11 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     report::problem(p);
     return kExitStopped;
   }
-  PassResult result = update(s, f, writer, tally);
-  bool clean = report_pass(s, result);
+  Problem ended = update(s, f, writer, tally);
+  if (ended) {
+    report::problem(ended);
+  }
+  bool clean = !ended;
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the lists stay as they were.
   if (Problem p = writer->finish_records()) {
@@ -142,8 +114,8 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   }
   // After a failed read or write the pass saw not every record, or not as
   // the disk has it.
-  bool whole = result.end != PassEnd::kReadError &&
-               result.end != PassEnd::kWriteError;
+  bool whole =
+      ended.msg != Msg::kErrorReading && ended.msg != Msg::kErrorWriting;
   if (!whole) {
     if (Problem p = derive_from_disk(f->config, f->batch, &f->derived)) {
       report::problem(Problem::error_reading(s.config_path, p.reason));

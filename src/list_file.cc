@@ -1,9 +1,5 @@
 #include "list_file.h"
 
-#include <errno.h>
-
-#include <new>
-
 #include "base/code_page.h"
 #include "desclist/list_scan.h"
 #include "named_file.h"
@@ -54,11 +50,6 @@ Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
   ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got) {
     return file.read_some(offset, buf, n, got);
   };
-  // Memory that cannot be had is a reason like any other.
-  try {
-    return scan(s.list_path, read, tags, marked_out);
-  } catch (const std::bad_alloc&) {
-    return Problem::list_not_opened(s.list_path, system_reason(ENOMEM));
-  }
+  return scan(s.list_path, read, tags, marked_out);
 }
 

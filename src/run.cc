@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <cstring>
+#include <new>
 
 #include "areas/passes.h"
 #include "base/exit_status.h"
@@ -186,8 +187,8 @@ int run_listing(const RunSettings& s, platform::Env& env) {
 }
 
 // From the summary on: the checks of every file, the prompt, and the run or
-// the preview.
-int run_with_files(const RunSettings& s, platform::Env& env) {
+// the preview.  *changing is set once the files may change.
+int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
   // From here on, Ctrl-C, kill, a hangup and Ctrl-\ are only noted: before
   // the prompt they end the run once its temporary files are gone, after it
   // once the files describe the records as they stand.
@@ -218,6 +219,7 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   if (!report::confirm()) {
     return kExitStopped;
   }
+  *changing = true;
   DiskWriter disk(files.config);
   return carry_out(s, &files, &disk, &tally);
 }
@@ -227,7 +229,8 @@ bool asks_for_help(const char* arg) {
          std::strcmp(arg, "-?") == 0;
 }
 
-int run_phases(int argc, const char* const* argv, platform::Env& env) {
+int run_phases(int argc, const char* const* argv, platform::Env& env,
+               bool* changing) {
   if (argc <= 1) {
     report::usage(true);
     return kExitStopped;
@@ -258,18 +261,23 @@ int run_phases(int argc, const char* const* argv, platform::Env& env) {
   if (settings.listing) {
     return run_listing(settings, env);
   }
-  return run_with_files(settings, env);
+  return run_with_files(settings, env, changing);
 }
 
 }  // namespace
 
 int run_korvane(int argc, const char* const* argv, platform::Env& env) {
   int status;
+  bool changing = false;
   try {
-    status = run_phases(argc, argv, env);
+    status = run_phases(argc, argv, env, &changing);
   } catch (const std::bad_alloc&) {
+    // The one place memory that cannot be had is caught.  What a run needs
+    // is had before the prompt, so that running out there is a refusal:
+    // every file is as it was, and the temporary files went as the run's
+    // files were unwound.  Once the files change, it is a problem.
     report::problem(Problem::out_of_memory());
-    status = kExitProblem;
+    status = changing ? kExitProblem : kExitStopped;
   }
   platform::release_signals();
   // A report that did not reach its reader is no clean run.  A run that

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <new>
 #include <vector>
 
 #include "areas/passes.h"
@@ -64,31 +63,27 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
 // Reads every whole record once before the prompt.
 Problem read_records(const RunSettings& s, RunFiles* f,
                      RecordFindings* findings) {
-  try {
-    // Only the tags the list is asked for.
-    bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
-    size_t records = size_t(f->config.size() / kRecordSize);
-    reset_wanted_tags(&f->tags,
-                      wants_tags ? std::min(records, kMostWantedTags) : 1);
-    if (!s.list_path.empty() && !s.search_tag.empty()) {
-      if (Problem p = add_wanted_tag(&f->tags, s.search_tag_text)) {
-        return Problem::error_reading(s.config_path, p.reason);
-      }
-    }
-    f->batch.resize(kRecordSize * kRecordsPerBatch);
-    platform::Batches batches(f->config, kRecordSize, f->batch);
-    Problem taken;
-    if (Problem p = batches.each([&](uint8_t* r) {
-          taken = take_record(s, r, wants_tags, f, findings);
-          ++f->record_count;
-          return !taken;
-        })) {
+  // Only the tags the list is asked for.
+  bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
+  size_t records = size_t(f->config.size() / kRecordSize);
+  reset_wanted_tags(&f->tags,
+                    wants_tags ? std::min(records, kMostWantedTags) : 1);
+  if (!s.list_path.empty() && !s.search_tag.empty()) {
+    if (Problem p = add_wanted_tag(&f->tags, s.search_tag_text)) {
       return Problem::error_reading(s.config_path, p.reason);
     }
-    return taken;
-  } catch (const std::bad_alloc&) {
-    return Problem::config_not_opened(s.config_path, system_reason(ENOMEM));
   }
+  f->batch.resize(kRecordSize * kRecordsPerBatch);
+  platform::Batches batches(f->config, kRecordSize, f->batch);
+  Problem taken;
+  if (Problem p = batches.each([&](uint8_t* r) {
+        taken = take_record(s, r, wants_tags, f, findings);
+        ++f->record_count;
+        return !taken;
+      })) {
+    return Problem::error_reading(s.config_path, p.reason);
+  }
+  return taken;
 }
 
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
@@ -215,13 +210,11 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
                    const RecordFindings& findings) {
   DerivedFiles& d = f->derived;
   uint64_t index_room = f->record_count * kIndexEntrySize;
-  try {
-    d.index_bytes.reserve(index_room);
-    for (size_t i = 0; i < kAreaListCount; ++i) {
-      d.area_list_bytes[i].reserve(findings.area_list_room[i]);
-    }
-  } catch (const std::bad_alloc&) {
-    return Problem::index_not_opened(d.index.path, system_reason(ENOMEM));
+  // The memory the files derived from the records take is had here, before
+  // the prompt: a run that cannot have it stops with nothing changed.
+  d.index_bytes.reserve(index_room);
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    d.area_list_bytes[i].reserve(findings.area_list_room[i]);
   }
   // The configuration file's own rewrite must not cross ulimit -f either.
   if (f->config.size() > platform::file_size_limit()) {

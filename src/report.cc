@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -37,12 +38,10 @@ std::string format(const char* form, ...) {
   return text;
 }
 
-void say(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), platform::out());
-}
+void say(std::string_view text) { platform::write_out(text); }
 
 void diagnostic(std::string_view text) {
-  std::fflush(platform::out());
+  platform::flush_out();
   std::fwrite(text.data(), 1, text.size(), platform::err());
   std::fflush(platform::err());
 }
@@ -186,6 +185,13 @@ std::string message(const Problem& p) {
                     p.tag.c_str(), name);
     case Msg::kAreaListLeft:
       return format("\n%s %s left as it was.\n", p.list_noun.c_str(), name);
+    case Msg::kOutputFailed:
+      return format("\nUnable to write to standard output (%s).\n", reason);
+    case Msg::kReportLost:
+      return format(
+          "\nThe report could not be written to standard output (%s); the "
+          "run completed.\n",
+          reason);
     case Msg::kOutOfMemory:
       return "\nOut of memory: the run could not go on.\n";
     case Msg::kInterrupted:
@@ -211,7 +217,7 @@ void usage(bool pause) {
     platform::ask(kUsagePause, "", false);
   }
   say(kUsageExamples);
-  std::fflush(platform::out());
+  platform::flush_out();
 }
 
 void version() { say(format("korvane %s\n", kVersion)); }
@@ -228,7 +234,7 @@ bool confirm() {
   platform::show_dialogue("\n", false);
   if (key < 0 || (key != 'y' && key != 'Y')) {
     say("\nOperation aborted.\n");
-    std::fflush(platform::out());
+    platform::flush_out();
     return false;
   }
   return true;
@@ -259,7 +265,7 @@ void progress_start() { say("\n"); }
 void progress_area(std::string_view tag) {
   if (platform::out_is_terminal()) {
     say("\r" + fitted(tag, 33));
-    std::fflush(platform::out());
+    platform::flush_out();
   }
 }
 
@@ -270,7 +276,7 @@ void progress_found(std::string_view tag, std::string_view description) {
   say((terminal ? "" : fitted(tag, 33)) + " <- " + fitted(description, 40) +
       "\n");
   if (terminal) {
-    std::fflush(platform::out());
+    platform::flush_out();
   }
 }
 
@@ -284,7 +290,7 @@ void writing_index(const RunSettings& s) {
       say(format(" (& writing %s). . .", s.area_list_paths[i].c_str()));
     }
   }
-  std::fflush(platform::out());
+  platform::flush_out();
 }
 
 void done() { say(" Done.\n"); }
@@ -333,9 +339,11 @@ void preview_counts(long changed, long areas, const RunSettings& s, long found,
 
 void listing(const std::string& lines) { say(listing_header() + lines); }
 
-bool output_lost() {
-  std::FILE* out = platform::out();
-  return std::fflush(out) != 0 || std::ferror(out);
+void end_when_reader_goes(bool on) { platform::end_on_broken_pipe(on); }
+
+std::string output_lost() {
+  platform::flush_out();
+  return platform::out_error() != 0 ? system_reason(platform::out_error()) : "";
 }
 
 }  // namespace report

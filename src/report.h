@@ -62,7 +62,14 @@ void preview_counts(long changed, long areas, const RunSettings& settings,
 // The listing: its header and lines.
 void listing(const std::string& lines);
 
-// Whether anything written to standard output was lost.
-bool output_lost();
+// Whether a reader of standard output that goes away (a broken pipe) ends
+// the process at once, by SIGPIPE, as `ls | head -1` ends: so it is for all
+// that changes nothing, the usage screen, a preview and a listing; a run
+// that changes files goes on to its end instead.  On from the start.
+void end_when_reader_goes(bool on);
+
+// The system's reason when anything written to standard output was lost,
+// else "".  Flushes standard output first.
+std::string output_lost();
 
 }  // namespace report

@@ -21,6 +21,9 @@
 
 namespace {
 
+// Whether the run is one that changes files, rather than a look.
+bool g_changes = false;
+
 // What the preview tells at its end.
 struct Tally {
   long changed = 0;
@@ -261,6 +264,10 @@ int run_phases(int argc, const char* const* argv, platform::Env& env,
   if (settings.listing) {
     return run_listing(settings, env);
   }
+  // A run that changes files is not cut short by a reader that goes away:
+  // it finishes, records and index in step, and says the report was lost.
+  report::end_when_reader_goes(settings.preview);
+  g_changes = !settings.preview;
   return run_with_files(settings, env, changing);
 }
 
@@ -282,7 +289,10 @@ int run_korvane(int argc, const char* const* argv, platform::Env& env) {
   platform::release_signals();
   // A report that did not reach its reader is no clean run.  A run that
   // stopped before changing anything keeps saying so.
-  if (report::output_lost() && status == kExitSuccess) {
+  std::string lost = report::output_lost();
+  if (!lost.empty() && status != kExitStopped) {
+    report::problem(g_changes ? Problem::report_lost(lost)
+                              : Problem::output_failed(lost));
     status = kExitProblem;
   }
   return status;

@@ -10,6 +10,27 @@ namespace {
 
 const char kLevels[] = " must be one of T D L N W P F E C A S H\n";
 
+struct Case {
+  std::vector<const char*> args;  // name the case
+  std::string message;            // empty: passes
+};
+
+// Each case's arguments settled: the message of the first check that
+// fails, or none.
+template <size_t N>
+void expect_messages(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    std::string name;  // the arguments name the case
+    for (const char* a : c.args) {
+      name += std::string(a) + " ";
+    }
+    Problem p = settle_problem(c.args);
+    EXPECT_EQ(p ? message_of(p) : "<passes>",
+              c.message.empty() ? "<passes>" : c.message)
+        << name;
+  }
+}
+
 // The checks in their order; the first that fails is the one reported, as
 // the run shows it.
 TEST(CheckSettings, FirstFailingCheckIsReported) {
@@ -21,10 +42,7 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
   const std::string flags = "\nFlags (-g) take only the letters P, V, A and G\n";
   const std::string most = "\nMaximum messages (-x) must be from 0 to 32767\n";
   const std::string age = "\nMaximum age (-e) must be from 0 to 32767\n";
-  struct Case {
-    std::vector<const char*> args;  // name the case
-    std::string message;            // empty: passes
-  } cases[] = {
+  Case cases[] = {
       {{}, "\nNo config file named (-c).\n"},
       {{"-cA.DAT", "-c"}, "\nConfiguration file (-c) needs a file name.\n"},
       {{"-c", ""}, "\nNo config file named (-c).\n"},
@@ -85,16 +103,7 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
            ".\n"},
       {{"-uDesc", "-x99999", "-aT"}, "\nNo config file named (-c).\n"},
   };
-  for (const Case& c : cases) {
-    std::string name;  // the arguments name the case
-    for (const char* a : c.args) {
-      name += std::string(a) + " ";
-    }
-    Problem p = settle_problem(c.args);
-    EXPECT_EQ(p ? message_of(p) : "<passes>",
-              c.message.empty() ? "<passes>" : c.message)
-        << name;
-  }
+  expect_messages(cases);
 }
 
 // A file option needs its file, and an option given twice must mean one
@@ -102,10 +111,7 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
 // used to leave the option silently unused, and the last value won in
 // silence: "-rN -rS" gave Sysop.
 TEST(CheckSettings, FileOptionsNeedAFileAndRepeatsMustAgree) {
-  struct Case {
-    std::vector<const char*> args;  // name the case
-    std::string message;            // empty: passes
-  } cases[] = {
+  Case cases[] = {
       {{"-c"}, "\nConfiguration file (-c) needs a file name.\n"},
       {{"-cA", "-d"}, "\nDescriptions list (-d) needs a file name.\n"},
       {{"-cA", "-s", "-q"}, "\nSquish area list (-s) needs a file name.\n"},
@@ -137,26 +143,14 @@ TEST(CheckSettings, FileOptionsNeedAFileAndRepeatsMustAgree) {
       {{"-cA", "-dL.NA", "-dM.NA"}, ""},  // several lists
       {{"-cA", "-gp", "-ga"}, ""},        // flags add up
   };
-  for (const Case& c : cases) {
-    std::string name;  // the arguments name the case
-    for (const char* a : c.args) {
-      name += std::string(a) + " ";
-    }
-    Problem p = settle_problem(c.args);
-    EXPECT_EQ(p ? message_of(p) : "<passes>",
-              c.message.empty() ? "<passes>" : c.message)
-        << name;
-  }
+  expect_messages(cases);
 }
 
 // With a UTF-8 console the texts typed are UTF-8, and each must have a
 // place in the board's code page; these checks come after the first three
 // and before the values.
 TEST(CheckSettings, TypedTextsMustFitTheCodePage) {
-  struct Case {
-    std::vector<const char*> args;  // name the case
-    std::string message;            // empty: passes
-  } cases[] = {
+  Case cases[] = {
       {{"-cA", "-aT", "-uCaf\xc3\xa9"}, ""},
       {{"-cA", "-aT", "-uCaf\xe9"}, "\nDescription (-u) is not UTF-8 text\n"},
       {{"-cA", "-o\xe2\x98\x83", "-rZ"},

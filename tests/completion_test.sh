@@ -2,10 +2,14 @@
 # Checks the bash completion: what it offers for options, file names,
 # access levels, flags and tags, joined to the option or as the next word,
 # and that the options it offers are the ones the tool takes.
-#   tests/completion_test.sh <completion file> <korvane binary>
+#   tests/completion_test.sh <completion file> <korvane binary> [runner...]
+# The words after the binary, if any, start it (an emulator, for a binary
+# built for another machine).
 set -u
 completion=$1
 korvane=$2
+shift 2
+runner=("$@")
 case $korvane in /*) ;; *) korvane=$PWD/$korvane ;; esac
 demo=$(cd "$(dirname "$0")/../demo" && pwd)
 
@@ -89,7 +93,7 @@ expect "" korvane -u S
 # Tags after -a, of the board an earlier -c names, as the listing shows
 # them; either case matches.  Nothing without a -c, or when the listing
 # fails.
-korvane() { "$korvane_binary" "$@"; }
+korvane() { "${runner[@]}" "$korvane_binary" "$@"; }
 korvane_binary=$korvane
 mkdir BOARD
 cp "$demo/SYSMSG.DAT" BOARD/
@@ -121,7 +125,7 @@ expect "PV PVA PVG" korvane -g PV
 complete_words korvane -cSYSMSG.DAT -
 offered=" $GOT "
 for letter in {a..z}; do
-  out=$("$korvane" -cNO-SUCH-FILE.DAT -n "-$letter" </dev/null 2>&1)
+  out=$("${runner[@]}" "$korvane" -cNO-SUCH-FILE.DAT -n "-$letter" </dev/null 2>&1)
   if [[ $out == *"-$letter not recognized"* ]]; then
     [[ $offered == *" -$letter "* ]] && fail "-$letter is offered, but korvane does not take it"
   else
@@ -129,7 +133,7 @@ for letter in {a..z}; do
   fi
 done
 for alone in --help -h "-?" --version; do
-  "$korvane" "$alone" </dev/null >/dev/null 2>&1 || fail "korvane $alone fails"
+  "${runner[@]}" "$korvane" "$alone" </dev/null >/dev/null 2>&1 || fail "korvane $alone fails"
 done
 
 if ((failures > 0)); then

@@ -9,7 +9,7 @@
 TEST(DemoBoard, BundledFilesComeFromTheGenerator) {
   TempDir dir;
   std::string command =
-      std::string(MAKE_BOARD_BINARY) + " demo '" + dir.path() + "'";
+      built_shell_command(MAKE_BOARD_BINARY) + " demo '" + dir.path() + "'";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
   for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {

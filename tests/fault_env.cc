@@ -47,6 +47,9 @@ int FaultEnv::open_entry(platform::Folder at, const char* name,
   return fails(FileOp::kOpen, -1, name) ? -1
                                         : real().open_entry(at, name, entry, st);
 }
+int FaultEnv::open_root(platform::Folder* root, struct stat* st) {
+  return fails(FileOp::kOpen, -1, "/") ? -1 : real().open_root(root, st);
+}
 int FaultEnv::close_entry(platform::Folder entry) {
   return real().close_entry(entry);
 }

@@ -60,6 +60,7 @@ class FaultEnv : public platform::Env {
 
   int open_entry(platform::Folder at, const char* name,
                  platform::Folder* entry, struct stat* st) override;
+  int open_root(platform::Folder* root, struct stat* st) override;
   int close_entry(platform::Folder entry) override;
   int read_link(platform::Folder link, std::string* target) override;
   int list_folder(platform::Folder at,

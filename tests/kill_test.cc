@@ -112,7 +112,7 @@ struct Fixture {
 
   Fixture() {
     TempDir gen;
-    std::string command = std::string(MAKE_BOARD_BINARY) + " big '" +
+    std::string command = built_shell_command(MAKE_BOARD_BINARY) + " big '" +
                           gen.path() + "' 8000 20000";
     EXPECT_EQ(std::system(command.c_str()), 0);
     dat = read_file(gen.file("SYSMSG.DAT"));

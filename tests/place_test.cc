@@ -160,37 +160,36 @@ TEST(FindPlace, OnlyFoldersAndLinksTheRunMayTrust) {
     platform::RunUser user;
     const char* typed;
     bool ok;
-    // When refused:
-    Kind kind = Kind::kSystem;
-    const char* who = "";    // who else writes the folder, or owns the link
-    const char* where = "";  // the folder or the link, in the scratch folder
-    bool link_is_name = false;
+    Kind kind;
+    const char* who;    // who else writes the folder, or owns the link
+    const char* where;  // the folder or the link, in the scratch folder
+    bool link_is_name;
   } cases[] = {
-      {"root, root's folder", root, "safe/SYSMSG.DAT", true},
-      {"root, a new file in root's folder", root, "safe/NEW.CFG", true},
-      {"root, root's link", root, "safe/ROOT.DAT", true},
+      {"root, root's folder", root, "safe/SYSMSG.DAT", true, Kind::kSystem, "", "", false},
+      {"root, a new file in root's folder", root, "safe/NEW.CFG", true, Kind::kSystem, "", "", false},
+      {"root, root's link", root, "safe/ROOT.DAT", true, Kind::kSystem, "", "", false},
       {"root, a folder of the board's user", root, "bbs/SYSMSG.DAT", false,
-       Kind::kWritableFolder, "user 4242", "bbs"},
+       Kind::kWritableFolder, "user 4242", "bbs", false},
       {"root, a file to be made there", root, "bbs/NEW.CFG", false,
-       Kind::kWritableFolder, "user 4242", "bbs"},
+       Kind::kWritableFolder, "user 4242", "bbs", false},
       {"root, a folder its group can write", root, "fido/SYSMSG.DAT", false,
-       Kind::kWritableFolder, "group 4243", "fido"},
+       Kind::kWritableFolder, "group 4243", "fido", false},
       {"root, a folder every user can write", root, "world/SYSMSG.DAT", false,
-       Kind::kWritableFolder, "every user", "world"},
+       Kind::kWritableFolder, "every user", "world", false},
       {"root, a sticky folder", root, "sticky/SYSMSG.DAT", false,
-       Kind::kWritableFolder, "every user", "sticky"},
+       Kind::kWritableFolder, "every user", "sticky", false},
       {"root, the board user's link", root, "safe/BBS.DAT", false,
        Kind::kForeignLink, "user 4242", "safe/BBS.DAT", true},
       {"root, root's link into the user's folder", root, "safe/TOBBS.DAT",
-       false, Kind::kWritableFolder, "user 4242", "bbs"},
+       false, Kind::kWritableFolder, "user 4242", "bbs", false},
       {"a capability, the user's own folder", capable, "bbs/SYSMSG.DAT",
-       false, Kind::kWritableFolder, "user 4242", "bbs"},
+       false, Kind::kWritableFolder, "user 4242", "bbs", false},
       {"a capability, the user's own link", capable, "safe/BBS.DAT", false,
        Kind::kForeignLink, "user 4242", "safe/BBS.DAT", true},
-      {"the user, its own folder", bbs, "bbs/SYSMSG.DAT", true},
-      {"the user, its own link", bbs, "bbs/OWN.DAT", true},
-      {"the user, root's link", bbs, "safe/ROOT.DAT", true},
-      {"the user, root's folders", bbs, "fido/SYSMSG.DAT", true},
+      {"the user, its own folder", bbs, "bbs/SYSMSG.DAT", true, Kind::kSystem, "", "", false},
+      {"the user, its own link", bbs, "bbs/OWN.DAT", true, Kind::kSystem, "", "", false},
+      {"the user, root's link", bbs, "safe/ROOT.DAT", true, Kind::kSystem, "", "", false},
+      {"the user, root's folders", bbs, "fido/SYSMSG.DAT", true, Kind::kSystem, "", "", false},
       {"the user, another user's link", bbs, "safe/CAROL.DAT", false,
        Kind::kForeignLink, "user 4244", "safe/CAROL.DAT", true},
       {"the user, another user's link on the way", bbs,

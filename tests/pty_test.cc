@@ -25,14 +25,9 @@ void exec_tool(const std::string& folder, std::vector<std::string> args,
   if (out >= 0 && dup2(out, STDOUT_FILENO) < 0) {
     _exit(127);
   }
-  std::vector<char*> argv;
-  std::string program = KORVANE_BINARY;
-  argv.push_back(program.data());
-  for (std::string& a : args) {
-    argv.push_back(a.data());
-  }
-  argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+  std::vector<std::string> words = built_command(KORVANE_BINARY, args);
+  std::vector<char*> argv = argv_of(words);
+  execvp(argv[0], argv.data());
   _exit(127);
 }
 

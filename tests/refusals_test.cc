@@ -290,8 +290,9 @@ TEST(Refusals, MistakesChangeNothingAndAskNothing) {
 // Runs the binary under a limit (prlimit(1)), with `args` after it.
 RunResult run_limited(const TempDir& dir, const std::string& limit,
                       std::vector<std::string> args) {
-  args.insert(args.begin(), {limit, KORVANE_BINARY});
-  return run_program(dir.path(), "/usr/bin/prlimit", args, "y");
+  std::vector<std::string> words = built_command(KORVANE_BINARY, args);
+  words.insert(words.begin(), limit);
+  return run_program(dir.path(), "/usr/bin/prlimit", words, "y");
 }
 
 // A run that could not finish is refused before the prompt: under the
@@ -299,7 +300,7 @@ RunResult run_limited(const TempDir& dir, const std::string& limit,
 // SIGXFSZ halfway through its pass, records changed and index stale.
 TEST(Refusals, AFileSizeLimitIsMetBeforeThePrompt) {
   TempDir gen;
-  std::string command = std::string(MAKE_BOARD_BINARY) + " big '" +
+  std::string command = built_shell_command(MAKE_BOARD_BINARY) + " big '" +
                         gen.path() + "' 2000 10";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (bool preview : {false, true}) {
@@ -336,8 +337,8 @@ TEST(Refusals, AFullDiskIsFoundBeforeAnyChange) {
   // 100 records of 512 bytes and their index fill most of the 64 KiB; the
   // backup (another 51,200 bytes) cannot be had.
   TempDir gen;
-  std::string command =
-      std::string(MAKE_BOARD_BINARY) + " big '" + gen.path() + "' 100 10";
+  std::string command = built_shell_command(MAKE_BOARD_BINARY) + " big '" +
+                        gen.path() + "' 100 10";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX"}) {
     write_file(mount_point.file(name), read_file(gen.file(name)));
@@ -389,12 +390,12 @@ TEST(Refusals, ASecondRunIsRefusedWhileTheFirstWaitsAtThePrompt) {
   posix_spawn_file_actions_adddup2(&actions, keys[0], 0);
   posix_spawn_file_actions_adddup2(&actions, shown[1], 1);
   posix_spawn_file_actions_addchdir_np(&actions, board.dir.path().c_str());
-  std::string program = KORVANE_BINARY;
-  std::string c = "-cSYSMSG.DAT", q = "-q";
-  char* argv[] = {program.data(), c.data(), q.data(), nullptr};
+  std::vector<std::string> words =
+      built_command(KORVANE_BINARY, {"-cSYSMSG.DAT", "-q"});
+  std::vector<char*> argv = argv_of(words);
   pid_t first;
   ASSERT_EQ(
-      posix_spawn(&first, program.c_str(), &actions, nullptr, argv, environ),
+      posix_spawnp(&first, argv[0], &actions, nullptr, argv.data(), environ),
       0);
   posix_spawn_file_actions_destroy(&actions);
   close(keys[0]);
@@ -481,15 +482,62 @@ TEST(Refusals, StandardOutputClosedOrFailing) {
   EXPECT_EQ(read_file(closed.dir.file("SYSMSG.DAT")), updated);
 
   // A reader that went away must not kill the run halfway: it finishes,
-  // records and index in step, and says the report was lost.
-  for (Stdout where : {Stdout::kFull, Stdout::kBrokenPipe}) {
+  // records and index in step, and says the report was lost.  It used to
+  // end with status 2 and nothing on standard error.
+  struct Lost {
+    Stdout where;
+    const char* reason;
+  } losses[] = {{Stdout::kFull, "No space left on device"},
+                {Stdout::kBrokenPipe, "Broken pipe"}};
+  for (const Lost& lost : losses) {
+    SCOPED_TRACE(lost.reason);
     Board board;
-    r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-x5"}, "y", where);
+    r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-x5"}, "y", lost.where);
     EXPECT_EQ(r.status, 2) << "the report was lost";
+    EXPECT_EQ(r.errors, std::string("\nThe report could not be written to "
+                                    "standard output (") +
+                            lost.reason + "); the run completed.\n");
     EXPECT_EQ(read_file(board.dir.file("SYSMSG.DAT")), updated);
     EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")),
               read_file(reference.dir.file("SYSMSG.IDX")));
     EXPECT_EQ(list_folder(board.dir.path()), list_folder(reference.dir.path()));
+  }
+}
+
+// What changes nothing stops as soon as its reader has gone, and ends by
+// SIGPIPE, as `ls | head -1` does; any other lost output is said, with
+// status 2.  `-l | head -1` used to end with status 2 and nothing said.
+TEST(Refusals, ALookWhoseReaderGoesEndsByBrokenPipe) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Stdout where;
+    int status;
+    std::string errors;
+  } cases[] = {
+      {"a listing into a closed pipe", {"-cSYSMSG.DAT", "-l"},
+       Stdout::kBrokenPipe, 128 + SIGPIPE, ""},
+      {"a preview into a closed pipe", {"-cSYSMSG.DAT", "-q", "-n"},
+       Stdout::kBrokenPipe, 128 + SIGPIPE, ""},
+      {"the usage screen into a closed pipe", {"--help"}, Stdout::kBrokenPipe,
+       128 + SIGPIPE, ""},
+      {"a listing onto a full disk", {"-cSYSMSG.DAT", "-l"}, Stdout::kFull, 2,
+       "\nUnable to write to standard output (No space left on device).\n"},
+      {"a preview onto a full disk", {"-cSYSMSG.DAT", "-q", "-n"},
+       Stdout::kFull, 2,
+       "\nUnable to write to standard output (No space left on device).\n"},
+      {"a tag no area carries, listed onto a full disk",
+       {"-cSYSMSG.DAT", "-l", "-aNOSUCH"}, Stdout::kFull, 2,
+       "\nUnable to locate tag NOSUCH in config file SYSMSG.DAT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    std::map<std::string, EntryState> before = snapshot(board.dir);
+    RunResult r = run_binary(board.dir.path(), c.args, "", c.where);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_TRUE(snapshot(board.dir) == before);
   }
 }
 
@@ -500,6 +548,10 @@ TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than this";
 #endif
+  if (!test_runner().empty()) {
+    GTEST_SKIP() << "the limit would bind the emulator (" << test_runner()
+                 << ") itself, which needs far more address space than this";
+  }
   TempDir dir;
   // A configuration file of 256 MiB (sparse, every record empty): its
   // index takes 11.5 MB, which 12 MB of address space cannot hold beside

@@ -180,8 +180,14 @@ class Root : public ::testing::Test {
   // `capable`), with "y" at its prompt.
   RunResult run(const std::vector<std::string>& args,
                 const std::string& user = "", bool capable = false) {
+    // The copy, started as the built tool is (through an emulator, for a
+    // tool built for another machine).
+    std::vector<std::string> words = built_command(file("korvane"), args);
     if (user.empty()) {
-      return run_program(board(), file("korvane"), args, "y");
+      return run_program(board(), words[0],
+                         std::vector<std::string>(words.begin() + 1,
+                                                  words.end()),
+                         "y");
     }
     std::vector<std::string> all = {
         "--reuid=" + user, "--regid=" + user, "--clear-groups"};
@@ -189,8 +195,7 @@ class Root : public ::testing::Test {
       all.push_back("--inh-caps=+dac_override");
       all.push_back("--ambient-caps=+dac_override");
     }
-    all.push_back(file("korvane"));
-    all.insert(all.end(), args.begin(), args.end());
+    all.insert(all.end(), words.begin(), words.end());
     return run_program(board(), "/usr/bin/setpriv", all, "y");
   }
 

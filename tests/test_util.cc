@@ -182,24 +182,86 @@ ScriptedKeys::ScriptedKeys(std::string keys) : keys_(std::move(keys)) {
 
 ScriptedKeys::~ScriptedKeys() { platform::set_key_source(nullptr); }
 
+namespace {
+
+// The build gives its runner as a list of string literals, each followed by
+// a comma; an empty list for a native build.
+const char* const kRunner[] = {KORVANE_TEST_RUNNER nullptr};
+
+}  // namespace
+
+std::vector<std::string> built_command(const std::string& binary,
+                                       const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  for (const char* const* word = kRunner; *word; ++word) {
+    words.emplace_back(*word);
+  }
+  words.push_back(binary);
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
+std::string built_shell_command(const std::string& binary) {
+  std::string command;
+  for (const std::string& word : built_command(binary, {})) {
+    std::string quoted = "'";
+    for (char c : word) {
+      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    command += (command.empty() ? "" : " ") + quoted + "'";
+  }
+  return command;
+}
+
+std::string test_runner() {
+  std::string joined;
+  for (const char* const* word = kRunner; *word; ++word) {
+    joined += (joined.empty() ? "" : " ") + std::string(*word);
+  }
+  return joined;
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
+namespace {
+
+// The tool started as built_command() starts it.
+RunResult run_built_binary(const std::string& folder,
+                           const std::vector<std::string>& args,
+                           const std::string& input, Stdout where,
+                           const std::string& locale) {
+  std::vector<std::string> words = built_command(KORVANE_BINARY, args);
+  std::string program = words.front();
+  words.erase(words.begin());
+  return run_program(folder, program, words, input, where, locale);
+}
+
+}  // namespace
+
 RunResult run_binary(const std::string& folder,
                      const std::vector<std::string>& args,
                      const std::string& input) {
-  return run_program(folder, KORVANE_BINARY, args, input);
+  return run_built_binary(folder, args, input, Stdout::kCaptured, "C");
 }
 
 RunResult run_binary(const std::string& folder,
                      const std::vector<std::string>& args,
                      const std::string& input, Stdout where) {
-  return run_program(folder, KORVANE_BINARY, args, input, where);
+  return run_built_binary(folder, args, input, where, "C");
 }
 
 RunResult run_binary_in_locale(const std::string& folder,
                                const std::vector<std::string>& args,
                                const std::string& input,
                                const std::string& locale) {
-  return run_program(folder, KORVANE_BINARY, args, input, Stdout::kCaptured,
-                     locale);
+  return run_built_binary(folder, args, input, Stdout::kCaptured, locale);
 }
 
 RunResult run_program(const std::string& folder, const std::string& program,
@@ -244,14 +306,9 @@ RunResult run_program(const std::string& folder, const std::string& program,
   }
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
-  std::vector<char*> argv;
-  std::string name = program;
-  argv.push_back(name.data());
-  std::vector<std::string> copies = args;
-  for (std::string& a : copies) {
-    argv.push_back(a.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv = argv_of(words);
 
   // The test's own environment, with the locale the output depends on
   // set explicitly.
@@ -272,8 +329,8 @@ RunResult run_program(const std::string& folder, const std::string& program,
 
   RunResult result;
   pid_t pid;
-  if (posix_spawn(&pid, name.c_str(), &actions, nullptr, argv.data(),
-                  envp.data()) != 0) {
+  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                   envp.data()) != 0) {
     throw std::runtime_error("cannot start " + program);
   }
   posix_spawn_file_actions_destroy(&actions);

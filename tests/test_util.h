@@ -160,12 +160,29 @@ RunResult run_binary_in_locale(const std::string& folder,
                                const std::string& input,
                                const std::string& locale);
 
-// Any program run the same way: `args` follow its name.
+// Any program run the same way: `args` follow its name, which is looked
+// up in PATH when it holds no slash.
 RunResult run_program(const std::string& folder, const std::string& program,
                       const std::vector<std::string>& args,
                       const std::string& input,
                       Stdout where = Stdout::kCaptured,
                       const std::string& locale = "C");
+
+// How a binary built here (the tool, the board maker) is started: the words
+// of the build's runner first (an emulator for a binary built for another
+// machine, none for a native build), then the binary and `args`.
+std::vector<std::string> built_command(const std::string& binary,
+                                       const std::vector<std::string>& args);
+
+// The same as the start of a shell command: each word quoted for sh.
+std::string built_shell_command(const std::string& binary);
+
+// The build's runner, its words joined by spaces; "" for a native build.
+std::string test_runner();
+
+// `words` as the argument vector of execvp() or posix_spawnp(): pointers
+// into `words`, then a null pointer.
+std::vector<char*> argv_of(std::vector<std::string>& words);
 
 // Replaces the build date line of the banner by "\nCompiled <date>\n".
 std::string mask_build_date(const std::string& output);

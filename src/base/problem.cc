@@ -213,6 +213,18 @@ Problem Problem::area_list_left(std::string list_noun, std::string name) {
 
 Problem Problem::interrupted() { return of(Msg::kInterrupted); }
 
+Problem Problem::output_failed(std::string reason) {
+  Problem p = of(Msg::kOutputFailed);
+  p.reason = std::move(reason);
+  return p;
+}
+
+Problem Problem::report_lost(std::string reason) {
+  Problem p = of(Msg::kReportLost);
+  p.reason = std::move(reason);
+  return p;
+}
+
 Problem Problem::out_of_memory() { return of(Msg::kOutOfMemory); }
 
 std::string system_reason(int error) { return std::strerror(error); }

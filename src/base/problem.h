@@ -53,6 +53,8 @@ enum class Msg {
   kTagNotInList,
   kAreaListLeft,
   kInterrupted,
+  kOutputFailed,
+  kReportLost,
   kOutOfMemory,
 };
 
@@ -133,6 +135,10 @@ struct Problem {
   static Problem tag_not_in_list(std::string tag, std::string name);
   static Problem area_list_left(std::string list_noun, std::string name);
   static Problem interrupted();
+  // Standard output failed (`reason`): in a look, which changes nothing,
+  // or in a run that changes files, which went on to its end.
+  static Problem output_failed(std::string reason);
+  static Problem report_lost(std::string reason);
   static Problem out_of_memory();
 };
 

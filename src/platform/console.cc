@@ -111,8 +111,8 @@ void put_terminal(int fd, std::string_view text) {
 // on whatever the operator looks at.
 void show_again(std::string_view again) {
   if (out_is_terminal()) {
-    std::fwrite(again.data(), 1, again.size(), out());
-    std::fflush(out());
+    write_out(again);
+    flush_out();
   } else if (int tty = dialogue_terminal(false); tty >= 0) {
     put_terminal(tty, again);
   }
@@ -250,6 +250,42 @@ void buffer_output() {
 }
 
 std::FILE* out() { return g_out ? g_out : stdout; }
+
+namespace {
+
+int g_out_error = 0;
+bool g_end_on_broken_pipe = true;
+
+void note_out_failure() {
+  int error = errno != 0 ? errno : EIO;
+  if (g_out_error == 0) {
+    g_out_error = error;
+  }
+  if (g_end_on_broken_pipe && error == EPIPE) {
+    end_by_broken_pipe();
+  }
+}
+
+}  // namespace
+
+void write_out(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), out()) != text.size() ||
+      std::ferror(out())) {
+    note_out_failure();
+  }
+}
+
+void flush_out() {
+  errno = 0;
+  if (std::fflush(out()) != 0 || std::ferror(out())) {
+    note_out_failure();
+  }
+}
+
+int out_error() { return g_out_error; }
+
+void end_on_broken_pipe(bool on) { g_end_on_broken_pipe = on; }
 std::FILE* err() { return g_err ? g_err : stderr; }
 
 bool out_is_terminal() {
@@ -273,7 +309,7 @@ bool speaks_utf8() {
 }
 
 void show_dialogue(std::string_view text, bool summary) {
-  std::fwrite(text.data(), 1, text.size(), out());
+  write_out(text);
   if (int tty = dialogue_terminal(summary); tty >= 0) {
     put_terminal(tty, text);
   }
@@ -281,7 +317,7 @@ void show_dialogue(std::string_view text, bool summary) {
 
 int ask(std::string_view question, std::string_view again, bool echo) {
   show_dialogue(question, false);
-  std::fflush(out());
+  flush_out();
   if (g_key_source) {
     return g_key_source(echo);
   }

@@ -22,6 +22,15 @@ void buffer_output();
 std::FILE* out();
 std::FILE* err();
 
+// Writes to standard output, and flushes it.  The reason the first write
+// or flush failed is kept: out_error().  While end_on_broken_pipe() is on,
+// one that finds its reader gone (EPIPE) ends the process by SIGPIPE at
+// once, as `ls | head -1` ends; it is on from the start.
+void write_out(std::string_view text);
+void flush_out();
+int out_error();
+void end_on_broken_pipe(bool on);
+
 // Whether standard output is a terminal, where progress lines are shown.
 bool out_is_terminal();
 

@@ -43,9 +43,11 @@ class Env {
   // ---- Folders and their entries.
   // Opens the entry `name` of folder `at` as it is, a final symbolic link
   // not followed (openat(2) with O_PATH | O_NOFOLLOW), into *entry, with its
-  // status in *st.  "/" opens the root folder whatever `at` is.
+  // status in *st.
   virtual int open_entry(Folder at, const char* name, Folder* entry,
                          struct stat* st) = 0;
+  // Opens the root folder "/" the same way.
+  virtual int open_root(Folder* root, struct stat* st) = 0;
   virtual int close_entry(Folder entry) = 0;
   // The text of a symbolic link open_entry() gave (readlinkat(2)).
   virtual int read_link(Folder link, std::string* target) = 0;

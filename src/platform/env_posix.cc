@@ -53,6 +53,38 @@ class PosixEnv : public Env {
     entry->handle = fd;
     return 0;
   }
+  int open_root(Folder* root, struct stat* st) override {
+    // Up from the working folder until a folder is its own parent: an
+    // emulator that serves "/" from a folder of its own (qemu-user's -L)
+    // still leads ".." to the real root.
+    int fd = ::openat(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, st) != 0) {
+      if (fd >= 0) {
+        ::close(fd);
+      }
+      return open_entry(Folder(), "/", root, st);
+    }
+    for (int depth = 0; depth < 4096; ++depth) {
+      struct stat up_st;
+      int up = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (up < 0 || ::fstat(up, &up_st) != 0) {
+        if (up >= 0) {
+          ::close(up);
+        }
+        break;
+      }
+      if (up_st.st_dev == st->st_dev && up_st.st_ino == st->st_ino) {
+        ::close(up);
+        root->handle = fd;
+        return 0;
+      }
+      ::close(fd);
+      fd = up;
+      *st = up_st;
+    }
+    ::close(fd);
+    return open_entry(Folder(), "/", root, st);
+  }
   int close_entry(Folder entry) override {
     return entry.is_working_folder() ? 0 : ::close(int(entry.handle));
   }

@@ -117,7 +117,7 @@ struct Walk {
   bool enter_root() {
     Folder root;
     struct stat st;
-    if (env.open_entry(Folder(), "/", &root, &st) != 0) {
+    if (env.open_root(&root, &st) != 0) {
       return fail(errno);
     }
     return enter(root, st, "/");

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -29,6 +30,17 @@ void install(bool restart) {
       sigaction(kHeld[i], &action, nullptr);
     }
   }
+}
+
+// Ends the process by `sig` with its default action.
+void end_by(int sig) {
+  release_signals();
+  signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
 }
 
 }  // namespace
@@ -69,17 +81,14 @@ void interrupt_reads(bool on) {
 }
 
 void end_by_held_signal() {
-  int sig = g_noted;
-  if (sig == 0) {
-    return;
+  if (g_noted != 0) {
+    end_by(g_noted);
   }
-  release_signals();
-  signal(sig, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
+}
+
+void end_by_broken_pipe() {
+  end_by(SIGPIPE);
+  _exit(128 + SIGPIPE);  // should the signal not end it
 }
 
 }  // namespace platform

@@ -29,4 +29,8 @@ void interrupt_reads(bool on);
 // so that a shell sees the run as interrupted.  Otherwise returns.
 void end_by_held_signal();
 
+// Ends the process by SIGPIPE, with its default action: for a reader of
+// the output that went away.
+[[noreturn]] void end_by_broken_pipe();
+
 }  // namespace platform

@@ -101,9 +101,8 @@ TEST(AreaListFormats, TheSquishListIsTheFirstRow) {
   EXPECT_EQ(kAreaListKinds[0].letter, 's');
 }
 
-// -s replaces the whole file, so an existing one may hold only the lines
-// of such a list: one pointed at the tosser's own configuration is
-// refused.
+// An existing list may hold only area lines, comments and blank lines: one
+// pointed at the tosser's own configuration is refused.
 TEST(SquishLines, WhichLinesAnExistingListMayHold) {
   struct Case {
     std::string line;  // names the case
@@ -119,7 +118,13 @@ TEST(SquishLines, WhichLinesAnExistingListMayHold) {
       {"   \t", true},
       {"\x1a", true},
       {"EchoArea\tTAB PATH", true},
-      {"; a comment", false},
+      {"; a comment", true},
+      {"   \t; an indented comment", true},
+      {";EchoArea", true},
+      {"EchoArea LORA MSG\\LORA -$ ; with a comment", true},
+      {"EchoArea;no blank before the comment", true},
+      {"Echo;Area", false},
+      {"Origin ; a comment after another word", false},
       {"Origin My board", false},
       {"EchoAreas X Y", false},
       {"Echo Area X Y", false},
@@ -138,14 +143,80 @@ TEST(SquishLines, ThePreviewCountsEachKind) {
     std::string said;
   } cases[] = {
       {"empty", "", "0 EchoArea, 0 NetArea and 0 LocalArea lines"},
-      {"one of each",
-       "EchoArea A P \r\nNetArea B P \r\nLocalArea C P \r\n",
+      {"one of each", "EchoArea A P \r\nNetArea B P \r\nLocalArea C P \r\n",
        "1 EchoArea, 1 NetArea and 1 LocalArea lines"},
       {"the last line without its end", "EchoArea A P \r\nEchoArea B P ",
        "2 EchoArea, 0 NetArea and 0 LocalArea lines"},
+      {"either case, before a comment",
+       "echoarea A P\r\nNETAREA;x\r\n\tLocalArea C P ; c\r\n",
+       "1 EchoArea, 1 NetArea and 1 LocalArea lines"},
+      {"comments and commented-out lines count for nothing",
+       "; EchoArea A P\r\n;NetArea B P\r\n\r\nOrigin x\r\n",
+       "0 EchoArea, 0 NetArea and 0 LocalArea lines"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(describe_squish_list(c.text), c.said) << c.name;
+  }
+}
+
+// The words of a line before its comment, the blanks before the comment,
+// and the comment, as the tosser cuts the line.
+TEST(SquishLines, SplitAtTheFirstSemicolon) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::vector<std::string> words;
+    std::string gap;
+    std::string comment;
+    int keyword;
+  } cases[] = {
+      {"area line with links",
+       "EchoArea LORA MSG\\LORA -$ -p1:2/3 1:2/4",
+       {"EchoArea", "LORA", "MSG\\LORA", "-$", "-p1:2/3", "1:2/4"},
+       "",
+       "",
+       kSquishEcho},
+      {"tabs and runs of blanks",
+       " \tnetarea\t\tNET   MSG\\NET\\  ",
+       {"netarea", "NET", "MSG\\NET\\"},
+       "  ",
+       "",
+       kSquishNet},
+      {"a comment after the words, its blanks apart",
+       "LocalArea L P \t; local ; still the comment ",
+       {"LocalArea", "L", "P"},
+       " \t",
+       "; local ; still the comment ",
+       kSquishLocal},
+      {"no blank before the comment",
+       "EchoArea A P;c",
+       {"EchoArea", "A", "P"},
+       "",
+       ";c",
+       kSquishEcho},
+      {"only a comment", "  ; EchoArea X Y", {}, "  ", "; EchoArea X Y", -1},
+      {"blank", " \t ", {}, " \t ", "", -1},
+      {"another word first",
+       "Origin My board",
+       {"Origin", "My", "board"},
+       "",
+       "",
+       -1},
+      {"a keyword only as a later word",
+       "AreasBBS EchoArea",
+       {"AreasBBS", "EchoArea"},
+       "",
+       "",
+       -1},
+  };
+  for (const Case& c : cases) {
+    SquishLineParts parts = split_squish_line(c.line);
+    EXPECT_EQ(std::vector<std::string>(parts.words.begin(), parts.words.end()),
+              c.words)
+        << c.name;
+    EXPECT_EQ(parts.gap, c.gap) << c.name;
+    EXPECT_EQ(parts.comment, c.comment) << c.name;
+    EXPECT_EQ(parts.keyword, c.keyword) << c.name;
   }
 }
 

@@ -26,12 +26,18 @@ head -c 520 "$root/demo/SYSMSG.DAT" > "$work/seeds/record"
   printf '\xff\xfe'; cat "$root/demo/SYSMSG.IDX"; } > "$work/seeds/run1"
 { printf '\x57'; head -c 1200 "$root/demo/SYSMSG.DAT"; printf '\xff\xfe'; printf 'GENERAL General\n'; } > "$work/seeds/run2"
 
+# Three areas (attributes, extra, number, tag and path picks), then a list.
+{ printf '\x03\x41\x00\x02\x00\x01\x01\x02\x00\x01\x00\x00\x02\x01\x02\x05\x00\x04\x01'
+  printf '; areas\r\nEchoArea LORA MSG\\A -$ -$m5 1:2/3 ; links\r\n'
+  printf 'NetArea NETMAIL msg\\a\\ /F\nEchoArea A.B X\r\n\x1a\r\nEchoArea lora X\r\n'; } > "$work/seeds/squish1"
+
 seed fuzz_cli "$work/seeds/args1" "$work/seeds/args2" "$work/seeds/args3"
 seed fuzz_desclist "$root/demo/FIDONET.NA"
 seed fuzz_rules "$work/seeds/record"
 seed fuzz_run "$work/seeds/run1" "$work/seeds/run2"
+seed fuzz_squish "$work/seeds/squish1"
 
-for target in fuzz_cli fuzz_desclist fuzz_rules fuzz_run; do
+for target in fuzz_cli fuzz_desclist fuzz_rules fuzz_run fuzz_squish; do
   mkdir -p "$work/artifacts/$target"
   log="$work/$target.log"
   if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \

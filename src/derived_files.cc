@@ -14,11 +14,6 @@ DerivedFiles::DerivedFiles(platform::Env& env) : index(env), backup(env) {
 
 void DerivedFiles::add(const uint8_t* record) {
   append_index_entry(record, &index_bytes);
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    if (area_lists[i]->wanted) {
-      kAreaListFormats[i].append_lines(record, &area_list_bytes[i]);
-    }
-  }
 }
 
 Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
@@ -35,9 +30,6 @@ Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
 Problem derive_from_disk(platform::ByteFile& config,
                          std::vector<uint8_t>& batch, DerivedFiles* files) {
   files->index_bytes.clear();
-  for (std::string& list : files->area_list_bytes) {
-    list.clear();
-  }
   platform::Batches batches(config, kRecordSize, batch);
   return batches.each([files](uint8_t* record) {
     files->add(record);
@@ -54,7 +46,8 @@ Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
     if (!list.wanted) {
       continue;
     }
-    if (Problem p = writer->replace(&list.file, files->area_list_bytes[i])) {
+    if (Problem p =
+            writer->replace(&list.file, files->area_lists_made[i].bytes)) {
       return Problem::error_writing(list.path, p.reason);
     }
   }

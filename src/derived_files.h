@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/area_lists.h"
+#include "export/squish_update.h"
 #include "base/problem.h"
 #include "platform/byte_file.h"
 #include "platform/env.h"
@@ -37,12 +38,16 @@ struct DerivedFiles {
   OutputFile index;
   std::unique_ptr<OutputFile> area_lists[kAreaListCount];
   OutputFile backup;
-  // The bytes of the index and of the area lists, built record by record:
-  // their room is had before the prompt.
+  // The bytes of the index, built record by record as the pass leaves the
+  // records: its room is had before the prompt.
   std::string index_bytes;
-  std::string area_list_bytes[kAreaListCount];
+  // The area lists asked for, made before the prompt: what they take from
+  // the records (the tags, the paths, the kinds of the areas) the run never
+  // changes, and an existing list is updated in place, not replaced.
+  SquishUpdate area_lists_made[kAreaListCount];
+  bool area_list_existed[kAreaListCount] = {};
 
-  // Adds what `record` gives the index and the area lists asked for.
+  // Adds what `record` gives the index.
   void add(const uint8_t* record);
 };
 
@@ -51,9 +56,9 @@ struct DerivedFiles {
 Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
                        std::vector<uint8_t>& buffer, Writer* writer);
 
-// Builds the index and the area lists again from the records as they stand
-// in `config`, read a batch at a time into `batch`.  Fails with the
-// system's reason when reading failed.
+// Builds the index again from the records as they stand in `config`, read
+// a batch at a time into `batch`.  Fails with the system's reason when
+// reading failed.
 Problem derive_from_disk(platform::ByteFile& config,
                          std::vector<uint8_t>& batch, DerivedFiles* files);
 

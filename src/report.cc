@@ -11,6 +11,7 @@
 #include "base/version.h"
 #include "cli/summary.h"
 #include "cli/usage.h"
+#include "export/area_list.h"
 #include "export/listing.h"
 #include "platform/console.h"
 #include "record/coding.h"
@@ -167,8 +168,8 @@ std::string message(const Problem& p) {
                     p.role.c_str(), p.other_name.c_str(), p.other_role.c_str());
     case Msg::kNotAreaList:
       return format(
-          "\n%s holds more than area lines (line %ld); -s replaces the whole "
-          "file.\n",
+          "\n%s holds more than area lines and comments (line %ld); -s takes "
+          "only those.\n",
           name, p.line);
     case Msg::kAreaListNotWritten:
       return format("\nUnable to write %s %s (%s).\n", name,
@@ -314,9 +315,58 @@ bool preview_change(const uint8_t* before, const uint8_t* after) {
   return true;
 }
 
+void area_list_notes(const std::string& path, const SquishUpdate& update) {
+  for (const SquishNote& note : update.notes) {
+    diagnostic("\n" + squish_note_text(note, path, for_console) + "\n");
+  }
+}
+
+void shared_tags(const std::vector<SquishSharedTag>& shared) {
+  for (const SquishSharedTag& tag : shared) {
+    diagnostic("\n" + squish_shared_tag_text(tag, for_console) + "\n");
+  }
+}
+
+std::string area_list_sentence(size_t kind, const std::string& path,
+                               bool existed, const SquishUpdate& update,
+                               bool would) {
+  std::string head = std::string(kAreaListKinds[kind].preview_noun) + " " +
+                     path;
+  if (!existed) {
+    return head + (would ? " would hold " : " holds ") +
+           kAreaListFormats[kind].describe(update.bytes) + ".";
+  }
+  // "5 lines updated in place (2 with words kept), 2 added, ...": the first
+  // figure names the lines, and in the preview says "would be".
+  const SquishCounts& c = update.counts;
+  std::string parts;
+  auto part = [&](long n, const std::string& what) {
+    if (n == 0) {
+      return;
+    }
+    bool first = parts.empty();
+    parts += (first ? ": " : ", ") + std::to_string(n);
+    if (first) {
+      parts += n == 1 ? " line" : " lines";
+      parts += would ? " would be" : "";
+    }
+    parts += " " + what;
+  };
+  part(c.updated, "updated in place" +
+                      (c.updated_with_words_kept != 0
+                           ? " (" + std::to_string(c.updated_with_words_kept) +
+                                 " with words kept)"
+                           : std::string()));
+  part(c.already, "already as the records say");
+  part(c.added, "added");
+  part(c.kept, c.kept == 1 ? "kept as it was" : "kept as they were");
+  part(c.commented_out, "commented out");
+  return head + (parts.empty() ? ": no area lines" : parts) + ".";
+}
+
 void preview_counts(long changed, long areas, const RunSettings& s, long found,
                     long not_found, const std::string& index_path,
-                    long index_bytes, const std::string* list_descriptions,
+                    long index_bytes, const std::string* list_sentences,
                     const std::string& backup_path) {
   say(format("\n%ld of %ld areas would change.\n", changed, areas));
   if (!s.list_path.empty()) {
@@ -328,8 +378,7 @@ void preview_counts(long changed, long areas, const RunSettings& s, long found,
              index_bytes));
   for (size_t i = 0; i < kAreaListCount; ++i) {
     if (!s.area_list_paths[i].empty()) {
-      say(format("%s %s would hold %s.\n", kAreaListKinds[i].preview_noun,
-                 s.area_list_paths[i].c_str(), list_descriptions[i].c_str()));
+      say(list_sentences[i] + "\n");
     }
   }
   if (s.backup) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "areas/changes.h"
+#include "export/squish_update.h"
 #include "base/problem.h"
 #include "base/settings.h"
 
@@ -50,13 +51,27 @@ void progress_found(std::string_view tag, std::string_view description);
 void writing_index(const RunSettings& settings);
 void done();
 
+// What updating an existing area list in place found, before the prompt:
+// each note on standard error.
+void area_list_notes(const std::string& path, const SquishUpdate& update);
+// Tags that two or more areas' lines carry.
+void shared_tags(const std::vector<SquishSharedTag>& shared);
+
+// What an area list holds, or what became of an existing one's lines, as
+// the preview ("would") and the run say it: "Squish list SQUISH.CFG would
+// have 5 lines updated in place (2 with words kept), 2 added, 1 kept as it
+// was."
+std::string area_list_sentence(size_t kind, const std::string& path,
+                               bool existed, const SquishUpdate& update,
+                               bool would);
+
 // The preview.
 void preview_notice();
 // Shows an area whose fields would change; false when none would.
 bool preview_change(const uint8_t* before, const uint8_t* after);
 void preview_counts(long changed, long areas, const RunSettings& settings,
                     long found, long not_found, const std::string& index_path,
-                    long index_bytes, const std::string* list_descriptions,
+                    long index_bytes, const std::string* list_sentences,
                     const std::string& backup_path);
 
 // The listing: its header and lines.

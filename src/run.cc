@@ -153,7 +153,9 @@ void tell_preview(const RunSettings& s, const RunFiles& f,
   const DerivedFiles& d = f.derived;
   std::string lists[kAreaListCount];
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    lists[i] = kAreaListFormats[i].describe(d.area_list_bytes[i]);
+    lists[i] = report::area_list_sentence(i, s.area_list_paths[i],
+                                          d.area_list_existed[i],
+                                          d.area_lists_made[i], true);
   }
   long index_bytes =
       writer.replaces(&d.index.file) ? long(d.index_bytes.size()) : 0;
@@ -170,13 +172,17 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   }
   std::string lines;
   bool found = false;
+  // Every area, for the tags that two of them carry.
+  std::vector<SquishArea> areas;
   platform::Batches batches(files.config, kRecordSize, files.batch);
   if (Problem p = batches.each([&](uint8_t* r) {
         // With -a, the first area with the tag.
-        if (s.search_tag.empty() || (found = tagged(r, s.search_tag_text))) {
+        if (s.search_tag.empty() ||
+            (!found && (found = tagged(r, s.search_tag_text)))) {
           lines += listing_line(r, report::for_console);
         }
-        return !found;
+        areas.push_back(squish_area(r));
+        return true;
       })) {
     report::problem(Problem::error_reading(s.config_path, p.reason));
     return kExitProblem;
@@ -186,6 +192,7 @@ int run_listing(const RunSettings& s, platform::Env& env) {
     return kExitProblem;
   }
   report::listing(lines);
+  report::shared_tags(squish_shared_tags(areas));
   return kExitSuccess;
 }
 
@@ -206,6 +213,11 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
   if (files.list_marked >= 0) {
     report::list_converted(s.list_path, files.list_marked);
   }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    report::area_list_notes(s.area_list_paths[i],
+                            files.derived.area_lists_made[i]);
+  }
+  report::shared_tags(files.shared_tags);
   if (platform::held_signal() != 0) {
     return kExitStopped;
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "areas/passes.h"
@@ -27,7 +28,8 @@ constexpr size_t kRecordsPerBatch = 512;
 // What reading the records before the prompt found.
 struct RecordFindings {
   bool tag_found = false;  // a record carries the search tag
-  uint64_t area_list_room[kAreaListCount] = {};  // the bytes each list takes
+  // What the area lists take from each record, when one is asked for.
+  std::vector<SquishArea> areas;
 };
 
 // Takes in one record before the prompt: it must be an area record, its
@@ -49,12 +51,10 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   }
   findings->tag_found = findings->tag_found ||
                         (!s.search_tag.empty() && tagged(r, s.search_tag_text));
-  std::string lines;
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    if (!s.area_list_paths[i].empty()) {
-      kAreaListFormats[i].append_lines(r, &lines);
-      findings->area_list_room[i] += lines.size();
-      lines.clear();
+  for (const std::string& path : s.area_list_paths) {
+    if (!path.empty()) {
+      findings->areas.push_back(squish_area(r));
+      break;
     }
   }
   return {};
@@ -206,16 +206,12 @@ Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
   return {};
 }
 
-Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
-                   const RecordFindings& findings) {
+Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   DerivedFiles& d = f->derived;
   uint64_t index_room = f->record_count * kIndexEntrySize;
-  // The memory the files derived from the records take is had here, before
-  // the prompt: a run that cannot have it stops with nothing changed.
+  // The memory the index takes is had here, before the prompt: a run that
+  // cannot have it stops with nothing changed.
   d.index_bytes.reserve(index_room);
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    d.area_list_bytes[i].reserve(findings.area_list_room[i]);
-  }
   // The configuration file's own rewrite must not cross ulimit -f either.
   if (f->config.size() > platform::file_size_limit()) {
     return Problem::error_writing(s.config_path, system_reason(EFBIG));
@@ -234,8 +230,9 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f,
     if (!r.wanted) {
       continue;
     }
-    if (Problem p = make_room(mode, f->env, &r, findings.area_list_room[i],
-                              nullptr, &claims, &step)) {
+    if (Problem p =
+            make_room(mode, f->env, &r, d.area_lists_made[i].bytes.size(),
+                      nullptr, &claims, &step)) {
       return step == platform::ReplaceStep::kSpace
                  ? Problem::error_writing(r.path, p.reason)
                  : Problem::area_list_not_written(
@@ -292,9 +289,12 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   return same_files(roles);
 }
 
-// An existing area list of kind `i` holds only the lines of such a list:
-// -s pointed at the tosser's own configuration must not replace it.
-Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
+// An existing area list of kind `i` holds only the lines of such a list
+// and comments: -s pointed at the tosser's own configuration must not
+// touch it.  Its bytes go to *old, up to a Ctrl-Z, which ends what the
+// tosser reads.
+Problem read_area_list(platform::Env& env, size_t i, const OutputFile& r,
+                       std::string* old) {
   platform::ByteFile file(env);
   if (Problem p = file.open(r.place, false)) {
     return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
@@ -302,8 +302,6 @@ Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
   }
   constexpr size_t kPiece = 1 << 16;
   std::vector<char> buf(kPiece);
-  std::string line;  // its first kPiece bytes are enough to tell
-  long number = 1;
   uint64_t at = 0;
   for (;;) {
     size_t got;
@@ -311,22 +309,26 @@ Problem check_area_list(platform::Env& env, size_t i, const OutputFile& r) {
       return Problem::error_reading(r.path, p.reason);
     }
     if (got == 0) {
-      bool fine = line.empty() || kAreaListFormats[i].is_list_line(line);
-      return fine ? Problem{} : Problem::not_area_list(r.path, number);
+      break;
     }
+    old->append(buf.data(), got);
     at += got;
-    for (size_t k = 0; k < got; ++k) {
-      if (buf[k] == '\n') {
-        if (!kAreaListFormats[i].is_list_line(line)) {
-          return Problem::not_area_list(r.path, number);
-        }
-        line.clear();
-        ++number;
-      } else if (buf[k] != '\r' && line.size() < kPiece) {
-        line += buf[k];
-      }
-    }
   }
+  long number = 1;
+  std::string_view rest(*old);
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    if (!kAreaListFormats[i].is_list_line(line)) {
+      return Problem::not_area_list(r.path, number);
+    }
+    ++number;
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  return {};
 }
 
 }  // namespace
@@ -375,11 +377,18 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
       return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
                                             system_reason(r.missing));
     }
+    std::optional<std::string> old;
     if (platform::file_id(r.place, &id)) {
-      if (Problem p = check_area_list(f->env, i, r)) {
+      old.emplace();
+      if (Problem p = read_area_list(f->env, i, r, &*old)) {
         return p;
       }
     }
+    d.area_list_existed[i] = old.has_value();
+    f->shared_tags = squish_shared_tags(findings.areas);
+    d.area_lists_made[i] = update_squish_list(
+        old ? std::optional<std::string_view>(*old) : std::nullopt,
+        findings.areas);
   }
-  return make_rooms(s, mode, f, findings);
+  return make_rooms(s, mode, f);
 }

@@ -36,6 +36,8 @@ struct RunFiles {
   WantedTags tags;
   std::vector<int16_t> record_entries;
   long list_marked = -1;  // UTF-8 list: characters made "?"; else -1
+  // Tags that two or more areas' area-list lines carry, with -s.
+  std::vector<SquishSharedTag> shared_tags;
   DerivedFiles derived;
 };
 

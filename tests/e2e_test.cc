@@ -321,8 +321,10 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
   }
   EXPECT_TRUE(board.file("SYSMSG.DAT") == dat) << "the records";
   EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
-  // The sysop's mail is left out, and the Hudson area has no path.
+  // The sysop's mail is left out, and the Hudson area has no path.  The old
+  // list's area, which the board does not carry, stays where it was.
   EXPECT_EQ(board.file("squish.cfg"),
+            "EchoArea OLD MSG\\OLD \r\n"
             "NetArea Area_1 MSG\\NET\\ \r\n"
             "EchoArea FIDOSOFT.NEWS MSG\\FSNEWS -$\r\n"
             "EchoArea HOLYSMOKE MSG\\HOLY\\ \r\n"
@@ -488,6 +490,101 @@ TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
                              c.locale);
     EXPECT_NE(r.output.find(" " + c.shown_tag + " "), std::string::npos)
         << c.name << ": " << r.output << r.errors;
+  }
+}
+
+// An existing Squish list is updated in place: the operator's links,
+// options and comments stay, a path or storage the records now say is
+// followed, and what the run does to a line it does not simply rewrite is
+// said before the prompt.  The list used to be replaced whole, losing every
+// downlink and the netmail area's name.
+TEST(Binary, TheSquishListKeepsWhatTheOperatorWrote) {
+  const std::string old_list =
+      "; FidoNet echoes\r\n"
+      "NetArea NETMAIL MSG\\NET\\\r\n"
+      "EchoArea FIDOSOFT.NEWS MSG\\FSNEWS -$ -p1:2/3 1:2/4 1:2/5 ; downlinks\r\n"
+      "\r\n"
+      "EchoArea HOLYSMOKE MSG\\HOLY\\ -$m500 1:2/4\r\n"
+      "EchoArea BBS.CHAT MSG\\CHAT\\ 1:2/4\r\n"
+      "EchoArea MONKEY_BUS MSG\\MONKEY\\ 1:2/9\r\n"
+      "EchoArea PASSTHRU OUT\\PASS -0 1:2/4\r\n";
+  const std::string notes =
+      "\nSQUISH.CFG line 5: -$m500 dropped: HOLYSMOKE is stored as *.MSG.\n"
+      "\nSQUISH.CFG line 6: EchoArea BBS.CHAT is commented out: area BBS.CHAT "
+      "has no message base path.\n"
+      "\nSQUISH.CFG line 7: EchoArea MONKEY_BUS is kept as it was; area "
+      "MONKEY_BUS now gives a LocalArea line, and the tosser still takes "
+      "MONKEY_BUS as an echo area until that line goes.\n";
+  for (bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "previewed" : "run");
+    DemoBoard board;
+    write_file(board.dir.file("SQUISH.CFG"), old_list);
+    std::vector<std::string> args = {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"};
+    if (preview) {
+      args.push_back("-n");
+    }
+    RunResult r = board.run(args, "y");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, notes);
+    if (preview) {
+      EXPECT_NE(r.output.find("Squish list SQUISH.CFG: 1 line would be "
+                              "updated in place (1 with words kept), 2 already "
+                              "as the records say, 4 added, 2 kept as they "
+                              "were, 1 commented out.\n"),
+                std::string::npos)
+          << r.output;
+      EXPECT_EQ(board.file("SQUISH.CFG"), old_list);
+      continue;
+    }
+    EXPECT_EQ(board.file("SQUISH.CFG"),
+              "; FidoNet echoes\r\n"
+              "NetArea NETMAIL MSG\\NET\\\r\n"
+              "EchoArea FIDOSOFT.NEWS MSG\\FSNEWS -$ -p1:2/3 1:2/4 1:2/5 ; "
+              "downlinks\r\n"
+              "\r\n"
+              "EchoArea HOLYSMOKE MSG\\HOLY\\ 1:2/4\r\n"
+              "; EchoArea BBS.CHAT MSG\\CHAT\\ 1:2/4\r\n"
+              "EchoArea MONKEY_BUS MSG\\MONKEY\\ 1:2/9\r\n"
+              "EchoArea PASSTHRU OUT\\PASS -0 1:2/4\r\n"
+              "EchoArea BBS_ADS MSG\\BBSADS -$\r\n"
+              "EchoArea ANSI_ART MSG\\ANSIART\\ \r\n"
+              "LocalArea MONKEY_BUS MSG\\MONKEY\\ \r\n"
+              "LocalArea LOCAL.CHAT MSG\\LOCAL\\ \r\n");
+    // A second run finds the list as the records say and leaves it so.
+    std::string once = board.file("SQUISH.CFG");
+    r = board.run(args, "y");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(board.file("SQUISH.CFG"), once);
+  }
+}
+
+// Two areas whose tags differ only in case give the tosser one area, and -a
+// finds the first only: the run and the preview say so before the prompt,
+// and the listing after its table, also with -a.  Nothing said so.
+TEST(Binary, ATagOfTwoAreasIsSaid) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"run", {"-cSYSMSG.DAT", "-sSQUISH.CFG"}},
+      {"preview", {"-cSYSMSG.DAT", "-sSQUISH.CFG", "-n"}},
+      {"listing", {"-cSYSMSG.DAT", "-l"}},
+      {"listing of the one area", {"-cSYSMSG.DAT", "-l", "-aholysmoke"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoBoard board;
+    std::string dat = board.dat;
+    // Area 6 (ANSI_ART) takes the tag of area 4 in other letters.
+    std::string tag = "holysmoke";
+    dat.replace(5 * 512 + 171, tag.size() + 1, tag + '\0');
+    write_file(board.dir.file("SYSMSG.DAT"), dat);
+    RunResult r = board.run(c.args, "y");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors,
+              "\nTag HOLYSMOKE is carried by areas 4 and 6: -a changes area 4 "
+              "only; the tosser reads their lines as one area stored in "
+              "MSG\\ANSIART\\ (the last line's path).\n");
   }
 }
 

@@ -97,11 +97,13 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
             std::string::npos)
       << text;
   EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")).size(), areas * 22);
-  EXPECT_NE(
-      text.find("Squish list SQUISH.CFG would hold " + lines_of("EchoArea") +
-                " EchoArea, " + lines_of("NetArea") + " NetArea and " +
-                lines_of("LocalArea") + " LocalArea lines.\n"),
-      std::string::npos)
+  // The old list's one line, an area the board does not carry, is kept;
+  // every line of the run's is added after it.
+  long added = std::stol(lines_of("EchoArea")) + std::stol(lines_of("NetArea")) +
+               std::stol(lines_of("LocalArea")) - 1;
+  EXPECT_NE(text.find("Squish list SQUISH.CFG: " + std::to_string(added) +
+                      " lines would be added, 1 kept as it was.\n"),
+            std::string::npos)
       << text;
 }
 
@@ -189,8 +191,7 @@ TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
             "\n9 of 9 areas would change.\n"
             "Descriptions list fidonet.na: 5 tags found, 4 not found.\n"
             "Index sysmsg.idx would hold 9 entries (198 bytes).\n"
-            "Squish list SQ.CFG would hold 4 EchoArea, 1 NetArea and 2 "
-            "LocalArea lines.\n"
+            "Squish list SQ.CFG: 7 lines would be added, 1 kept as it was.\n"
             "Backup sysmsg.bak would be written.\n");
 }
 

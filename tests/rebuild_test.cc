@@ -88,7 +88,8 @@ TEST(Rebuild, ReplacesTheIndexAndTheListKeepingTheirModes) {
   // Cut to the records: entries beyond them described areas that are gone.
   EXPECT_EQ(read_file(board.dir.file("sysmsg.idx")),
             expected_index(board.config_bytes));
-  EXPECT_EQ(read_file(board.dir.file("Squish.Cfg")), kSquishLines);
+  // The old list's area the board does not carry stays, where it was.
+  EXPECT_EQ(read_file(board.dir.file("Squish.Cfg")), kOldList + kSquishLines);
   struct stat st;
   ASSERT_EQ(stat(board.dir.file("Squish.Cfg").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -124,10 +125,12 @@ TEST(Rebuild, ReplacedFilesKeepTheirOwner) {
   ASSERT_EQ(stat(board.dir.file("SQUISH.CFG").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 4323u);
   EXPECT_EQ(st.st_gid, 4324u);
-  EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), kSquishLines);
+  EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), kOldList + kSquishLines);
 }
 
-TEST(Rebuild, AListWithNoLinesIsEmptied) {
+// A board that gives the list no line leaves its lines as they were: they
+// are areas the board does not carry.
+TEST(Rebuild, ABoardWithNoLinesKeepsTheListsOwn) {
   Board board;
   write_file(board.dir.file("SYSMSG.DAT"), "");
   write_file(board.dir.file("SYSMSG.IDX"), "old");
@@ -139,7 +142,7 @@ TEST(Rebuild, AListWithNoLinesIsEmptied) {
             &status, env);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")), "");
-  EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), "");
+  EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), kOldList);
 }
 
 // A FaultEnv that knows the temporary files it made, by descriptor.
@@ -266,7 +269,7 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
                   ? expected_index(read_file(board.dir.file("SYSMSG.DAT")))
                   : "old index");
     EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")),
-              c.squish_new ? kSquishLines : kOldList);
+              c.squish_new ? kOldList + kSquishLines : kOldList);
     EXPECT_EQ(
         list_folder(board.dir.path()),
         (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT", "SYSMSG.IDX"}));
@@ -351,8 +354,9 @@ TEST(Rebuild, AfterAFailedRecordWriteTheIndexDescribesTheDisk) {
               reread_fails ? "old index" : expected_index(dat));
     EXPECT_EQ(read_file(dir.file("SQUISH.CFG")),
               reread_fails ? kOldList
-                           : "LocalArea A MSG/A \r\nLocalArea B MSG/A \r\n"
-                             "LocalArea C MSG/A \r\n");
+                           : kOldList +
+                                 "LocalArea A MSG/A \r\nLocalArea B MSG/A \r\n"
+                                 "LocalArea C MSG/A \r\n");
     EXPECT_EQ(list_folder(dir.path()),
               (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT",
                                         "SYSMSG.IDX"}));

@@ -198,8 +198,8 @@ const Case kCases[] = {
                   "EchoArea X Y\r\n");
      },
      {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
-     "\nSQUISH.CFG holds more than area lines (line 3); -s replaces the whole "
-     "file.\n"},
+     "\nSQUISH.CFG holds more than area lines and comments (line 3); -s takes "
+     "only those.\n"},
     {"no index",
      [](const TempDir& d) { unlink(d.file("SYSMSG.IDX").c_str()); },
      {"-cSYSMSG.DAT", "-q"},

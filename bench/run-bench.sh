@@ -12,13 +12,21 @@
 #     synced, renamed over SYSMSG.IDX and its folder synced, which is what
 #     a run must do before it may say " Done.".
 #
-#   bench/run-bench.sh [--big] [build folder]     (default: build, Release)
+#   bench/run-bench.sh [--big] [--against FOLDER] [--tries N] [build folder]
+#                                               (default: build, Release)
 #
-# Every time is the best of five.  Before each timed run the board gets
-# fresh copies of SYSMSG.DAT (written over in place, as a board's file sits)
-# and SYSMSG.IDX, untimed and synced, so that every run changes every record
-# and starts with the disk idle; the floor reads the same files right after
-# the run, so both find them in the page cache.
+# --against names a second build folder (another commit, built the same
+# way): its korvane is timed beside this one's, run for run, on the same
+# boards, and the two times and their ratio are printed as well.  Its runs
+# must make the very bytes this build's runs make.
+#
+# Every time is the best of five, or of N with --tries N: on a machine
+# shared with other work, more tries find a quieter moment.  Before each
+# timed run the board gets fresh copies of SYSMSG.DAT (written over in
+# place, as a board's file sits) and SYSMSG.IDX, untimed and synced, so
+# that every run changes every record and starts with the disk idle; the
+# floor reads the same files right after the run, so both find them in the
+# page cache.
 #
 # Every timed run's records and index are compared with those of a checked
 # run made first: its exit status, the " Done." of its index, the number of
@@ -32,30 +40,52 @@
 # fit.
 #
 # Targets, printed beside the numbers: in memory at most 1.5 times the read
-# floor, on disk at most 1.1 times the durable floor, and ten times the
-# lines at most ten times the time.  The script reports; it fails only when
-# a run is wrong or cannot be made.
+# floor, on disk at most 1.1 times the durable floor, ten times the lines at
+# most ten times the time, and with --against at most 1.3 times the second
+# build's time.  The script reports; it fails only when a run is wrong or
+# cannot be made.
 set -euo pipefail
 shopt -s inherit_errexit  # and in $(...) too
 export LC_ALL=C  # a decimal point, not a comma, in $EPOCHREALTIME
 
+usage() {
+  echo "usage: $0 [--big] [--against FOLDER] [--tries N] [build folder]" >&2
+  exit 2
+}
 big=no
 build_arg=build
-for arg in "$@"; do
-  case $arg in
+against_arg=""
+tries=5
+while [ $# -gt 0 ]; do
+  case $1 in
     --big) big=yes ;;
-    -*) echo "usage: $0 [--big] [build folder]" >&2; exit 2 ;;
-    *) build_arg=$arg ;;
+    --against)
+      [ $# -ge 2 ] || usage
+      against_arg=$2
+      shift
+      ;;
+    --tries)
+      [ $# -ge 2 ] && [[ $2 =~ ^[1-9][0-9]*$ ]] || usage
+      tries=$2
+      shift
+      ;;
+    -*) usage ;;
+    *) build_arg=$1 ;;
   esac
+  shift
 done
 build=$(cd "$build_arg" && pwd)
+against=""
+if [ -n "$against_arg" ]; then
+  against=$(cd "$against_arg" && pwd)
+fi
 areas=32767
-tries=5
 sizes=(1000 10000 100000)
 big_lines=1800000
 max_mem_ratio=1.5
 max_disk_ratio=1.1
 max_growth=10
+max_against_ratio=1.3
 
 for tool in korvane make_board; do
   if [ ! -x "$build/$tool" ]; then
@@ -63,6 +93,14 @@ for tool in korvane make_board; do
     exit 1
   fi
 done
+if [ -n "$against" ] && [ ! -x "$against/korvane" ]; then
+  echo "no $against/korvane: build the second commit first" >&2
+  exit 1
+fi
+if [ -n "$against" ] && [ "$against" = "$build" ]; then
+  echo "--against names the build folder itself" >&2
+  exit 1
+fi
 if [ ! -x /usr/bin/time ]; then
   echo "/usr/bin/time is needed for the peak memory (apt-get install time)" >&2
   exit 1
@@ -126,16 +164,16 @@ changed_records() {
                       END { print n + 0 }'
 }
 
-# A run under /usr/bin/time in board folder $1 (generated board in $2),
-# checked; leaves its records and index in $3.DAT and $3.IDX and prints
-# its peak resident memory in KiB.
+# A run of korvane $4 under /usr/bin/time in board folder $1 (generated
+# board in $2), checked; leaves its records and index in $3.DAT and $3.IDX
+# and prints its peak resident memory in KiB.
 checked_run() {  # $1 = board folder, $2 = generated board, $3 = result name
-  local status=0 found changed expected record_size
+  local status=0 found changed expected record_size korvane=$4
   fresh_copies "$1" "$2"
   (cd "$1" && printf y | /usr/bin/time -f %M -o peak \
-    "$build/korvane" -cSYSMSG.DAT -dFIDONET.NA -q -rN > stdout) || status=$?
+    "$korvane" -cSYSMSG.DAT -dFIDONET.NA -q -rN > stdout) || status=$?
   if [ "$status" -ne 0 ]; then
-    echo "korvane failed (exit status $status) in $1" >&2
+    echo "$korvane failed (exit status $status) in $1" >&2
     return 1
   fi
   if ! grep -q '^Writing Index\. \. \. Done\.' "$1/stdout"; then
@@ -164,6 +202,11 @@ checked_run() {  # $1 = board folder, $2 = generated board, $3 = result name
   tail -n 1 "$1/peak"
 }
 
+# True when the records and indexes of results $1 and $2 are the same.
+same_results() {  # $1, $2 = result names
+  cmp -s "$1.DAT" "$2.DAT" && cmp -s "$1.IDX" "$2.IDX"
+}
+
 # After each timed run, untimed: it must have made what the checked run did.
 same_as_checked() {  # $1 = board folder, $2 = result name
   if ! cmp -s "$1/SYSMSG.DAT" "$2.DAT" || ! cmp -s "$1/SYSMSG.IDX" "$2.IDX"
@@ -175,11 +218,11 @@ same_as_checked() {  # $1 = board folder, $2 = result name
 
 # The timed parts.  Each is called with the board folder as the current
 # folder, so that no subshell is started for a cd.  The run starts two
-# processes (the printf side of the pipe and korvane), the read floor two,
-# the durable floor five; the cost of starting one is printed with the
+# processes (the printf side of the pipe and korvane $1), the read floor
+# two, the durable floor five; the cost of starting one is printed with the
 # results.
-the_run() {
-  printf y | "$build/korvane" -cSYSMSG.DAT -dFIDONET.NA -q -rN > /dev/null
+the_run() {  # $1 = korvane
+  printf y | "$1" -cSYSMSG.DAT -dFIDONET.NA -q -rN > /dev/null
 }
 
 the_read_floor() {
@@ -195,30 +238,57 @@ the_durable_floor() {
   sync .
 }
 
-# Best of $tries of run then floor in board folder $1; sets best_run and
-# best_floor (microseconds).  $2 = generated board, $3 = checked result,
-# $4 = the floor's function.
+# One timed run of korvane $3 in board folder $1 (generated board in $2),
+# checked against result $4 afterwards; sets run_time (microseconds).
+time_one_run() {
+  local dir=$1 orig=$2 korvane=$3 checked=$4 t0 t1
+  fresh_copies "$dir" "$orig"
+  cd "$dir"
+  t0=${EPOCHREALTIME/./}
+  if ! the_run "$korvane"; then
+    echo "$korvane failed in $dir" >&2
+    exit 1
+  fi
+  t1=${EPOCHREALTIME/./}
+  cd - > /dev/null
+  same_as_checked "$dir" "$checked"
+  run_time=$((t1 - t0))
+}
+
+# Best of $tries of run then floor in board folder $1, and with --against
+# the second build's run beside this one's in each try, first and second
+# in turn, so that both builds meet the same load of the machine; sets
+# best_run, best_floor and best_against (microseconds).  $2 = generated
+# board, $3 = checked result, $4 = the floor's function.
 time_place() {
-  local dir=$1 orig=$2 checked=$3 floor_fn=$4 t0 t1 t1b t2 run floor i
+  local dir=$1 orig=$2 checked=$3 floor_fn=$4 t1 t2 i korvane
+  local -a order
   best_run=""
   best_floor=""
+  best_against=""
   for ((i = 0; i < tries; i++)); do
-    fresh_copies "$dir" "$orig"
-    cd "$dir"
-    t0=${EPOCHREALTIME/./}
-    if ! the_run; then
-      echo "korvane failed in $dir" >&2
-      exit 1
+    order=("$build/korvane")
+    if [ -n "$against" ] && ((i % 2 == 0)); then
+      order=("$build/korvane" "$against/korvane")
+    elif [ -n "$against" ]; then
+      order=("$against/korvane" "$build/korvane")
     fi
+    for korvane in "${order[@]}"; do
+      time_one_run "$dir" "$orig" "$korvane" "$checked"
+      if [ "$korvane" = "$build/korvane" ]; then
+        if [ -z "$best_run" ] || [ "$run_time" -lt "$best_run" ]; then
+          best_run=$run_time
+        fi
+      elif [ -z "$best_against" ] || [ "$run_time" -lt "$best_against" ]; then
+        best_against=$run_time
+      fi
+    done
+    cd "$dir"
     t1=${EPOCHREALTIME/./}
-    same_as_checked "$dir" "$checked"
-    t1b=${EPOCHREALTIME/./}
     "$floor_fn"
     t2=${EPOCHREALTIME/./}
     cd - > /dev/null
-    run=$((t1 - t0))
-    floor=$((t2 - t1b))
-    if [ -z "$best_run" ] || [ "$run" -lt "$best_run" ]; then best_run=$run; fi
+    floor=$((t2 - t1))
     if [ -z "$best_floor" ] || [ "$floor" -lt "$best_floor" ]; then
       best_floor=$floor
     fi
@@ -237,6 +307,9 @@ for ((i = 0; i < 20; i++)); do
 done
 
 echo "korvane: $build/korvane"
+if [ -n "$against" ]; then
+  echo "against: $against/korvane"
+fi
 echo "in memory: $mem_root ($(fstype "$mem_root"))"
 echo "on disk:   $disk_root ($disk_fs, not tmpfs)"
 echo "$areas area records; best of $tries; times in ms;" \
@@ -247,7 +320,7 @@ printf '%8s %10s | %-31.31s | %-31.31s | %s\n' "" "" "in memory, to the read flo
 printf '%8s %10s | %9s %9s %6s %4s | %9s %9s %6s %4s | %9s %9s\n' \
   lines list_bytes run_ms floor_ms ratio "" run_ms floor_ms ratio "" \
   peak_KiB bound_KiB
-declare -A mem_runs disk_runs
+declare -A mem_runs disk_runs mem_against disk_against peaks against_peaks
 for lines in "${sizes[@]}"; do
   orig="$mem_root/orig-$lines"
   mkdir "$orig"
@@ -259,23 +332,35 @@ for lines in "${sizes[@]}"; do
   cp "$orig/FIDONET.NA" "$mem/"
   cp "$orig/FIDONET.NA" "$disk/"
 
-  peak=$(checked_run "$mem" "$orig" "$mem_root/checked-$lines")
-  checked_run "$disk" "$orig" "$mem_root/checked-disk-$lines" > /dev/null
-  if ! cmp -s "$mem_root/checked-$lines.DAT" \
-      "$mem_root/checked-disk-$lines.DAT" ||
-    ! cmp -s "$mem_root/checked-$lines.IDX" \
-      "$mem_root/checked-disk-$lines.IDX"; then
+  peak=$(checked_run "$mem" "$orig" "$mem_root/checked-$lines" \
+    "$build/korvane")
+  checked_run "$disk" "$orig" "$mem_root/checked-disk-$lines" \
+    "$build/korvane" > /dev/null
+  if ! same_results "$mem_root/checked-$lines" \
+      "$mem_root/checked-disk-$lines"; then
     echo "the runs in memory and on disk made different files" >&2
     exit 1
   fi
+  if [ -n "$against" ]; then
+    against_peaks[$lines]=$(checked_run "$mem" "$orig" \
+      "$mem_root/against-$lines" "$against/korvane")
+    if ! same_results "$mem_root/checked-$lines" "$mem_root/against-$lines"
+    then
+      echo "the two builds made different files from $lines lines" >&2
+      exit 1
+    fi
+  fi
+  peaks[$lines]=$peak
   bound=$(($(wc -c < "$orig/SYSMSG.DAT") / 1024 + 8 * 1024))
 
   time_place "$mem" "$orig" "$mem_root/checked-$lines" the_read_floor
   mem_run=$best_run
   mem_floor=$best_floor
+  mem_against[$lines]=$best_against
   time_place "$disk" "$orig" "$mem_root/checked-$lines" the_durable_floor
   disk_run=$best_run
   disk_floor=$best_floor
+  disk_against[$lines]=$best_against
   mem_runs[$lines]=$mem_run
   disk_runs[$lines]=$disk_run
 
@@ -306,6 +391,26 @@ for ((k = 1; k < ${#sizes[@]}; k++)); do
     "$dg" "$(verdict "$dg" "$max_growth")"
 done
 
+if [ -n "$against" ]; then
+  echo
+  echo "against the second build, run for run (this / against = ratio," \
+    "at most $max_against_ratio):"
+  printf '%8s | %-34.34s | %-34.34s | %s\n' "" "in memory" "on disk" \
+    "peak KiB"
+  printf '%8s | %9s %9s %6s %7s | %9s %9s %6s %7s | %8s %8s\n' \
+    lines this_ms against ratio "" this_ms against ratio "" this against
+  for lines in "${sizes[@]}"; do
+    mr=$(ratio "${mem_runs[$lines]}" "${mem_against[$lines]}")
+    dr=$(ratio "${disk_runs[$lines]}" "${disk_against[$lines]}")
+    printf '%8s | %9s %9s %6s %7s | %9s %9s %6s %7s | %8s %8s\n' \
+      "$lines" "$(ms "${mem_runs[$lines]}")" "$(ms "${mem_against[$lines]}")" \
+      "$mr" "$(verdict "$mr" "$max_against_ratio")" \
+      "$(ms "${disk_runs[$lines]}")" "$(ms "${disk_against[$lines]}")" \
+      "$dr" "$(verdict "$dr" "$max_against_ratio")" \
+      "${peaks[$lines]}" "${against_peaks[$lines]}"
+  done
+fi
+
 if [ "$big" = yes ]; then
   orig="$mem_root/orig-$big_lines"
   mem="$mem_root/board-$big_lines"
@@ -315,7 +420,8 @@ if [ "$big" = yes ]; then
   bytes=$(wc -c < "$orig/FIDONET.NA")
   bound=$(($(wc -c < "$orig/SYSMSG.DAT") / 1024 + 8 * 1024))
   t0=${EPOCHREALTIME/./}
-  peak=$(checked_run "$mem" "$orig" "$mem_root/checked-$big_lines")
+  peak=$(checked_run "$mem" "$orig" "$mem_root/checked-$big_lines" \
+    "$build/korvane")
   t1=${EPOCHREALTIME/./}
   peak_verdict=ok
   if [ "$peak" -gt "$bound" ]; then peak_verdict=OVER; fi
@@ -323,6 +429,16 @@ if [ "$big" = yes ]; then
   echo "$big_lines lines ($bytes bytes), in memory, one checked run:" \
     "peak $peak KiB, bound $bound KiB, $peak_verdict" \
     "(run and checks $(ms $((t1 - t0))) ms)"
+  if [ -n "$against" ]; then
+    against_peak=$(checked_run "$mem" "$orig" \
+      "$mem_root/against-$big_lines" "$against/korvane")
+    if ! same_results "$mem_root/checked-$big_lines" \
+        "$mem_root/against-$big_lines"; then
+      echo "the two builds made different files from $big_lines lines" >&2
+      exit 1
+    fi
+    echo "  the second build: peak $against_peak KiB, the same files"
+  fi
 fi
 echo
 echo "the script took $(ms $((${EPOCHREALTIME/./} - script_start))) ms"

@@ -208,6 +208,29 @@ std::string fitted(std::string_view text, size_t width) {
   return for_console(kept) + std::string(width - kept.size(), ' ');
 }
 
+// An area as the preview and the count name it: "HOLYSMOKE (area 4)".
+std::string area_heading(const uint8_t* record) {
+  std::string tag = for_console(decode_text(record, kTag));
+  return (tag.empty() ? "(no tag)" : tag) + " (area " +
+         signed_text(record, kAreaNumber) + ")";
+}
+
+// How an index differs from the records' entries: "3 of 9 entries differ",
+// or "it holds 40 entries for 35 records".
+std::string index_difference(const IndexComparison& c) {
+  if (c.held == c.wanted && c.trailing == 0) {
+    return format("%llu of %llu entries differ",
+                  (unsigned long long)c.differing,
+                  (unsigned long long)c.wanted);
+  }
+  std::string piece = c.trailing == 0 ? ""
+                                      : format(" and %llu bytes",
+                                               (unsigned long long)c.trailing);
+  return format("it holds %llu entries%s for %llu records",
+                (unsigned long long)c.held, piece.c_str(),
+                (unsigned long long)c.wanted);
+}
+
 }  // namespace
 
 void problem(const Problem& p) { diagnostic(message(p)); }
@@ -270,11 +293,14 @@ void progress_area(std::string_view tag) {
   }
 }
 
-void progress_found(std::string_view tag, std::string_view description) {
+void progress_found(std::string_view tag, std::string_view description,
+                    bool kept) {
   // Redirected, only the areas that got a description show, a line each,
-  // with no carriage return.
+  // with no carriage return.  A description kept out is cut shorter, so
+  // that its mark stays within 80 columns.
   bool terminal = platform::out_is_terminal();
-  say((terminal ? "" : fitted(tag, 33)) + " <- " + fitted(description, 40) +
+  say((terminal ? "" : fitted(tag, 33)) + " <- " +
+      (kept ? fitted(description, 33) + " (kept)" : fitted(description, 40)) +
       "\n");
   if (terminal) {
     platform::flush_out();
@@ -303,10 +329,7 @@ bool preview_change(const uint8_t* before, const uint8_t* after) {
   if (changes.empty()) {
     return false;
   }
-  std::string tag = for_console(decode_text(after, kTag));
-  std::string text = "\n" + (tag.empty() ? "(no tag)" : tag) + " (area " +
-                     signed_text(after, kAreaNumber) +
-                     ")\n";
+  std::string text = "\n" + area_heading(after) + "\n";
   for (const FieldChange& c : changes) {
     text += std::string("  ") + c.field + ": " + for_console(c.before) +
             " -> " + for_console(c.after) + "\n";
@@ -364,25 +387,67 @@ std::string area_list_sentence(size_t kind, const std::string& path,
   return head + (parts.empty() ? ": no area lines" : parts) + ".";
 }
 
-void preview_counts(long changed, long areas, const RunSettings& s, long found,
-                    long not_found, const std::string& index_path,
-                    long index_bytes, const std::string* list_sentences,
-                    const std::string& backup_path) {
-  say(format("\n%ld of %ld areas would change.\n", changed, areas));
-  if (!s.list_path.empty()) {
-    say(format("Descriptions list %s: %ld tags found, %ld not found.\n",
-               s.list_path.c_str(), found, not_found));
+void counts(Tense tense, const RunSettings& s, const Counts& c) {
+  bool did = tense == Tense::kDid;
+  std::string text = c.stopped_after < 0
+                         ? "\n"
+                         : format("\nInterrupted after %ld of %ld areas.\n",
+                                  c.stopped_after, c.areas);
+  if (c.one_area) {
+    const char* how =
+        c.changed > 0 ? (did ? "changed" : "would change")
+                      : (did ? "was already as asked" : "is already as asked");
+    text += format("%s %s.\n", area_heading(c.one_area).c_str(), how);
+  } else {
+    text += format("%ld of %ld areas %s.\n", c.changed, c.areas,
+                   did ? "changed" : "would change");
   }
-  say(format("Index %s would hold %ld entries (%ld bytes).\n",
-             index_path.c_str(), index_bytes / long(kIndexEntrySize),
-             index_bytes));
+  if (!s.list_path.empty()) {
+    std::string kept =
+        c.kept == 0
+            ? ""
+            : format(" (%ld written, %ld left as it was: -f replaces it)",
+                     c.found - c.kept, c.kept);
+    text += format("Descriptions list %s: %ld tags found%s, %ld not found.\n",
+                   s.list_path.c_str(), c.found, kept.c_str(), c.not_found);
+  }
+  if (c.index_written) {
+    const char* how = c.index_created
+                          ? (did ? "was created with" : "would be created with")
+                          : (did ? "holds" : "would hold");
+    std::string now;
+    if (c.index_now && !c.index_now->describes()) {
+      now = "; it does not describe the records now (" +
+            index_difference(*c.index_now) + ")";
+    }
+    text += format(
+        "Index %s %s %ld entries (%ld bytes)%s.\n", c.index_path.c_str(), how,
+        c.index_bytes / long(kIndexEntrySize), c.index_bytes, now.c_str());
+  }
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    if (!s.area_list_paths[i].empty()) {
-      say(list_sentences[i] + "\n");
+    if (c.area_list_written[i]) {
+      text += area_list_sentence(i, s.area_list_paths[i],
+                                 c.area_list_existed[i],
+                                 *c.area_lists_made[i], !did) +
+              "\n";
     }
   }
-  if (s.backup) {
-    say(format("Backup %s would be written.\n", backup_path.c_str()));
+  if (c.backup_written) {
+    text += format("Backup %s %s.\n", c.backup_path.c_str(),
+                   did ? "was written" : "would be written");
+  }
+  say(text);
+}
+
+void index_notice(const std::string& index_path, const IndexComparison* now) {
+  if (!now) {
+    diagnostic(
+        format("\n%s does not exist; a run creates it.\n", index_path.c_str()));
+  } else if (!now->describes()) {
+    diagnostic(
+        format("\n%s does not describe the records (%s); a run "
+               "rebuilds it.\n",
+               index_path.c_str(), index_difference(*now).c_str()));
   }
 }
 

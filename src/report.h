@@ -12,9 +12,11 @@
 #include <string_view>
 
 #include "areas/changes.h"
-#include "export/squish_update.h"
+#include "base/area_lists.h"
 #include "base/problem.h"
 #include "base/settings.h"
+#include "export/index_entry.h"
+#include "export/squish_update.h"
 
 namespace report {
 
@@ -43,10 +45,12 @@ void list_converted(const std::string& path, long marked);
 std::string for_console(std::string_view text);
 
 // The all-areas pass as it goes: each tag on a line the next one
-// overwrites, on a terminal only, and a found description after an arrow.
+// overwrites, on a terminal only, and a found description after an arrow,
+// marked "(kept)" when the record keeps its own.
 void progress_start();
 void progress_area(std::string_view tag);
-void progress_found(std::string_view tag, std::string_view description);
+void progress_found(std::string_view tag, std::string_view description,
+                    bool kept);
 // "Writing Index. . .", the area lists' notes, and " Done.".
 void writing_index(const RunSettings& settings);
 void done();
@@ -69,10 +73,42 @@ std::string area_list_sentence(size_t kind, const std::string& path,
 void preview_notice();
 // Shows an area whose fields would change; false when none would.
 bool preview_change(const uint8_t* before, const uint8_t* after);
-void preview_counts(long changed, long areas, const RunSettings& settings,
-                    long found, long not_found, const std::string& index_path,
-                    long index_bytes, const std::string* list_sentences,
-                    const std::string& backup_path);
+
+// Whether the count tells what a preview would do, or what a run did.
+enum class Tense { kWould, kDid };
+
+// What a run did, or a preview would do, for its count at the end.
+struct Counts {
+  long areas = 0;           // the whole records
+  long stopped_after = -1;  // a pass a signal stopped: the areas it had
+                            // gone through; else -1
+  long changed = 0;         // the areas whose fields changed
+  const uint8_t* one_area = nullptr;  // -a: that area, as the pass left it
+  long found = 0;                     // with a list: the tags it described,
+  long kept = 0;                      // of those, the descriptions kept out,
+  long not_found = 0;                 // and the tags it did not describe
+  // The files put in place (or that would be); a file that is not has no
+  // sentence.
+  bool index_written = false;
+  bool index_created = false;  // there was none before
+  std::string index_path;
+  long index_bytes = 0;
+  // A preview: an existing index compared with the records as they are.
+  const IndexComparison* index_now = nullptr;
+  bool area_list_written[kAreaListCount] = {};
+  bool area_list_existed[kAreaListCount] = {};
+  const SquishUpdate* area_lists_made[kAreaListCount] = {};
+  bool backup_written = false;
+  std::string backup_path;
+};
+
+// The count at the end of a preview, and after a run's " Done.": one text,
+// in the tense asked.
+void counts(Tense tense, const RunSettings& settings, const Counts& counts);
+
+// After a listing, on standard error: the index is missing (`now` null), or
+// does not describe the records; nothing when it does.
+void index_notice(const std::string& index_path, const IndexComparison* now);
 
 // The listing: its header and lines.
 void listing(const std::string& lines);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "areas/changes.h"
 #include "areas/passes.h"
 #include "base/exit_status.h"
 #include "cli/check.h"
@@ -24,41 +25,59 @@ namespace {
 // Whether the run is one that changes files, rather than a look.
 bool g_changes = false;
 
-// What the preview tells at its end.
+// What the pass went through, for the count at the end.
 struct Tally {
-  long changed = 0;
-  long found = 0;
-  long not_found = 0;
+  long changed = 0;               // areas whose fields changed
+  long found = 0;                 // tags the list described
+  long not_found = 0;             // and tags it did not
+  long kept = 0;                  // of those, descriptions the areas kept
+  long gone_through = 0;          // areas the pass had in hand
+  bool stopped = false;           // a signal stopped the pass
+  std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
 };
 
 // Where the pass hands its records: a changed one to the writer, every one
 // to the derived files, and in a run that writes, the area in hand to the
-// progress; it stops once a signal is held.
+// progress; it counts the areas changed, and stops once a signal is held.
 class PassSink : public RecordSink {
  public:
-  PassSink(Writer* writer, DerivedFiles* derived)
-      : writer_(writer), derived_(derived) {}
-  void in_hand(std::string_view tag, bool found,
-               std::string_view description) override {
-    if (writer_->writes()) {
+  PassSink(const RunSettings& s, Writer* writer, DerivedFiles* derived,
+           Tally* tally)
+      : s_(s), writer_(writer), derived_(derived), tally_(tally) {}
+  void in_hand(std::string_view tag, bool found, std::string_view description,
+               bool kept) override {
+    ++tally_->gone_through;
+    tally_->kept += found && kept;
+    // The all-areas pass shows its progress in a run that writes.
+    if (writer_->writes() && s_.search_tag.empty()) {
       report::progress_area(tag);
       if (found) {
-        report::progress_found(tag, description);
+        report::progress_found(tag, description, kept);
       }
     }
   }
-  bool wants_before() const override { return writer_->wants_before(); }
+  // A run counts the areas it changed as a preview counts those it shows.
+  bool wants_before() const override { return true; }
   Problem changed(uint64_t offset, const uint8_t* before,
                   const uint8_t* after) override {
+    tally_->changed += fields_changed(before, after);
+    if (!s_.search_tag.empty()) {
+      tally_->one_area.assign(after, after + kRecordSize);
+    }
     return writer_->write_record(offset, before, after);
   }
   void record_done(const uint8_t* record) override { derived_->add(record); }
   Problem batch_done() override { return writer_->end_batch(); }
-  bool stop() override { return platform::held_signal() != 0; }
+  bool stop() override {
+    tally_->stopped = platform::held_signal() != 0;
+    return tally_->stopped;
+  }
 
  private:
+  const RunSettings& s_;
   Writer* writer_;
   DerivedFiles* derived_;
+  Tally* tally_;
 };
 
 // The update pass, with what it is handed in a run and in a preview.
@@ -66,12 +85,8 @@ Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
                Tally* tally) {
   DescriptionLookup lookup;
   if (!s.list_path.empty()) {
-    lookup = [f, tally](size_t record, std::string_view tag,
-                        std::string_view* desc) {
-      int entry = record < f->record_entries.size()
-                      ? f->record_entries[record]
-                      : -1;
-      bool found = find_wanted_description_at(f->tags, entry, tag, desc);
+    lookup = [f, tally](std::string_view tag, std::string_view* desc) {
+      bool found = find_wanted_description(f->tags, tag, desc);
       ++(found ? tally->found : tally->not_found);
       return found;
     };
@@ -80,7 +95,7 @@ Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
   if (writer->writes() && s.search_tag.empty()) {
     report::progress_start();
   }
-  PassSink sink(writer, &f->derived);
+  PassSink sink(s, writer, &f->derived, tally);
   platform::Batches batches(f->config, kRecordSize, f->batch);
   return run_update_phase(
       s,
@@ -97,8 +112,45 @@ void give_up_area_lists(DerivedFiles* derived) {
   }
 }
 
+// The count at the end of a run or a preview: what the pass went through,
+// and the files put in place, or that would have been.
+void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
+                 const Writer& writer, const Tally& tally) {
+  const DerivedFiles& d = f.derived;
+  report::Counts c;
+  c.areas = long(f.record_count);
+  if (tally.stopped) {
+    c.stopped_after = tally.gone_through;
+  }
+  c.changed = tally.changed;
+  if (!tally.one_area.empty()) {
+    c.one_area = tally.one_area.data();
+  }
+  c.found = tally.found;
+  c.kept = tally.kept;
+  c.not_found = tally.not_found;
+  c.index_written = writer.replaced(d.index.file);
+  c.index_created = !d.index.place.exists;
+  c.index_path = d.index.path;
+  c.index_bytes = long(d.index_bytes.size());
+  if (tense == report::Tense::kWould && f.index_compared) {
+    c.index_now = &f.index_now;
+  }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    const OutputFile& list = *d.area_lists[i];
+    c.area_list_written[i] = list.wanted && writer.replaced(list.file);
+    c.area_list_existed[i] = d.area_list_existed[i];
+    c.area_lists_made[i] = &d.area_lists_made[i];
+  }
+  c.backup_written = d.backup.wanted && writer.replaced(d.backup.file);
+  c.backup_path = d.backup.path;
+  report::counts(tense, s, c);
+}
+
 // The run after the prompt, or the preview: the backup, the pass, the
-// records synced, then the files derived from them.
+// records synced, then the files derived from them.  A run that put them
+// in place after a pass that ended cleanly, or was stopped, says what it
+// did.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   if (Problem p = replace_backup(&f->derived, f->config, f->batch, writer)) {
     report::problem(p);
@@ -109,6 +161,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     report::problem(ended);
   }
   bool clean = !ended;
+  bool counted = clean;
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the lists stay as they were.
   if (Problem p = writer->finish_records()) {
@@ -134,6 +187,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     report::problem(p);
     give_up_area_lists(&f->derived);
     clean = false;
+    counted = false;
   } else if (writer->writes()) {
     report::done();
   }
@@ -141,27 +195,13 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     report::problem(Problem::error_writing(s.config_path, p.reason));
     clean = false;
   }
+  if (counted && writer->writes()) {
+    tell_counts(report::Tense::kDid, s, *f, *writer, *tally);
+  }
   if (platform::held_signal() != 0 && writer->writes()) {
     report::problem(Problem::interrupted());
   }
   return clean ? kExitSuccess : kExitProblem;
-}
-
-// The preview's end: what the run would have left.
-void tell_preview(const RunSettings& s, const RunFiles& f,
-                  const PreviewWriter& writer, const Tally& tally) {
-  const DerivedFiles& d = f.derived;
-  std::string lists[kAreaListCount];
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    lists[i] = report::area_list_sentence(i, s.area_list_paths[i],
-                                          d.area_list_existed[i],
-                                          d.area_lists_made[i], true);
-  }
-  long index_bytes =
-      writer.replaces(&d.index.file) ? long(d.index_bytes.size()) : 0;
-  report::preview_counts(tally.changed, long(f.record_count), s, tally.found,
-                         tally.not_found, d.index.path, index_bytes, lists,
-                         d.backup.path);
 }
 
 int run_listing(const RunSettings& s, platform::Env& env) {
@@ -193,6 +233,11 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   }
   report::listing(lines);
   report::shared_tags(squish_shared_tags(areas));
+  if (files.index_missing) {
+    report::index_notice(files.derived.index.path, nullptr);
+  } else if (files.index_compared) {
+    report::index_notice(files.derived.index.path, &files.index_now);
+  }
   return kExitSuccess;
 }
 
@@ -224,11 +269,11 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
   Tally tally;
   if (s.preview) {
     report::preview_notice();
-    PreviewWriter writer([&tally](const uint8_t* before, const uint8_t* after) {
-      tally.changed += report::preview_change(before, after);
+    PreviewWriter writer([](const uint8_t* before, const uint8_t* after) {
+      report::preview_change(before, after);
     });
     int status = carry_out(s, &files, &writer, &tally);
-    tell_preview(s, files, writer, tally);
+    tell_counts(report::Tense::kWould, s, files, writer, tally);
     return status;
   }
   if (!report::confirm()) {

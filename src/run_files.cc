@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "areas/passes.h"
+#include "base/text.h"
 #include "export/area_list.h"
 #include "export/derived_names.h"
 #include "export/index_entry.h"
@@ -43,11 +44,9 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
     return Problem::not_area_file(s.config_path, long(f->record_count + 1));
   }
   if (wants_tags) {
-    int entry;
-    if (Problem p = add_wanted_tag(&f->tags, decode_text(r, kTag), &entry)) {
+    if (Problem p = add_wanted_tag(&f->tags, decode_text(r, kTag))) {
       return Problem::error_reading(s.config_path, p.reason);
     }
-    f->record_entries.push_back(int16_t(entry));
   }
   findings->tag_found = findings->tag_found ||
                         (!s.search_tag.empty() && tagged(r, s.search_tag_text));
@@ -66,8 +65,7 @@ Problem read_records(const RunSettings& s, RunFiles* f,
   // Only the tags the list is asked for.
   bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
   size_t records = size_t(f->config.size() / kRecordSize);
-  reset_wanted_tags(&f->tags,
-                    wants_tags ? std::min(records, kMostWantedTags) : 1);
+  reset_wanted_tags(&f->tags, wants_tags ? std::min(records, kMostAreas) : 1);
   if (!s.list_path.empty() && !s.search_tag.empty()) {
     if (Problem p = add_wanted_tag(&f->tags, s.search_tag_text)) {
       return Problem::error_reading(s.config_path, p.reason);
@@ -93,6 +91,7 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
                              Problem::config_not_opened)) {
     return p;
   }
+  f->config_place = place;
   bool writes = mode == RunMode::kRun;
   if (Problem p = f->config.open(place, writes)) {
     return Problem::config_not_opened(s.config_path, p.reason);
@@ -110,25 +109,110 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
   return read_records(s, f, findings);
 }
 
-Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
+// Finds the index: the name derived from the configuration file's as
+// typed, found as the walk finds names.  Where there is none, and the
+// configuration file holds a whole record, it is where a run makes it: in
+// the folder the walk looked in, named after the configuration file as
+// found there (SYSMSG.DAT found as sysmsg.dat gives sysmsg.idx), so that
+// the next run finds it.
+Problem find_index(const RunSettings& s, RunFiles* f) {
   OutputFile& index = f->derived.index;
   if (!derive_index_path(s.config_path, &index.path)) {
     return Problem::no_dot(s.config_path);
   }
-  // The index is replaced, not written: it has to be there and be a regular
-  // file.
   if (Problem p = find_place(f->env, index.path, &index.place,
                              Problem::index_not_opened)) {
     return p;
   }
   index.placed = true;
+  if (index.place.exists) {
+    return {};
+  }
+  if (f->record_count == 0) {
+    return Problem::index_not_opened(index.path, system_reason(ENOENT));
+  }
+  // A configuration file reached through a link to another name keeps the
+  // name derived from the one typed.
+  PathParts typed = split_path(s.config_path);
+  std::string made;
+  if (equal_ignoring_case(f->config_place.name, typed.name) &&
+      derive_index_path(std::string(typed.folder) + f->config_place.name,
+                        &made)) {
+    index.path = made;
+    index.place.name = std::string(split_path(made).name);
+  }
+  return {};
+}
+
+// How the index at `f->derived.index` stands against the records as they
+// are, read a batch at a time beside the same stretch of the index; false
+// when it cannot be told (the index cannot be opened or read).
+bool compare_index(RunFiles* f) {
+  platform::ByteFile index(f->env);
+  if (index.open(f->derived.index.place, false)) {
+    return false;
+  }
+  IndexComparison& c = f->index_now;
+  c = IndexComparison();
+  c.wanted = f->record_count;
+  c.held = index.size() / kIndexEntrySize;
+  c.trailing = index.size() % kIndexEntrySize;
+  std::string wanted;
+  std::vector<char> held;
+  uint64_t at = 0;
+  platform::Batches batches(f->config, kRecordSize, f->batch);
+  for (;;) {
+    uint8_t* records;
+    size_t count;
+    uint64_t offset;
+    if (batches.next(&records, &count, &offset)) {
+      return false;
+    }
+    if (count == 0 || at >= index.size()) {
+      return true;
+    }
+    wanted.clear();
+    for (size_t k = 0; k < count; ++k) {
+      append_index_entry(records + k * kRecordSize, &wanted);
+    }
+    held.resize(wanted.size());
+    size_t got;
+    if (index.read_some(at, held.data(), held.size(), &got)) {
+      return false;
+    }
+    c.differing +=
+        differing_entries(wanted, std::string_view(held.data(), got));
+    at += got;
+  }
+}
+
+// The index of a run or a preview: found, or to be made, and an existing
+// one a regular file.
+Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
+  if (Problem p = find_index(s, f)) {
+    return p;
+  }
+  OutputFile& index = f->derived.index;
+  index.wanted = true;
+  if (!index.place.exists) {
+    return {};
+  }
   platform::ByteFile file(f->env);
   if (Problem p = file.open(index.place, false)) {
     return Problem::index_not_opened(index.path, p.reason);
   }
-  index.wanted = true;
   *id = file.id();
   return {};
+}
+
+// A look's view of the index found: missing, or how it stands against the
+// records.
+void look_at_index(RunFiles* f) {
+  if (!f->derived.index.place.exists) {
+    f->index_missing = true;
+    return;
+  }
+  f->index_compared = compare_index(f);
 }
 
 // Where a file to be replaced is to go.  A folder missing on the way is
@@ -218,7 +302,10 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   }
   RoomClaims claims;
   platform::ReplaceStep step;
-  if (Problem p = make_room(mode, f->env, &d.index, index_room, nullptr,
+  // A new index takes the configuration file's mode, owner and group.
+  const struct stat* index_like =
+      d.index.place.exists ? nullptr : &f->config.status();
+  if (Problem p = make_room(mode, f->env, &d.index, index_room, index_like,
                             &claims, &step)) {
     return step == platform::ReplaceStep::kSpace
                ? Problem::error_writing(d.index.path, p.reason)
@@ -259,7 +346,8 @@ Problem check_names(const RunSettings& s, RunFiles* f,
     roles.push_back({&s.list_path, "-d", list_id, true, nullptr});
   }
   DerivedFiles& d = f->derived;
-  roles.push_back({&d.index.path, "index", index_id, true, nullptr});
+  roles.push_back(
+      {&d.index.path, "index", index_id, d.index.place.exists, &d.index.place});
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
     if (!r.wanted) {
@@ -337,9 +425,15 @@ RunFiles::RunFiles(platform::Env& e) : env(e), config(e), derived(e) {}
 
 Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   RecordFindings findings;
-  if (Problem p = open_config(s, mode, f, &findings);
-      p || mode == RunMode::kListing) {
+  if (Problem p = open_config(s, mode, f, &findings)) {
     return p;
+  }
+  // A listing needs no index: one it may not look at goes untold.
+  if (mode == RunMode::kListing) {
+    if (!find_index(s, f)) {
+      look_at_index(f);
+    }
+    return {};
   }
   // A tag no record carries is a value the run cannot use.
   if (!s.search_tag.empty() && !findings.tag_found) {
@@ -390,5 +484,11 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
         old ? std::optional<std::string_view>(*old) : std::nullopt,
         findings.areas);
   }
-  return make_rooms(s, mode, f);
+  if (Problem p = make_rooms(s, mode, f)) {
+    return p;
+  }
+  if (mode == RunMode::kPreview) {
+    look_at_index(f);
+  }
+  return {};
 }

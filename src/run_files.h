@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "derived_files.h"
 #include "desclist/wanted_tags.h"
+#include "export/index_entry.h"
 #include "platform/byte_file.h"
 #include "platform/env.h"
 
@@ -28,23 +29,32 @@ struct RunFiles {
 
   platform::Env& env;
   platform::ByteFile config;
+  platform::Place config_place;  // where the walk found it
   // Where its records are read a batch at a time, had before the prompt.
   std::vector<uint8_t> batch;
   size_t record_count = 0;  // its whole records
-  // The tags the run looks up, with what the list gives each, and the
-  // entry of each record's tag.
+  // The tags the run looks up, with what the list gives each.
   WantedTags tags;
-  std::vector<int16_t> record_entries;
   long list_marked = -1;  // UTF-8 list: characters made "?"; else -1
   // Tags that two or more areas' area-list lines carry, with -s.
   std::vector<SquishSharedTag> shared_tags;
   DerivedFiles derived;
+  // A look (a preview, a listing): the index as it was found before the
+  // pass, missing where a run would make it, or compared with the records.
+  bool index_missing = false;
+  bool index_compared = false;
+  IndexComparison index_now;
 };
 
 // Opens and checks the run's files in their order (the configuration file,
 // its records, the list, the index, the backup's name, the same-file check,
 // the existing area lists, the room for the files replaced).  Returns the
 // first problem found; every file is as it was then, and no temporary file
-// is left once `files` is gone.
+// is left once `files` is gone.  A listing opens the configuration file
+// alone, and looks at the index without refusing anything on its account.
+//
+// A missing index is made by the run, as the board's own setup program
+// makes it, when the configuration file holds a whole record: a file with
+// none (a list given as -c, say) still needs its index to be there.
 Problem open_run_files(const RunSettings& settings, RunMode mode,
                        RunFiles* files);

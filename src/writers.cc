@@ -87,9 +87,9 @@ Problem PreviewWriter::copy(platform::ReplacementFile* file,
   return {};
 }
 
-bool PreviewWriter::replaces(const platform::ReplacementFile* file) const {
+bool PreviewWriter::replaced(const platform::ReplacementFile& file) const {
   for (const platform::ReplacementFile* which : files_) {
-    if (which == file) {
+    if (which == &file) {
       return true;
     }
   }

@@ -22,8 +22,6 @@ class Writer {
   // bytes `after` stay where they are until end_batch().
   virtual Problem write_record(uint64_t offset, const uint8_t* before,
                                const uint8_t* after) = 0;
-  // Whether write_record() wants the records' bytes before the rules.
-  virtual bool wants_before() const { return false; }
   // Whether the run writes for real, and so shows its progress.
   virtual bool writes() const { return true; }
   // Writes what write_record() was handed.
@@ -38,6 +36,9 @@ class Writer {
   virtual Problem copy(platform::ReplacementFile* file,
                        platform::ByteFile& from,
                        std::vector<uint8_t>& buffer) = 0;
+  // Whether `file` was put in place by replace() or copy(), or in a preview
+  // would have been.
+  virtual bool replaced(const platform::ReplacementFile& file) const = 0;
 };
 
 // Writes changed records back in place, each run of neighbouring ones in one
@@ -55,6 +56,9 @@ class DiskWriter : public Writer {
                   std::string_view bytes) override;
   Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
                std::vector<uint8_t>& buffer) override;
+  bool replaced(const platform::ReplacementFile& file) const override {
+    return file.replaced();
+  }
 
  private:
   platform::ByteFile& config_;
@@ -72,7 +76,6 @@ class PreviewWriter : public Writer {
       : changed_(std::move(changed)) {}
   Problem write_record(uint64_t offset, const uint8_t* before,
                        const uint8_t* after) override;
-  bool wants_before() const override { return true; }
   bool writes() const override { return false; }
   Problem end_batch() override;
   Problem finish_records() override;
@@ -80,8 +83,7 @@ class PreviewWriter : public Writer {
                   std::string_view bytes) override;
   Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
                std::vector<uint8_t>& buffer) override;
-  // Whether `file` would have been replaced.
-  bool replaces(const platform::ReplacementFile* file) const;
+  bool replaced(const platform::ReplacementFile& file) const override;
 
  private:
   std::function<void(const uint8_t*, const uint8_t*)> changed_;

@@ -18,6 +18,9 @@ TEST(FieldChanges, EachFieldByNameWithItsOldAndNewValue) {
     std::vector<std::string> shown;  // "field: before -> after"
   } cases[] = {
       {"nothing", [](AreaRecord*) {}, {}},
+      {"a byte the tool does not own",
+       [](AreaRecord* r) { put_u16(r, kAreaNumber, 4000); },
+       {}},
       {"description",
        [](AreaRecord* r) { put_text(r, kDescription, "New one"); },
        {"description: \"Old description\" -> \"New one\""}},
@@ -63,6 +66,8 @@ TEST(FieldChanges, EachFieldByNameWithItsOldAndNewValue) {
                       f.after);
     }
     EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(fields_changed(before.bytes, after.bytes), !c.shown.empty())
+        << c.name;
   }
 }
 
@@ -76,6 +81,7 @@ TEST(FieldChanges, BytesBehindATextCount) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_STREQ(changes[0].field, "origin");
   EXPECT_EQ(changes[0].before, changes[0].after);
+  EXPECT_TRUE(fields_changed(before.bytes, after.bytes));
 }
 
 // The preview shows an area's changes with their texts as the console

@@ -218,13 +218,18 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
            {.config = "sysmsg.dat", .list = "nosuch.na", .qwk = "Filled"}),
        "\nUnable to open nosuch.na descriptions file (No such file or "
        "directory).\n"},
-      {"no index",
+      // A run makes a missing index only for a file that holds a record.
+      {"no index, and no whole record",
        {"-cSYSMSG.DAT"},
        "y",
        plain,
        "\nUnable to open SYSMSG.IDX index file (No such file or "
        "directory).\n",
-       [](const TempDir& dir) { unlink(dir.file("SYSMSG.IDX").c_str()); }},
+       [](const TempDir& dir) {
+         unlink(dir.file("SYSMSG.IDX").c_str());
+         write_file(dir.file("SYSMSG.DAT"),
+                    read_file(dir.file("SYSMSG.DAT")).substr(0, 511));
+       }},
       {"a list that is a FIFO",
        {"-cSYSMSG.DAT", "-dFIFO.NA"},
        "y",
@@ -287,11 +292,17 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
           "with them  \n"
           "bbs_ads                           <- Adverts for boards"
           "                      \n"
+          // Described already: the record keeps its own.
           "ANSI_ART                          <- ANSI and ASCII art"
-          "                      \n"
+          "                (kept)\n"
           "BBS.CHAT                          <- Talk about boards"
           "                       \n"
-          "\nWriting Index. . . (& writing squish.cfg). . . Done.\n");
+          "\nWriting Index. . . (& writing squish.cfg). . . Done.\n"
+          "\n7 of 9 areas changed.\n"
+          "Descriptions list fidonet.na: 5 tags found (4 written, 1 left as "
+          "it was: -f replaces it), 4 not found.\n"
+          "Index SYSMSG.IDX holds 9 entries (198 bytes).\n"
+          "Squish list squish.cfg: 7 lines added, 1 kept as it was.\n");
   EXPECT_EQ(r.output.find('\r'), std::string::npos);
 
   // Records 0 to 8: netmail, the sysop's mail, FIDOSOFT.NEWS, HOLYSMOKE,
@@ -356,7 +367,9 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
                                .qwk = "Filled",
                                .flags = "P+ V- A+ G-",
                                .forced = "Yes"}) +
-                          "\nWriting Index. . . Done.\n");
+                          "\nWriting Index. . . Done.\n"
+                          "\nMONKEY_BUS (area 8) changed.\n"
+                          "Index SYSMSG.IDX holds 9 entries (198 bytes).\n");
   std::string dat = board.dat;  // MONKEY_BUS is record 7
   set_text(&dat, 7, 0, 70, "Monkey Business");
   set_text(&dat, 7, 112, 56, "A_X_A_X_A");
@@ -367,6 +380,94 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
   dat[7 * 512 + 463] = char(dat[7 * 512 + 463] & ~0x01);
   EXPECT_TRUE(board.file("SYSMSG.DAT") == dat) << "the records";
   EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
+}
+
+// A board without an index gets one from its first run, as the board's own
+// setup program would make it: named after the configuration file as found
+// on disk, in its folder, with its mode, and written whole, as a replaced
+// one is.  A preview says it would be made, and a listing that a run makes
+// it.
+TEST(Binary, TheFirstRunCreatesTheIndex) {
+  struct Case {
+    const char* name;
+    const char* folder;  // the board's, in the scratch folder; "" for itself
+    const char* dat;     // the configuration file's name on disk
+    std::string typed;   // as given to -c
+    const char* made;    // the index made, in the board's folder
+    std::string shown;   // as the run names it
+  } cases[] = {
+      {"named as typed", "", "SYSMSG.DAT", "SYSMSG.DAT", "SYSMSG.IDX",
+       "SYSMSG.IDX"},
+      {"found in lower case", "", "sysmsg.dat", "SYSMSG.DAT", "sysmsg.idx",
+       "sysmsg.idx"},
+      {"in a folder found in another case", "board", "SysMsg.Dat",
+       "BOARD/SYSMSG.DAT", "SysMsg.IDX", "BOARD/SysMsg.IDX"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string folder = dir.path();
+    if (*c.folder) {
+      folder += "/" + std::string(c.folder);
+      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << c.name;
+    }
+    std::string dat = read_file(kDemo + "/SYSMSG.DAT");
+    std::string config = folder + "/" + c.dat;
+    write_file(config, dat);
+    ASSERT_EQ(chmod(config.c_str(), 0640), 0) << c.name;
+    // Its owner and group too, where the run may give a file away.
+    bool root = geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(chown(config.c_str(), 1234, 1235), 0) << c.name;
+    }
+    std::vector<std::string> args = {"-c" + c.typed, "-q"};
+
+    RunResult r = run_binary(dir.path(), {"-c" + c.typed, "-l"}, "");
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.errors, "\n" + c.shown + " does not exist; a run creates it.\n")
+        << c.name;
+
+    args.push_back("-n");
+    r = run_binary(dir.path(), args, "");
+    EXPECT_EQ(r.status, 0) << c.name << r.errors;
+    EXPECT_NE(r.output.find("\nIndex " + c.shown +
+                            " would be created with 9 entries (198 bytes).\n"),
+              std::string::npos)
+        << c.name << ": " << r.output;
+    EXPECT_EQ(list_folder(folder), std::vector<std::string>{c.dat}) << c.name;
+
+    args.pop_back();
+    r = run_binary(dir.path(), args, "y");
+    EXPECT_EQ(r.status, 0) << c.name << r.errors;
+    EXPECT_EQ(r.errors, "") << c.name;
+    EXPECT_NE(
+        r.output.find(" Done.\n\n7 of 9 areas changed.\nIndex " + c.shown +
+                      " was created with 9 entries (198 bytes).\n"),
+        std::string::npos)
+        << c.name << ": " << r.output;
+    std::string after = read_file(config);
+    EXPECT_NE(after, dat) << c.name;
+    EXPECT_EQ(read_file(folder + "/" + c.made), expected_index(after))
+        << c.name;
+    struct stat st;
+    ASSERT_EQ(stat((folder + "/" + c.made).c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
+    if (root) {
+      EXPECT_EQ(st.st_uid, 1234u) << c.name;
+      EXPECT_EQ(st.st_gid, 1235u) << c.name;
+    }
+    EXPECT_EQ(list_folder(folder), (std::vector<std::string>{c.dat, c.made}))
+        << c.name << ": no temporary file left";
+
+    // The next run finds it, and says nothing of it.
+    r = run_binary(dir.path(), {"-c" + c.typed, "-l"}, "");
+    EXPECT_EQ(r.errors, "") << c.name;
+    r = run_binary(dir.path(), args, "y");
+    EXPECT_NE(r.output.find(" Done.\n\n0 of 9 areas changed.\nIndex "),
+              std::string::npos)
+        << c.name << ": " << r.output;
+    EXPECT_EQ(list_folder(folder), (std::vector<std::string>{c.dat, c.made}))
+        << c.name;
+  }
 }
 
 // A tag that no record carries, or that the list lacks, is a value the run
@@ -400,7 +501,9 @@ TEST(Binary, TagsNotFoundAreRefusedBeforeThePrompt) {
   }
 }
 
-// The genuine board from the install kit, with a short list of its tags.
+// The genuine board from the install kit, which comes without an index,
+// with a short list of its tags: a listing and a preview say the index is
+// to be made, and the first run makes it.
 TEST(Binary, RealBoardFromTheInstallKit) {
   std::string folder = real_data_folder();
   if (folder.empty()) {
@@ -409,11 +512,25 @@ TEST(Binary, RealBoardFromTheInstallKit) {
   std::string dat = read_file(folder + "/board/SYSMSG.DAT");
   TempDir dir;
   write_file(dir.file("SYSMSG.DAT"), dat);
-  write_file(dir.file("SYSMSG.IDX"), "");
   write_file(dir.file("LIST.NA"),
              "GENERAL General chat\r\nlora LORA support\r\n");
-  RunResult r = run_binary(
-      dir.path(), {"-cSYSMSG.DAT", "-dLIST.NA", "-q", "-f", "-ssq.cfg"}, "y");
+  const std::vector<std::string> args = {"-cSYSMSG.DAT", "-dLIST.NA", "-q",
+                                         "-f", "-ssq.cfg"};
+  auto before = snapshot(dir);
+  RunResult r = run_binary(dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "\nSYSMSG.IDX does not exist; a run creates it.\n");
+  std::vector<std::string> look = args;
+  look.push_back("-n");
+  r = run_binary(dir.path(), look, "");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.output.find("\nIndex SYSMSG.IDX would be created with 5 entries "
+                          "(110 bytes).\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(snapshot(dir), before);
+
+  r = run_binary(dir.path(), args, "y");
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_NE(
       r.output.find("\nGENERAL                           <- General chat"),
@@ -421,6 +538,10 @@ TEST(Binary, RealBoardFromTheInstallKit) {
   EXPECT_NE(
       r.output.find("\nLORA                              <- LORA support"),
       std::string::npos);
+  EXPECT_NE(r.output.find("\nIndex SYSMSG.IDX was created with 5 entries "
+                          "(110 bytes).\n"),
+            std::string::npos)
+      << r.output;
   std::string after = read_file(dir.file("SYSMSG.DAT"));
   ASSERT_EQ(after.size(), dat.size());
   // The byte after GENERAL's NUL inside its tag field survives.
@@ -439,6 +560,8 @@ TEST(Binary, RealBoardFromTheInstallKit) {
             "EchoArea Area_2 MSG\\SYSOP\\ \r\n"
             "EchoArea LORA MSG\\LORA -$\r\n"
             "EchoArea BETALORA MSG\\BETALORA -$\r\n");
+  r = run_binary(dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
+  EXPECT_EQ(r.errors, "") << "the index describes the records";
 }
 
 // A TAB in a description from the list is written as a space: the board's
@@ -579,6 +702,8 @@ TEST(Binary, ATagOfTwoAreasIsSaid) {
     std::string tag = "holysmoke";
     dat.replace(5 * 512 + 171, tag.size() + 1, tag + '\0');
     write_file(board.dir.file("SYSMSG.DAT"), dat);
+    // An index of these records: the listing has nothing to say of it.
+    write_file(board.dir.file("SYSMSG.IDX"), expected_index(dat));
     RunResult r = board.run(c.args, "y");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors,

@@ -84,4 +84,47 @@ TEST(DerivedNames, FromTheFileNamesLastDot) {
   }
 }
 
+// A stretch of an index compared with the entries of its records: of the
+// whole entries both have, those that differ.
+TEST(IndexComparison, CountsTheEntriesThatDiffer) {
+  std::string entries;
+  for (uint16_t number : {1, 2, 3}) {
+    RecordFields fields;
+    fields.area_number = number;
+    fields.qwk_tag = "AREA" + std::to_string(number);
+    entries += expected_index(record_bytes(make_record(fields)));
+  }
+  ASSERT_EQ(entries.size(), 66u);
+  auto with_byte = [&](size_t at, char byte) {
+    std::string index = entries;
+    index[at] = byte;
+    return index;
+  };
+  struct Case {
+    const char* name;
+    std::string wanted;
+    std::string held;
+    uint64_t differing;
+  } cases[] = {
+      {"the same", entries, entries, 0},
+      {"nothing", "", "", 0},
+      {"one byte of the second entry", entries, with_byte(30, 'x'), 1},
+      {"the first and last byte of the first entry", entries,
+       with_byte(0, 'x').replace(21, 1, "y"), 1},
+      {"every entry", entries, std::string(66, '\xee'), 3},
+      {"an entry short, the others the same", entries, entries.substr(0, 44),
+       0},
+      {"an entry short, one of the others differing", entries,
+       with_byte(3, 'x').substr(0, 44), 1},
+      {"a last entry cut short, differing", entries,
+       with_byte(50, 'x').substr(0, 60), 0},
+      {"an index longer than the records' entries", entries.substr(0, 22),
+       entries, 0},
+      {"an empty index", entries, "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(differing_entries(c.wanted, c.held), c.differing) << c.name;
+  }
+}
+
 }  // namespace

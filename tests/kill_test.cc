@@ -50,8 +50,11 @@ struct Stall {
 };
 
 // Starts the run in a child; at the stall it writes one byte to `told_fd`
-// and waits there for the kill or the signal (stall_until_signal()).
-pid_t start(const TempDir& dir, Stall stall, int told_fd) {
+// and waits there for the kill or the signal (stall_until_signal()).  What
+// it prints, on standard output and standard error alike, goes to the file
+// `said`, or nowhere.
+pid_t start(const TempDir& dir, Stall stall, int told_fd,
+            const std::string& said = "/dev/null") {
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid != 0) {
@@ -62,7 +65,7 @@ pid_t start(const TempDir& dir, Stall stall, int told_fd) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     signal(sig, SIG_DFL);
   }
-  std::FILE* sink = std::fopen("/dev/null", "w");
+  std::FILE* sink = std::fopen(said.c_str(), "w");
   platform::set_out(sink);
   platform::set_err(sink);
   ScriptedKeys keys("y");
@@ -116,7 +119,8 @@ struct Fixture {
                           gen.path() + "' 8000 20000";
     EXPECT_EQ(std::system(command.c_str()), 0);
     dat = read_file(gen.file("SYSMSG.DAT"));
-    idx = read_file(gen.file("SYSMSG.IDX"));
+    // An index that describes the records, as the last run left it.
+    idx = expected_index(dat);
     na = read_file(gen.file("FIDONET.NA"));
     EXPECT_EQ(pipe(told), 0);
     // The finished run, for the new state of every file.
@@ -141,8 +145,9 @@ struct Fixture {
     write_file(dir.file("SQUISH.CFG"), old_list);
   }
   // Starts a run that stalls at `stall`, and waits until it does.
-  pid_t stalled(const TempDir& dir, Stall stall) {
-    pid_t pid = start(dir, stall, told[1]);
+  pid_t stalled(const TempDir& dir, Stall stall,
+                const std::string& said = "/dev/null") {
+    pid_t pid = start(dir, stall, told[1], said);
     char mark = 0;
     EXPECT_EQ(read(told[0], &mark, 1), 1);
     EXPECT_EQ(mark, '!') << "the run stalled where it was to";
@@ -165,6 +170,15 @@ std::vector<std::string> board_names(const TempDir& dir, size_t temps[2]) {
     }
   }
   return others;
+}
+
+// How many of the records of `dat` are new, as the finished run left them.
+size_t new_records(const std::string& dat, const Fixture& fx) {
+  size_t n = 0;
+  for (size_t at = 0; at < dat.size(); at += 512) {
+    n += dat.compare(at, 512, fx.new_dat, at, 512) == 0;
+  }
+  return n;
 }
 
 TEST(Kill, KilledRunsLoseNothing) {
@@ -204,6 +218,29 @@ TEST(Kill, KilledRunsLoseNothing) {
     EXPECT_EQ(temps[0], 1u);
     EXPECT_EQ(temps[1], 1u);
 
+    // A look tells that the index no longer describes the records: every
+    // record the run changed has a new entry.
+    std::string differ =
+        std::to_string(new_records(got_dat, fx)) + " of 8000 entries differ";
+    bool stale = got_dat != fx.dat;
+    RunResult look = run_binary(dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
+    EXPECT_EQ(look.status, 0);
+    EXPECT_EQ(look.errors,
+              stale ? "\nSYSMSG.IDX does not describe the records (" + differ +
+                          "); a run rebuilds it.\n"
+                    : "");
+    look = run_binary(dir.path(), {"-cSYSMSG.DAT", "-n"}, "");
+    EXPECT_EQ(look.status, 0);
+    EXPECT_NE(
+        look.output.find(
+            "\nIndex SYSMSG.IDX would hold 8000 entries (176000 bytes)" +
+            (stale ? "; it does not describe the records now (" + differ + ")"
+                   : std::string()) +
+            ".\n"),
+        std::string::npos)
+        << look.output;
+    EXPECT_EQ(board_names(dir, temps), kBoard) << "a look changes nothing";
+
     RunResult again = run_binary(
         dir.path(),
         {"-cSYSMSG.DAT", "-dFIDONET.NA", "-q", "-rN", "-sSQUISH.CFG"}, "y");
@@ -228,9 +265,9 @@ TEST(Kill, SignalsLeaveRecordsAndIndexInStep) {
       SCOPED_TRACE(std::string(strsignal(sig)) +
                    (stall.in_index ? ", index write " : ", record write ") +
                    std::to_string(stall.nth));
-      TempDir dir;
+      TempDir dir, logs;
       fx.lay_out(dir);
-      pid_t pid = fx.stalled(dir, stall);
+      pid_t pid = fx.stalled(dir, stall, logs.file("said"));
       kill(pid, sig);
       Outcome end = finish(pid);
       EXPECT_TRUE(end.signaled && end.signal == sig) << "ended by the signal";
@@ -247,6 +284,22 @@ TEST(Kill, SignalsLeaveRecordsAndIndexInStep) {
       if (!stall.in_index && stall.nth < 990) {
         EXPECT_NE(got_dat, fx.new_dat) << "the pass stopped";
       }
+      // Every record changes: a pass stopped says after how many areas,
+      // the figures so far follow, and then the diagnostic.
+      size_t changed = new_records(got_dat, fx);
+      std::string count = std::to_string(changed) + " of 8000 areas changed.\n";
+      if (changed < 8000) {
+        count = "Interrupted after " + std::to_string(changed) +
+                " of 8000 areas.\n" + count;
+      }
+      std::string said = read_file(logs.file("said"));
+      size_t at = said.find(" Done.\n\n" + count);
+      EXPECT_NE(at, std::string::npos) << said;
+      EXPECT_EQ(said.find("Interrupted after") != std::string::npos,
+                changed < 8000)
+          << said;
+      EXPECT_GT(said.find("\nInterrupted: the index and the Squish list"), at)
+          << said;
     }
   }
 }

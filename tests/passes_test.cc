@@ -35,7 +35,7 @@ DescriptionLookup lookup_in(const DescList* list) {
   if (!list) {
     return {};
   }
-  return [list](size_t, std::string_view tag, std::string_view* description) {
+  return [list](std::string_view tag, std::string_view* description) {
     return find_description(*list, tag, description);
   };
 }
@@ -66,12 +66,12 @@ class NotingSink : public RecordSink {
         refuse_(std::move(refuse)),
         stop_when_(std::move(stop_when)) {}
 
-  void in_hand(std::string_view tag, bool found,
-               std::string_view description) override {
+  void in_hand(std::string_view tag, bool found, std::string_view description,
+               bool kept) override {
     pass_->events += "area:" + std::string(tag) + " ";
     if (found) {
-      pass_->events +=
-          "found:" + std::string(tag) + "=" + std::string(description) + " ";
+      pass_->events += std::string(kept ? "kept:" : "found:") +
+                       std::string(tag) + "=" + std::string(description) + " ";
     }
   }
   bool wants_before() const override { return true; }
@@ -124,8 +124,8 @@ Pass run_in_memory(const RunSettings& settings, const DescList* list,
 class WritingSink : public RecordSink {
  public:
   explicit WritingSink(DiskWriter* writer) : writer_(writer) {}
-  void in_hand(std::string_view, bool, std::string_view) override {}
-  bool wants_before() const override { return writer_->wants_before(); }
+  void in_hand(std::string_view, bool, std::string_view, bool) override {}
+  bool wants_before() const override { return false; }
   Problem changed(uint64_t offset, const uint8_t* before,
                   const uint8_t* after) override {
     return writer_->write_record(offset, before, after);
@@ -381,8 +381,8 @@ TEST(SingleAreaPass, UpdatesOnlyTheFirstMatchIgnoringCase) {
   Pass pass = run_in_memory(settings({"-aHolySmoke", "-uHoly!", "-q"}),
                             nullptr, before);
   EXPECT_EQ(pass.result.msg, Msg::kNone);
-  EXPECT_EQ(pass.events, "changed:1 ")
-      << "the single-area pass reports no progress";
+  EXPECT_EQ(pass.events, "area:holySmoke changed:1 ")
+      << "the single-area pass has its one area in hand";
   EXPECT_EQ(pass.records.substr(512, 6), std::string("Holy!\0", 6));
   EXPECT_EQ(pass.records.substr(512 + 465, 10),
             std::string("holySmoke\0", 10));
@@ -408,7 +408,8 @@ TEST(SingleAreaPass, AloneRewritesTheRecordUnchanged) {
   Pass pass =
       run_in_memory(settings({"-aFIDONET.ECU.LONGER"}), nullptr, before);
   EXPECT_EQ(pass.result.msg, Msg::kNone);
-  EXPECT_EQ(pass.events, "changed:0 ") << "handed on all the same";
+  EXPECT_EQ(pass.events, "area:FIDONET.ECU.LONGER changed:0 ")
+      << "handed on all the same";
   EXPECT_EQ(pass.records, before);
 }
 
@@ -431,8 +432,7 @@ TEST(SingleAreaPass, MissingTagWritesNothing) {
   for (const Case& c : cases) {
     DescList list;
     if (c.list) {
-      list.text = c.list;
-      build_desc_list(&list);
+      list = read_desc_list(c.list);
     }
     Pass pass = run_in_memory(settings({c.tag, "-rN"}),
                               c.list ? &list : nullptr, before);
@@ -458,9 +458,7 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
   a.tag = "HOLYSMOKE";
   RecordFields b = empty_area();
   b.tag = "OTHER";
-  DescList list;
-  list.text = "holysmoke Smokers\x07 corner\n";
-  build_desc_list(&list);
+  DescList list = read_desc_list("holysmoke Smokers\x07 corner\n");
   Pass pass = run_in_memory(settings({}), &list,
                             records_bytes({make_record(a), make_record(b)}));
   EXPECT_EQ(pass.result.msg, Msg::kNone);
@@ -470,6 +468,57 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
             "area:OTHER ");
   EXPECT_EQ(pass.records.substr(0, 16), std::string("Smokers\x07 corner\0", 16));
   EXPECT_EQ(pass.records[512], 0) << "no description for OTHER";
+}
+
+// A description the list gives is kept out where the record has its own
+// and -f is not given, and the sink is told so, in both passes.
+TEST(Passes, CountTheDescriptionsKeptOut) {
+  RecordFields described = empty_area();
+  described.tag = "HOLYSMOKE";
+  described.description = "Its own";
+  RecordFields open = empty_area();
+  open.tag = "OPEN";
+  RecordFields unlisted = empty_area();
+  unlisted.tag = "OTHER";
+  unlisted.description = "Not in the list";
+  std::string before = records_bytes(
+      {make_record(described), make_record(open), make_record(unlisted)});
+  DescList list = read_desc_list("HOLYSMOKE Smokers\nOPEN Open chat\n");
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    std::string events;
+    std::string description;  // of HOLYSMOKE afterwards
+  } cases[] = {
+      {"all areas",
+       {"-rN"},
+       "area:HOLYSMOKE kept:HOLYSMOKE=Smokers changed:0 area:OPEN "
+       "found:OPEN=Open chat changed:1 area:OTHER changed:2 ",
+       "Its own"},
+      {"all areas, forced",
+       {"-f"},
+       "area:HOLYSMOKE found:HOLYSMOKE=Smokers changed:0 area:OPEN "
+       "found:OPEN=Open chat changed:1 area:OTHER ",
+       "Smokers"},
+      {"one area",
+       {"-aholysmoke"},
+       "area:HOLYSMOKE kept:HOLYSMOKE=Smokers changed:0 ",
+       "Its own"},
+      {"one area, forced",
+       {"-aholysmoke", "-f"},
+       "area:HOLYSMOKE found:HOLYSMOKE=Smokers changed:0 ",
+       "Smokers"},
+      {"one open area",
+       {"-aOPEN"},
+       "area:OPEN found:OPEN=Open chat changed:1 ",
+       "Its own"},
+  };
+  for (const Case& c : cases) {
+    Pass pass = run_in_memory(settings(c.args), &list, before);
+    EXPECT_EQ(pass.result.msg, Msg::kNone) << c.name;
+    EXPECT_EQ(pass.events, c.events) << c.name;
+    EXPECT_EQ(std::string(pass.records.c_str()), c.description) << c.name;
+  }
 }
 
 // A record that cannot be handed on stops the pass there, with the reason.

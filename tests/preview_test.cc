@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
 
+#include "board_bytes.h"
 #include "fault_env.h"
 #include "platform/console.h"
 #include "run.h"
@@ -92,8 +95,12 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
                       std::to_string(areas) + " areas would change.\n"),
             std::string::npos)
       << text;
+  // The demo board's index holds no entry of its records yet.
   EXPECT_NE(text.find("Index SYSMSG.IDX would hold " + std::to_string(areas) +
-                      " entries (" + std::to_string(areas * 22) + " bytes).\n"),
+                      " entries (" + std::to_string(areas * 22) +
+                      " bytes); it does not describe the records now (" +
+                      std::to_string(areas) + " of " + std::to_string(areas) +
+                      " entries differ).\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")).size(), areas * 22);
@@ -105,6 +112,71 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
                       " lines would be added, 1 kept as it was.\n"),
             std::string::npos)
       << text;
+}
+
+// A run ends with the count its preview shows, in the past tense: the same
+// figures, from one text.
+TEST(Preview, ARunCountsWhatItsPreviewCounted) {
+  // The tense of each sentence: as the run says it, and as the preview.
+  const std::pair<std::string, std::string> kTenses[] = {
+      {" areas changed.\n", " areas would change.\n"},
+      {") changed.\n", ") would change.\n"},
+      {") was already as asked.\n", ") is already as asked.\n"},
+      {" holds ", " would hold "},
+      {" was created with ", " would be created with "},
+      {" was written.\n", " would be written.\n"},
+      // The first figure of an existing Squish list's lines.
+      {" lines ", " lines would be "},
+      {" line ", " line would be "},
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* first;  // the run's first sentence
+  } cases[] = {
+      {"every area, a Squish list and a backup",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-sSQUISH.CFG", "-b"},
+       "7 of 9 areas changed.\n"},
+      {"one area",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aHOLYSMOKE", "-q"},
+       "HOLYSMOKE (area 4) changed.\n"},
+      {"one area, its description kept",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aansi_art"},
+       "ANSI_ART (area 6) was already as asked.\n"},
+      {"no field set",
+       {"-cSYSMSG.DAT", "-sSQUISH.CFG"},
+       "0 of 9 areas changed.\n"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    // An index that describes the records, as a run leaves it.
+    ASSERT_EQ(run_binary(board.dir.path(), {"-cSYSMSG.DAT"}, "y").status, 0)
+        << c.name;
+    std::vector<std::string> look = c.args;
+    look.push_back("-n");
+    RunResult preview = run_binary(board.dir.path(), look, "");
+    EXPECT_EQ(preview.status, 0) << c.name << preview.errors;
+    RunResult real = run_binary(board.dir.path(), c.args, "y");
+    EXPECT_EQ(real.status, 0) << c.name << real.errors;
+    size_t done = real.output.find(" Done.\n\n");
+    ASSERT_NE(done, std::string::npos) << c.name << real.output;
+    std::string count = real.output.substr(done + 7);
+    EXPECT_EQ(count.substr(0, std::strlen(c.first) + 1),
+              "\n" + std::string(c.first))
+        << c.name;
+    std::string would = count;
+    for (const auto& [did, would_do] : kTenses) {
+      for (size_t at = 0; (at = would.find(did, at)) != std::string::npos;
+           at += would_do.size()) {
+        would.replace(at, did.size(), would_do);
+      }
+    }
+    EXPECT_NE(would, count) << c.name;
+    ASSERT_GE(preview.output.size(), would.size()) << c.name;
+    EXPECT_EQ(preview.output.substr(preview.output.size() - would.size()),
+              would)
+        << c.name;
+  }
 }
 
 // One area: its fields by name, old and new, and the list's tally.
@@ -124,9 +196,10 @@ TEST(Preview, ShowsEachFieldThatWouldChange) {
       "  maximum messages: 0 -> 200\n"
       "  write level: none -> Sysop\n"
       "  flags: P- V- A- G- -> P+ V- A+ G-\n"
-      "\n1 of 9 areas would change.\n"
+      "\nHOLYSMOKE (area 4) would change.\n"
       "Descriptions list FIDONET.NA: 1 tags found, 0 not found.\n"
-      "Index SYSMSG.IDX would hold 9 entries (198 bytes).\n");
+      "Index SYSMSG.IDX would hold 9 entries (198 bytes); it does not "
+      "describe the records now (9 of 9 entries differ).\n");
 }
 
 // A problem a real run would report is reported, and the status says so.
@@ -190,7 +263,8 @@ TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
   EXPECT_EQ(counts,
             "\n9 of 9 areas would change.\n"
             "Descriptions list fidonet.na: 5 tags found, 4 not found.\n"
-            "Index sysmsg.idx would hold 9 entries (198 bytes).\n"
+            "Index sysmsg.idx would hold 9 entries (198 bytes); it does not "
+            "describe the records now (9 of 9 entries differ).\n"
             "Squish list SQ.CFG: 7 lines would be added, 1 kept as it was.\n"
             "Backup sysmsg.bak would be written.\n");
 }
@@ -221,6 +295,7 @@ TEST(Listing, ShowsTheDemoBoard) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output,
             read_file(KORVANE_SOURCE_DIR "/tests/fixtures/demo-listing.txt"));
+  EXPECT_EQ(r.errors, "\nSYSMSG.IDX does not exist; a run creates it.\n");
   EXPECT_EQ(snapshot(board.dir), before);
 }
 
@@ -240,7 +315,9 @@ TEST(Listing, OneAreaOrARefusal) {
        0,
        header + "    5 bbs_ads              Echo     Squish - - ----      0   "
                 "  0 -\n",
-       ""},
+       // The demo board's index holds no entry of its records yet.
+       "\nSYSMSG.IDX does not describe the records (9 of 9 entries differ); "
+       "a run rebuilds it.\n"},
       {"no such area",
        {"-cSYSMSG.DAT", "-l", "-aNOSUCH"},
        2,
@@ -272,6 +349,124 @@ TEST(Listing, OneAreaOrARefusal) {
     EXPECT_EQ(r.output, c.output) << c.name;
     EXPECT_EQ(r.errors, c.errors) << c.name;
   }
+}
+
+// A look compares the index with the records as they stand: the listing
+// says so after its lines, on standard error, and the preview in its
+// index's sentence.  Neither changes its status for it.
+TEST(Listing, TellsOfAnIndexThatDoesNotDescribeTheRecords) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> change;
+    std::string differs;  // "" when the index describes the records
+    int entries;          // the index the preview says a run writes
+  } cases[] = {
+      {"as a run left it", [](const TempDir&) {}, "", 9},
+      {"one entry changed",
+       [](const TempDir& d) {
+         std::string idx = read_file(d.file("SYSMSG.IDX"));
+         idx[3 * 22 + 5] = 'X';  // the QWK tag of area 4
+         write_file(d.file("SYSMSG.IDX"), idx);
+       },
+       "1 of 9 entries differ", 9},
+      {"an entry more",
+       [](const TempDir& d) {
+         std::string idx = read_file(d.file("SYSMSG.IDX"));
+         write_file(d.file("SYSMSG.IDX"), idx + idx.substr(0, 22));
+       },
+       "it holds 10 entries for 9 records", 9},
+      {"an entry short",
+       [](const TempDir& d) {
+         std::string idx = read_file(d.file("SYSMSG.IDX"));
+         write_file(d.file("SYSMSG.IDX"), idx.substr(0, 8 * 22));
+       },
+       "it holds 8 entries for 9 records", 9},
+      {"a trailing piece",
+       [](const TempDir& d) {
+         std::string idx = read_file(d.file("SYSMSG.IDX"));
+         write_file(d.file("SYSMSG.IDX"), idx + "piece");
+       },
+       "it holds 9 entries and 5 bytes for 9 records", 9},
+      {"empty", [](const TempDir& d) { write_file(d.file("SYSMSG.IDX"), ""); },
+       "it holds 0 entries for 9 records", 9},
+      {"a record added",
+       [](const TempDir& d) {
+         std::string dat = read_file(d.file("SYSMSG.DAT"));
+         std::string added = dat.substr(3 * 512, 512);  // HOLYSMOKE's
+         added.replace(171, 8, std::string("NEWAREA\0", 8));
+         write_file(d.file("SYSMSG.DAT"), dat + added);
+       },
+       "it holds 9 entries for 10 records", 10},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    ASSERT_EQ(run_binary(board.dir.path(), {"-cSYSMSG.DAT"}, "y").status, 0)
+        << c.name;
+    c.change(board.dir);
+    auto before = snapshot(board.dir);
+    RunResult listed = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
+    EXPECT_EQ(listed.status, 0) << c.name;
+    EXPECT_EQ(listed.errors,
+              c.differs.empty()
+                  ? ""
+                  : "\nSYSMSG.IDX does not describe the records (" + c.differs +
+                        "); a run rebuilds it.\n")
+        << c.name;
+    EXPECT_EQ(listed.output.substr(0, 6), " AREA ") << c.name;
+    RunResult previewed =
+        run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q", "-n"}, "");
+    EXPECT_EQ(previewed.status, 0) << c.name;
+    EXPECT_EQ(previewed.errors, "") << c.name;
+    std::string sentence =
+        "\nIndex SYSMSG.IDX would hold " + std::to_string(c.entries) +
+        " entries (" + std::to_string(c.entries * 22) + " bytes)" +
+        (c.differs.empty()
+             ? ""
+             : "; it does not describe the records now (" + c.differs + ")") +
+        ".\n";
+    EXPECT_NE(previewed.output.find(sentence), std::string::npos)
+        << c.name << ": " << previewed.output;
+    EXPECT_EQ(snapshot(board.dir), before) << c.name;
+  }
+}
+
+// A configuration file put back from its backup (`cp SYSMSG.BAK
+// SYSMSG.DAT`) leaves an index of the records it replaced; a look says so,
+// and a run with no field to set rebuilds it.
+TEST(Listing, TellsOfAnIndexLeftByRecordsPutBack) {
+  Board board;
+  ASSERT_EQ(run_binary(board.dir.path(), {"-cSYSMSG.DAT"}, "y").status, 0);
+  RunResult r =
+      run_binary(board.dir.path(),
+                 {"-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-b"}, "y");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_NE(r.output.find("\n7 of 9 areas changed.\n"), std::string::npos)
+      << r.output;
+  std::string backup = read_file(board.dir.file("SYSMSG.BAK"));
+  write_file(board.dir.file("SYSMSG.DAT"), backup);
+
+  // The run filled the QWK tag of the seven areas with a tag, and their
+  // entries hold it.
+  r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors,
+            "\nSYSMSG.IDX does not describe the records (7 of 9 entries "
+            "differ); a run rebuilds it.\n");
+  r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-n"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("\n0 of 9 areas would change.\n"
+                          "Index SYSMSG.IDX would hold 9 entries (198 bytes); "
+                          "it does not describe the records now (7 of 9 "
+                          "entries differ).\n"),
+            std::string::npos)
+      << r.output;
+
+  r = run_binary(board.dir.path(), {"-cSYSMSG.DAT"}, "y");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(board.dir.file("SYSMSG.DAT")), backup);
+  EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")), expected_index(backup));
+  r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
+  EXPECT_EQ(r.errors, "");
 }
 
 // A tag or description can hold any byte; the listing sends the terminal

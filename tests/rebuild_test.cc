@@ -82,9 +82,17 @@ TEST(Rebuild, ReplacesTheIndexAndTheListKeepingTheirModes) {
                                "-s" + board.dir.file("SQUISH.CFG")},
                               &status, env);
   EXPECT_EQ(status, 0) << out;
-  // The list's name as typed.
+  // No field set: the run rebuilds the files, and says what they hold.  The
+  // list's name as typed, the index's as derived from the name typed.
   EXPECT_EQ(out, kHead + " (& writing " + board.dir.path() +
-                     "/SQUISH.CFG). . . Done.\n");
+                     "/SQUISH.CFG). . . Done.\n"
+                     "\n0 of 3 areas changed.\n"
+                     "Index " +
+                     board.dir.path() +
+                     "/SysMsg.IDX holds 3 entries (66 bytes).\n"
+                     "Squish list " +
+                     board.dir.path() +
+                     "/SQUISH.CFG: 2 lines added, 1 kept as it was.\n");
   // Cut to the records: entries beyond them described areas that are gone.
   EXPECT_EQ(read_file(board.dir.file("sysmsg.idx")),
             expected_index(board.config_bytes));
@@ -367,30 +375,40 @@ TEST(Rebuild, AfterAFailedRecordWriteTheIndexDescribesTheDisk) {
 // index's bytes before its name: a power loss at any point leaves an index
 // that matches records on disk.
 TEST(Rebuild, RecordsAreSyncedBeforeTheIndexIsRenamed) {
-  Board board;
-  write_file(board.dir.file("SYSMSG.IDX"), "old index");
-  FaultEnv env;
-  std::vector<std::string> steps;
-  env.before = [&](FileOp op, int fd, const char* path) {
-    if (op == FileOp::kSync) {
-      char name[4096] = {};
-      std::string link = "/proc/self/fd/" + std::to_string(fd);
-      ssize_t n = readlink(link.c_str(), name, sizeof name - 1);
-      std::string file(name, n > 0 ? size_t(n) : 0);
-      file = file == board.dir.path() ? "<folder>"
-                                      : file.substr(file.rfind('/') + 1, 19);
-      steps.push_back("sync " + file);
-    } else if (op == FileOp::kRename) {
-      std::string name = path;
-      steps.push_back("rename to " + name.substr(name.rfind('/') + 1));
+  // An index made where there was none goes in place as a replaced one.
+  for (bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "an index replaced" : "an index made");
+    Board board;
+    if (exists) {
+      write_file(board.dir.file("SYSMSG.IDX"), "old index");
     }
-  };
-  int status;
-  board.run({"-c" + board.dir.file("SYSMSG.DAT"), "-rN"}, &status, env);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(steps, (std::vector<std::string>{
-                       "sync SYSMSG.DAT", "sync SYSMSG.IDX.korvane-",
-                       "rename to SYSMSG.IDX", "sync <folder>"}));
+    FaultEnv env;
+    std::vector<std::string> steps;
+    env.before = [&](FileOp op, int fd, const char* path) {
+      if (op == FileOp::kSync) {
+        char name[4096] = {};
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = readlink(link.c_str(), name, sizeof name - 1);
+        std::string file(name, n > 0 ? size_t(n) : 0);
+        file = file == board.dir.path() ? "<folder>"
+                                        : file.substr(file.rfind('/') + 1, 19);
+        steps.push_back("sync " + file);
+      } else if (op == FileOp::kRename) {
+        std::string name = path;
+        steps.push_back("rename to " + name.substr(name.rfind('/') + 1));
+      }
+    };
+    int status;
+    board.run({"-c" + board.dir.file("SYSMSG.DAT"), "-rN"}, &status, env);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "sync SYSMSG.DAT", "sync SYSMSG.IDX.korvane-",
+                         "rename to SYSMSG.IDX", "sync <folder>"}));
+    EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")),
+              expected_index(read_file(board.dir.file("SYSMSG.DAT"))));
+    EXPECT_EQ(list_folder(board.dir.path()),
+              (std::vector<std::string>{"SYSMSG.DAT", "SYSMSG.IDX"}));
+  }
 }
 
 // Where the file system offers no locks, the run goes on.

@@ -169,6 +169,10 @@ const Case kCases[] = {
      },
      {"-cSYSMSG.DAT", "-q", "-b"},
      "\nSYSMSG.DAT (-c) and SYSMSG.BAK (-b) are the same file.\n"},
+    {"a new Squish list named as the index a run would make",
+     [](const TempDir& d) { unlink(d.file("SYSMSG.IDX").c_str()); },
+     {"-cSYSMSG.DAT", "-q", "-sSYSMSG.IDX"},
+     "\nSYSMSG.IDX (index) and SYSMSG.IDX (-s) are the same file.\n"},
     {"a new Squish list and a new backup of one name",
      {},
      {"-cSYSMSG.DAT", "-q", "-b", "-sSYSMSG.BAK"},
@@ -200,8 +204,12 @@ const Case kCases[] = {
      {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
      "\nSQUISH.CFG holds more than area lines and comments (line 3); -s takes "
      "only those.\n"},
-    {"no index",
-     [](const TempDir& d) { unlink(d.file("SYSMSG.IDX").c_str()); },
+    // A missing index is made only for a file that holds a whole record.
+    {"no index, and no whole record",
+     [](const TempDir& d) {
+       unlink(d.file("SYSMSG.IDX").c_str());
+       write_file(d.file("SYSMSG.DAT"), std::string(300, '\0'));
+     },
      {"-cSYSMSG.DAT", "-q"},
      "\nUnable to open SYSMSG.IDX index file (No such file or directory).\n"},
     {"index a folder",
@@ -521,7 +529,10 @@ TEST(Refusals, ALookWhoseReaderGoesEndsByBrokenPipe) {
        Stdout::kBrokenPipe, 128 + SIGPIPE, ""},
       {"the usage screen into a closed pipe", {"--help"}, Stdout::kBrokenPipe,
        128 + SIGPIPE, ""},
+      // The demo board's index does not describe its records.
       {"a listing onto a full disk", {"-cSYSMSG.DAT", "-l"}, Stdout::kFull, 2,
+       "\nSYSMSG.IDX does not describe the records (9 of 9 entries differ); "
+       "a run rebuilds it.\n"
        "\nUnable to write to standard output (No space left on device).\n"},
       {"a preview onto a full disk", {"-cSYSMSG.DAT", "-q", "-n"},
        Stdout::kFull, 2,

@@ -20,11 +20,11 @@ WantedTags table_of(const std::vector<std::string>& tags) {
   return table;
 }
 
-// Gives every entry of the table a description naming its place, as a
-// scan would give it the description of its line.
+// Gives every entry of the table a description naming its key, as a scan
+// would give it the description of its line.
 void describe_every_entry(WantedTags* table) {
-  for (size_t e = 0; e < table->entries.size(); ++e) {
-    set_found_description(table, int(e), "entry " + std::to_string(e));
+  for (auto& [key, entry] : table->entries) {
+    set_found_description(table, &entry, "entry " + key);
   }
 }
 
@@ -83,7 +83,8 @@ TEST(WantedTags, LooksUpWithoutRegardToTheCaseOfLetters) {
     EXPECT_EQ(find_wanted_description(table, c.looked_up, &got), c.found)
         << c.name;
     if (c.found) {
-      EXPECT_EQ(got, "entry 0") << c.name;
+      ASSERT_EQ(table.entries.size(), 1u) << c.name;
+      EXPECT_EQ(got, "entry " + table.entries.begin()->first) << c.name;
     }
   }
 }
@@ -98,7 +99,7 @@ TEST(WantedTags, RefusesTagsTooLongAndTooMany) {
   EXPECT_NE(p.reason.find("longer than 35"), std::string::npos) << p.reason;
 
   reset_wanted_tags(&table, 10);
-  for (size_t i = 0; i < kMostWantedTags; ++i) {
+  for (size_t i = 0; i < kMostAreas; ++i) {
     p = add_wanted_tag(&table, "T" + std::to_string(i));
     ASSERT_FALSE(p) << i << ": " << p.reason;
   }
@@ -108,11 +109,11 @@ TEST(WantedTags, RefusesTagsTooLongAndTooMany) {
   p = add_wanted_tag(&table, "ONE.MORE");
   EXPECT_TRUE(p);
   EXPECT_NE(p.reason.find("32767"), std::string::npos) << p.reason;
-  EXPECT_EQ(table.entries.size(), kMostWantedTags);
+  EXPECT_EQ(table.entries.size(), kMostAreas);
 }
 
-// A table grown from the smallest size, and one sized ahead, hold every tag
-// with its own description, and nothing else.
+// A table grown from nothing, and one sized ahead, hold every tag with its
+// own description, and nothing else.
 TEST(WantedTags, EveryTagOfALargeTableIsFound) {
   struct Case {
     const char* name;
@@ -121,7 +122,7 @@ TEST(WantedTags, EveryTagOfALargeTableIsFound) {
   } cases[] = {
       {"grown from nothing", 32767, 0},
       {"sized ahead", 32767, 32767},
-      {"eight tags, the smallest table half full", 8, 0},
+      {"eight tags, grown from nothing", 8, 0},
       {"nine tags, one more", 9, 0},
   };
   for (const Case& c : cases) {
@@ -132,7 +133,6 @@ TEST(WantedTags, EveryTagOfALargeTableIsFound) {
       ASSERT_FALSE(p) << c.name << ": " << p.reason;
     }
     ASSERT_EQ(table.entries.size(), c.tags) << c.name;
-    EXPECT_LE(table.entries.size() * 2, table.slots.size()) << c.name;
     std::string_view got;
     // Nothing is found before a description is.
     EXPECT_FALSE(find_wanted_description(table, "ECHO.0", &got)) << c.name;
@@ -141,8 +141,8 @@ TEST(WantedTags, EveryTagOfALargeTableIsFound) {
       std::string tag = "ECHO." + std::to_string(i);
       ASSERT_TRUE(find_wanted_description(table, tag, &got))
           << c.name << ": " << tag;
-      // The entries are in the order the tags were added.
-      ASSERT_EQ(got, "entry " + std::to_string(i)) << c.name << ": " << tag;
+      // Each tag finds its own entry.
+      ASSERT_EQ(got, "entry " + tag) << c.name << ": " << tag;
     }
     EXPECT_FALSE(
         find_wanted_description(table, "ECHO." + std::to_string(c.tags), &got))
@@ -153,7 +153,11 @@ TEST(WantedTags, EveryTagOfALargeTableIsFound) {
 
 TEST(WantedTags, ClearingForgetsTheDescriptionsAndKeepsTheTags) {
   WantedTags table = table_of({"ONE", "TWO"});
-  set_found_description(&table, 1, "Second");
+  WantedEntry* one = find_wanted_entry(&table, "ONE");
+  WantedEntry* two = find_wanted_entry(&table, "TWO");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  set_found_description(&table, two, "Second");
   std::string_view got;
   ASSERT_TRUE(find_wanted_description(table, "two", &got));
   EXPECT_EQ(got, "Second");
@@ -162,7 +166,7 @@ TEST(WantedTags, ClearingForgetsTheDescriptionsAndKeepsTheTags) {
   EXPECT_FALSE(find_wanted_description(table, "two", &got));
   EXPECT_EQ(found_description_count(table), 0u);
   EXPECT_EQ(table.entries.size(), 2u);
-  set_found_description(&table, 0, std::string(80, 'd'));
+  set_found_description(&table, one, std::string(80, 'd'));
   ASSERT_TRUE(find_wanted_description(table, "ONE", &got));
   EXPECT_EQ(got, std::string(69, 'd')) << "cut to the record's 69";
 }

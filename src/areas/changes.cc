@@ -75,3 +75,12 @@ std::vector<FieldChange> field_changes(const uint8_t* before,
   }
   return changes;
 }
+
+bool fields_changed(const uint8_t* before, const uint8_t* after) {
+  for (const OwnedField& f : kOwnedFields) {
+    if (differs(f, before, after)) {
+      return true;
+    }
+  }
+  return false;
+}

@@ -17,3 +17,8 @@ struct FieldChange {
 // to show.
 std::vector<FieldChange> field_changes(const uint8_t* before,
                                        const uint8_t* after);
+
+// Whether any owned field's bytes differ between the records: exactly when
+// field_changes() would name one.  A run counts its changed areas by it, as
+// a preview counts those it shows.
+bool fields_changed(const uint8_t* before, const uint8_t* after);

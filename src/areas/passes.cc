@@ -51,8 +51,9 @@ struct Pass {
     }
     std::string_view tag = decode_text(r, kTag);
     std::string_view description;
-    bool found = lookup && lookup(offset / kRecordSize, tag, &description);
-    sink->in_hand(tag, found, description);
+    bool found = lookup && lookup(tag, &description);
+    sink->in_hand(tag, found, description,
+                  found && keeps_description(s, description, r));
     return written(update(s, description, r, offset, false, sink));
   }
 
@@ -63,10 +64,12 @@ struct Pass {
     matched = true;
     std::string_view description = s.description().text;
     if (lookup &&
-        !lookup(offset / kRecordSize, s.search_tag_text, &description)) {
+        !lookup(s.search_tag_text, &description)) {
       end = Problem::tag_not_in_list(s.search_tag, s.list_path);
       return true;
     }
+    sink->in_hand(decode_text(r, kTag), bool(lookup), description,
+                  lookup && keeps_description(s, description, r));
     return written(update(s, description, r, offset, true, sink));
   }
 

@@ -12,10 +12,10 @@
 #include "base/problem.h"
 #include "base/settings.h"
 
-// Gives the description the list holds for a tag, that of record number
-// `record` of the file, or false when it holds none.
-using DescriptionLookup = std::function<bool(
-    size_t record, std::string_view tag, std::string_view* description)>;
+// Gives the description the list holds for a tag, or false when it holds
+// none.
+using DescriptionLookup =
+    std::function<bool(std::string_view tag, std::string_view* description)>;
 
 // Hands the pass the file's whole records a batch at a time: `*count` of
 // them at `*records`, which the pass changes in place, the first at
@@ -28,10 +28,12 @@ using NextRecords =
 class RecordSink {
  public:
   virtual ~RecordSink() = default;
-  // The all-areas pass has a record in hand, before the rules: its tag as
-  // stored, and whether the list gave it a description, and which.
+  // A pass has a record in hand, before the rules (the single-area pass its
+  // one area): its tag as stored, whether the list gave it a description,
+  // and which, and whether the rules keep the record's own instead (`kept`:
+  // it is filled, and -f is not given).
   virtual void in_hand(std::string_view tag, bool found,
-                       std::string_view description) = 0;
+                       std::string_view description, bool kept) = 0;
   // Whether changed() is to be handed the records' bytes before the rules.
   virtual bool wants_before() const = 0;
   // Takes a record a rule wrote into, at `offset` of the file, with its

@@ -72,23 +72,38 @@ void write_field(const OwnedField& f, const FieldValue& v,
   }
 }
 
+// Whether the rule of row `i` writes its field into `record`.
+bool rule_writes(const RunSettings& s, size_t i, std::string_view description,
+                 const uint8_t* record) {
+  const OwnedField& f = kOwnedFields[i];
+  if (!has_value(f, s.fields[i], description)) {
+    return false;
+  }
+  return f.rule == Rule::kAlways || s.forced_write || empty_in(record, f);
+}
+
 }  // namespace
 
 bool apply_update_rules(const RunSettings& s, std::string_view description,
                         uint8_t* record) {
   bool changed = false;
   for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
-    const OwnedField& f = kOwnedFields[i];
-    if (!has_value(f, s.fields[i], description)) {
-      continue;
+    if (rule_writes(s, i, description, record)) {
+      write_field(kOwnedFields[i], s.fields[i], description, record);
+      changed = true;
     }
-    if (f.rule == Rule::kWhenOpen && !s.forced_write && !empty_in(record, f)) {
-      continue;
-    }
-    write_field(f, s.fields[i], description, record);
-    changed = true;
   }
   return changed;
+}
+
+bool keeps_description(const RunSettings& s, std::string_view description,
+                       const uint8_t* record) {
+  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
+    if (kOwnedFields[i].source == Source::kDescription) {
+      return !description.empty() && !rule_writes(s, i, description, record);
+    }
+  }
+  return false;
 }
 
 void end_given_texts(const RunSettings& s, std::string_view description,

@@ -16,6 +16,11 @@
 bool apply_update_rules(const RunSettings& settings,
                         std::string_view description, uint8_t* record);
 
+// Whether the rules leave `description`, a description to apply, unwritten
+// in `record`: its field is filled there, and -f is not given.
+bool keeps_description(const RunSettings& settings,
+                       std::string_view description, const uint8_t* record);
+
 // The single-area pass's own rule, after the update rules: each text field
 // that ends with a NUL in that pass (OwnedField::nul_in_one_area) and that
 // was given a value, `description` for the description, gets a NUL in its

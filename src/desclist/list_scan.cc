@@ -75,70 +75,11 @@ Problem end_line(Scan* s, uint64_t end) {
   s->converted.clear();
   s->hooks.convert(s->whole, &s->converted);
   s->line = Line();
-  feed_and_look_up_line(*s->tags, &s->line, s->converted.data(),
-                   s->converted.data() + s->converted.size());
+  feed_line(s->tags, &s->line, s->converted.data(),
+            s->converted.data() + s->converted.size());
   finish_line(s->tags, &s->line);
   s->line_high = false;
   return {};
-}
-
-// Reads the whole lines from `p` on, up to the last line feed before `end`,
-// and gives where the line after them starts.  The lines go in groups: the
-// tags of a group are read and their slots fetched, then the entries those
-// slots name are fetched, and only then are the tags looked up in order,
-// so that the group waits on memory once rather than at every line.  With
-// 32,767 wanted tags the table is larger than the processor's nearest
-// caches, and the list's bytes stream through them as well.
-const char* take_whole_lines(WantedTags* tags, const char* p, const char* end) {
-  constexpr size_t kGroup = 16;
-  struct Pending {
-    Line line;
-    const char* rest;  // what feed_line() left of the line
-    const char* stop;  // the line's line feed
-    uint64_t hash;
-  };
-  Pending group[kGroup];
-  size_t mask = tags->slots.size() - 1;
-  for (;;) {
-    size_t n = 0;
-    const char* q = p;
-    for (; n < kGroup; ++n) {
-      const char* nl =
-          static_cast<const char*>(std::memchr(q, '\n', size_t(end - q)));
-      if (!nl) {
-        break;
-      }
-      Pending& g = group[n];
-      g.rest = feed_line(&g.line, q, nl);
-      g.stop = nl;
-      if (g.line.phase == Phase::kLookup) {
-        g.hash = wanted_key_hash(g.line.tag, g.line.tag_size);
-        __builtin_prefetch(&tags->slots[g.hash & mask]);
-      }
-      q = nl + 1;
-    }
-    for (size_t i = 0; i < n; ++i) {
-      if (group[i].line.phase == Phase::kLookup) {
-        const WantedEntry* hint = wanted_entry_hint(*tags, group[i].hash);
-        if (hint) {
-          __builtin_prefetch(hint);
-          __builtin_prefetch(reinterpret_cast<const char*>(hint + 1) - 1);
-        }
-      }
-    }
-    for (size_t i = 0; i < n; ++i) {
-      Pending& g = group[i];
-      if (g.line.phase == Phase::kLookup) {
-        look_up_tag(*tags, &g.line, g.hash);
-        feed_line(&g.line, g.rest, g.stop);
-      }
-      finish_line(tags, &g.line);
-    }
-    p = q;
-    if (n < kGroup) {
-      return p;
-    }
-  }
 }
 
 // The line in hand goes on with the bytes [p, e), which hold no line feed.
@@ -147,7 +88,7 @@ void continue_line(Scan* s, const char* p, const char* e) {
     s->line_high = holds_high_byte(p, e);
   }
   if (s->line.phase < Phase::kDone) {
-    feed_and_look_up_line(*s->tags, &s->line, p, e);
+    feed_line(s->tags, &s->line, p, e);
   }
 }
 
@@ -164,15 +105,6 @@ Problem take_text(Scan* s, const char* data, size_t n, uint64_t at) {
   const char* p = data;
   const char* end = data + n;
   while (p < end) {
-    if (!s->converting && s->line_in_hand == p) {
-      // Lines that start and end here need nothing kept between calls.
-      p = take_whole_lines(s->tags, p, end);
-      s->line_start = at + uint64_t(p - data);
-      s->line_in_hand = p;
-      if (p == end) {
-        break;
-      }
-    }
     const char* nl =
         static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
     const char* stop = nl ? nl : end;
@@ -224,10 +156,9 @@ struct Mark {
 
 }  // namespace
 
-Problem scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
-                            size_t piece, WantedTags* tags) {
-  piece = std::max<size_t>(piece, 1);
-  std::unique_ptr<char[]> buffer(new char[piece]);
+Problem scan_list(const ReadAt& read, const ScanHooks& hooks,
+                  WantedTags* tags) {
+  std::unique_ptr<char[]> buffer(new char[kScanPiece]);
   Scan s(read, hooks, tags);
   uint64_t offset = 0;  // of the next read
   uint64_t text_end = 0;
@@ -235,13 +166,13 @@ Problem scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
   for (bool ended = false; !ended;) {
     size_t got = 0;
     s.line_in_hand = nullptr;  // the buffer is about to be overwritten
-    if (Problem p = read(offset, buffer.get(), piece, &got)) {
+    if (Problem p = read(offset, buffer.get(), kScanPiece, &got)) {
       return p;
     }
     if (got == 0) {
       break;
     }
-    got = std::min(got, piece);
+    got = std::min(got, kScanPiece);
     const char* data = buffer.get();
     uint64_t at = offset;
     offset += got;
@@ -265,9 +196,4 @@ Problem scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
     text_end = mark.seen;
   }
   return end_line(&s, text_end);
-}
-
-Problem scan_list(const ReadAt& read, const ScanHooks& hooks,
-                  WantedTags* tags) {
-  return scan_list_in_pieces(read, hooks, kScanPiece, tags);
 }

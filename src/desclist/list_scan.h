@@ -65,7 +65,3 @@ constexpr size_t kScanPiece = 256 * 1024;
 // list grew shorter while it was read; the descriptions found by then are
 // kept.
 Problem scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags);
-
-// The same with a buffer of `piece` bytes (at least 1), for the tests.
-Problem scan_list_in_pieces(const ReadAt& read, const ScanHooks& hooks,
-                            size_t piece, WantedTags* tags);

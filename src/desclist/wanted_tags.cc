@@ -4,17 +4,6 @@
 
 namespace {
 
-constexpr size_t kFewestSlots = 16;
-
-// The number of slots that holds `tags` entries at most half full.
-size_t slots_for(size_t tags) {
-  size_t size = kFewestSlots;
-  while (size < tags * 2) {
-    size *= 2;
-  }
-  return size;
-}
-
 bool holds_blank(std::string_view tag) {
   for (char c : tag) {
     if (c == ' ' || c == '\t') {
@@ -24,154 +13,96 @@ bool holds_blank(std::string_view tag) {
   return false;
 }
 
-// Puts entry `entry`, of hash `hash`, in the first free slot from its hash
-// on; its tag is known to be absent.
-void put(std::vector<uint32_t>* slots, uint64_t hash, size_t entry) {
-  size_t mask = slots->size() - 1;
-  size_t i = hash & mask;
-  while ((*slots)[i] != 0) {
-    i = (i + 1) & mask;
+// Copies `tag`, at most kLongestTag bytes, into `upper` with a to z taken
+// as A to Z, and gives the copy.
+std::string_view upper_tag(std::string_view tag, char (&upper)[kLongestTag]) {
+  for (size_t i = 0; i < tag.size(); ++i) {
+    upper[i] = upper_ascii(tag[i]);
   }
-  (*slots)[i] = (uint32_t(hash >> 48) << 16) | uint32_t(entry + 1);
-}
-
-void rebuild_slots(WantedTags* tags, size_t size) {
-  tags->slots.assign(size, 0);
-  for (size_t e = 0; e < tags->entries.size(); ++e) {
-    const WantedEntry& entry = tags->entries[e];
-    char padded[kPaddedTagMost];
-    pad_upper_tag(std::string_view(entry.key, entry.key_size), padded);
-    put(&tags->slots, wanted_key_hash(padded, entry.key_size), e);
-  }
+  return std::string_view(upper, tag.size());
 }
 
 }  // namespace
 
-static_assert(sizeof(WantedEntry) == 44, "an entry is 44 bytes");
-static_assert(kMostWantedTags < 0x10000, "an entry's index + 1 fits 16 bits");
-static_assert(kWantedTagMost <= UINT8_MAX, "a tag's length fits its byte");
-static_assert(kMostWantedTags * kFoundDescriptionMost < UINT32_MAX,
-              "every description's place fits 32 bits");
 static_assert(kFoundDescriptionMost <= UINT8_MAX,
-              "a description's length fits its byte");
+              "a description's size fits its byte");
+static_assert(kMostAreas * kFoundDescriptionMost <= UINT32_MAX,
+              "where every description lies fits 32 bits");
 
 void reset_wanted_tags(WantedTags* tags, size_t expected) {
-  if (expected > kMostWantedTags) {
-    expected = kMostWantedTags;
-  }
-  tags->slots.assign(slots_for(expected), 0);
   tags->entries.clear();
-  tags->entries.reserve(expected);
+  // Most lines of a long list hold a tag the board lacks: with four buckets
+  // a tag, such a lookup mostly ends at an empty bucket, without reading
+  // any entry.
+  tags->entries.max_load_factor(0.25);
+  tags->entries.reserve(expected < kMostAreas ? expected : kMostAreas);
   tags->descriptions.clear();
   tags->unmatchable = 0;
 }
 
-Problem add_wanted_tag(WantedTags* tags, std::string_view tag, int* entry_out) {
-  int none;
-  int& entry_at = entry_out ? *entry_out : none;
-  entry_at = -1;
-  if (tag.size() > kWantedTagMost) {
+Problem add_wanted_tag(WantedTags* tags, std::string_view tag) {
+  if (tag.size() > kLongestTag) {
     return Problem::failure("area tag \"" + shown(tag) + "\" is longer than " +
-                            std::to_string(kWantedTagMost) + " characters");
+                            std::to_string(kLongestTag) + " characters");
   }
   if (tag.empty() || holds_blank(tag)) {
     ++tags->unmatchable;
     return {};
   }
-  if (tags->slots.empty()) {
-    tags->slots.assign(kFewestSlots, 0);
-  }
-  char upper[kPaddedTagMost];
-  pad_upper_tag(tag, upper);
-  uint64_t hash = wanted_key_hash(upper, tag.size());
-  entry_at = find_wanted_entry(*tags, upper, tag.size(), hash);
-  if (entry_at >= 0) {
-    return {};
-  }
-  if (tags->entries.size() == kMostWantedTags) {
-    return Problem::failure("more than " + std::to_string(kMostWantedTags) +
+  char upper[kLongestTag];
+  std::string_view key = upper_tag(tag, upper);
+  // A tag already held adds nothing, even when the table is full.
+  if (tags->entries.size() == kMostAreas &&
+      tags->entries.find(key) == tags->entries.end()) {
+    return Problem::failure("more than " + std::to_string(kMostAreas) +
                             " different area tags");
   }
-  WantedEntry entry = {};
-  std::memcpy(entry.key, upper, tag.size());
-  entry.key_size = uint8_t(tag.size());
-  tags->entries.push_back(entry);
-  entry_at = int(tags->entries.size() - 1);
-  if (tags->entries.size() * 2 > tags->slots.size()) {
-    rebuild_slots(tags, tags->slots.size() * 2);
-  } else {
-    put(&tags->slots, hash, tags->entries.size() - 1);
-  }
+  tags->entries.emplace(key, WantedEntry());
   return {};
 }
 
 void clear_found_descriptions(WantedTags* tags) {
-  for (WantedEntry& e : tags->entries) {
-    e.description_at = 0;
-    e.description_size = 0;
-    e.found = false;
+  for (auto& [key, entry] : tags->entries) {
+    entry = WantedEntry();
   }
   tags->descriptions.clear();
 }
 
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
                              std::string_view* description) {
-  if (tag.empty() || tag.size() > kWantedTagMost || holds_blank(tag)) {
+  // No key is longer than kLongestTag (nor empty, nor holds a blank).
+  if (tag.size() > kLongestTag) {
     return false;
   }
-  char upper[kPaddedTagMost];
-  pad_upper_tag(tag, upper);
-  int entry = find_wanted_entry(tags, upper, tag.size(),
-                                wanted_key_hash(upper, tag.size()));
-  if (entry < 0 || !tags.entries[size_t(entry)].found) {
+  char upper[kLongestTag];
+  auto at = tags.entries.find(upper_tag(tag, upper));
+  if (at == tags.entries.end() || !at->second.found) {
     return false;
   }
-  const WantedEntry& e = tags.entries[size_t(entry)];
-  *description = std::string_view(tags.descriptions.data() + e.description_at,
-                                  e.description_size);
+  const WantedEntry& entry = at->second;
+  *description = std::string_view(tags.descriptions)
+                     .substr(entry.description_at, entry.description_size);
   return true;
 }
 
 size_t found_description_count(const WantedTags& tags) {
   size_t count = 0;
-  for (const WantedEntry& e : tags.entries) {
-    count += e.found ? 1 : 0;
+  for (const auto& [key, entry] : tags.entries) {
+    count += entry.found ? 1 : 0;
   }
   return count;
 }
 
-void set_found_description(WantedTags* tags, int entry,
-                           std::string_view description) {
-  WantedEntry& e = tags->entries[size_t(entry)];
-  size_t size = description.size() < kFoundDescriptionMost
-                    ? description.size()
-                    : kFoundDescriptionMost;
-  e.description_at = uint32_t(tags->descriptions.size());
-  e.description_size = uint8_t(size);
-  e.found = true;
-  tags->descriptions.append(description.data(), size);
+WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper) {
+  auto at = tags->entries.find(upper);
+  return at == tags->entries.end() ? nullptr : &at->second;
 }
 
-bool find_wanted_description_at(const WantedTags& tags, int entry,
-                                std::string_view tag,
-                                std::string_view* description) {
-  if (entry < 0 || size_t(entry) >= tags.entries.size()) {
-    return find_wanted_description(tags, tag, description);
-  }
-  const WantedEntry& e = tags.entries[size_t(entry)];
-  if (e.key_size != tag.size()) {
-    return find_wanted_description(tags, tag, description);
-  }
-  for (size_t i = 0; i < tag.size(); ++i) {
-    if (e.key[i] != upper_ascii(tag[i])) {
-      return find_wanted_description(tags, tag, description);
-    }
-  }
-  if (!e.found) {
-    return false;
-  }
-  *description =
-      std::string_view(tags.descriptions).substr(e.description_at,
-                                                 e.description_size);
-  return true;
+void set_found_description(WantedTags* tags, WantedEntry* entry,
+                           std::string_view description) {
+  description = description.substr(0, kFoundDescriptionMost);
+  entry->found = true;
+  entry->description_size = uint8_t(description.size());
+  entry->description_at = uint32_t(tags->descriptions.size());
+  tags->descriptions.append(description);
 }

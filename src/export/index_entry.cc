@@ -34,3 +34,14 @@ void append_index_entry(const uint8_t* record, std::string* index) {
   IndexEntry e = make_index_entry(record);
   index->append(reinterpret_cast<const char*>(e.bytes), kIndexEntrySize);
 }
+
+uint64_t differing_entries(std::string_view wanted, std::string_view held) {
+  uint64_t differing = 0;
+  for (size_t at = 0; at + kIndexEntrySize <= wanted.size() &&
+                      at + kIndexEntrySize <= held.size();
+       at += kIndexEntrySize) {
+    differing +=
+        wanted.substr(at, kIndexEntrySize) != held.substr(at, kIndexEntrySize);
+  }
+  return differing;
+}

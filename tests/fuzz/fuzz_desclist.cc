@@ -1,6 +1,7 @@
 // Streaming a descriptions list through a table of wanted tags; every
-// answer is checked against a plain scan of the list from its first line,
-// which shares none of the streaming code.
+// answer is checked against a plain scan of the list from its first line
+// and against the tests' own reading of the whole list, which share none
+// of the streaming code.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -44,8 +45,8 @@ bool scan(const std::string& text, std::string_view tag, std::string* found) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   // The list's text as the plain scan reads it.
-  std::string text = bytes.rfind("\xef\xbb\xbf", 0) == 0 ? bytes.substr(3) : bytes;
-  to_text(&text);
+  std::string text = list_text(bytes);
+  DescList reference = read_desc_list(bytes);
   // Wanted: the first word of every line, and the same with the case of
   // its letters swapped.
   std::vector<std::string> wanted;
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string_view line =
         trimmed_leading(std::string_view(text).substr(pos, end - pos));
-    std::string tag(line.substr(0, std::min(line.find_first_of(" \t"),
-                                            size_t(kWantedTagMost))));
+    std::string tag(line.substr(
+        0, std::min(line.find_first_of(" \t"), size_t(kLongestTag))));
     std::string swapped = tag;
     for (char& c : swapped) {
       c = c == upper_ascii(c) ? lower_ascii(c) : upper_ascii(c);
@@ -74,19 +75,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Read in pieces of a size the input chooses, so lines cross them.
   size_t piece = 1 + (size ? data[0] % 64 : 0);
-  ReadAt read = [&bytes](uint64_t offset, char* buf, size_t n, size_t* got) {
-    *got = offset < bytes.size() ? std::min(n, bytes.size() - size_t(offset)) : 0;
+  ReadAt read = [&bytes, piece](uint64_t offset, char* buf, size_t n,
+                                size_t* got) {
+    n = std::min(n, piece);
+    *got =
+        offset < bytes.size() ? std::min(n, bytes.size() - size_t(offset)) : 0;
     std::memcpy(buf, bytes.data() + offset, *got);
     return Problem();
   };
-  if (scan_list_in_pieces(read, ScanHooks(), piece, &tags)) {
+  if (scan_list(read, ScanHooks(), &tags)) {
     __builtin_trap();
   }
   for (const std::string& tag : wanted) {
     std::string_view got;
     std::string want;
+    std::string_view read_whole;
     bool found = find_wanted_description(tags, tag, &got);
     if (found != scan(text, tag, &want) || (found && got != want)) {
+      __builtin_trap();
+    }
+    bool whole = find_description(reference, tag, &read_whole);
+    if (found != whole || (found && got != read_whole)) {
       __builtin_trap();
     }
   }

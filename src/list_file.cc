@@ -35,21 +35,20 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
 
 }  // namespace
 
-Problem open_list(platform::Env& env, const RunSettings& s, WantedTags* tags,
-                  long* marked_out, platform::FileId* id) {
+Problem open_list(platform::Env& env, const std::string& path,
+                  WantedTags* tags, long* marked_out, platform::FileId* id) {
   platform::Place place;
-  if (Problem p =
-          find_place(env, s.list_path, &place, Problem::list_not_opened)) {
+  if (Problem p = find_place(env, path, &place, Problem::list_not_opened)) {
     return p;
   }
   platform::ByteFile file(env);
   if (Problem p = file.open(place, false)) {
-    return Problem::list_not_opened(s.list_path, p.reason);
+    return Problem::list_not_opened(path, p.reason);
   }
   *id = file.id();
   ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got) {
     return file.read_some(offset, buf, n, got);
   };
-  return scan(s.list_path, read, tags, marked_out);
+  return scan(path, read, tags, marked_out);
 }
 

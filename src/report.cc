@@ -402,14 +402,23 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
     text += format("%ld of %ld areas %s.\n", c.changed, c.areas,
                    did ? "changed" : "would change");
   }
-  if (!s.list_path.empty()) {
+  // Each list counts the areas whose description it gave; those no list
+  // described are counted once, after the last.
+  for (size_t k = 0; k < s.list_paths.size(); ++k) {
     std::string kept =
-        c.kept == 0
+        c.kept[k] == 0
             ? ""
             : format(" (%ld written, %ld left as it was: -f replaces it)",
-                     c.found - c.kept, c.kept);
-    text += format("Descriptions list %s: %ld tags found%s, %ld not found.\n",
-                   s.list_path.c_str(), c.found, kept.c_str(), c.not_found);
+                     c.found[k] - c.kept[k], c.kept[k]);
+    bool last = k + 1 == s.list_paths.size();
+    std::string not_found =
+        !last ? "."
+        : s.list_paths.size() == 1
+            ? format(", %ld not found.", c.not_found)
+            : format("; %ld not found in any list.", c.not_found);
+    text += format("Descriptions list %s: %ld tags found%s%s\n",
+                   s.list_paths[k].c_str(), c.found[k], kept.c_str(),
+                   not_found.c_str());
   }
   if (c.index_written) {
     const char* how = c.index_created

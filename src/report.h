@@ -84,9 +84,11 @@ struct Counts {
                             // gone through; else -1
   long changed = 0;         // the areas whose fields changed
   const uint8_t* one_area = nullptr;  // -a: that area, as the pass left it
-  long found = 0;                     // with a list: the tags it described,
-  long kept = 0;                      // of those, the descriptions kept out,
-  long not_found = 0;                 // and the tags it did not describe
+  // With lists, for each: the tags it described, and of those the
+  // descriptions the areas kept; and the tags no list described.
+  std::vector<long> found;
+  std::vector<long> kept;
+  long not_found = 0;
   // The files put in place (or that would be); a file that is not has no
   // sentence.
   bool index_written = false;

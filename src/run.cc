@@ -28,9 +28,12 @@ bool g_changes = false;
 // What the pass went through, for the count at the end.
 struct Tally {
   long changed = 0;               // areas whose fields changed
-  long found = 0;                 // tags the list described
-  long not_found = 0;             // and tags it did not
-  long kept = 0;                  // of those, descriptions the areas kept
+  // For each list: the tags it described, and of those the descriptions
+  // the areas kept; and the tags no list described.
+  std::vector<long> found;
+  std::vector<long> kept;
+  long not_found = 0;
+  size_t last_list = 0;           // the list of the last description found
   long gone_through = 0;          // areas the pass had in hand
   bool stopped = false;           // a signal stopped the pass
   std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
@@ -47,7 +50,10 @@ class PassSink : public RecordSink {
   void in_hand(std::string_view tag, bool found, std::string_view description,
                bool kept) override {
     ++tally_->gone_through;
-    tally_->kept += found && kept;
+    if (found) {
+      ++tally_->found[tally_->last_list];
+      tally_->kept[tally_->last_list] += kept;
+    }
     // The all-areas pass shows its progress in a run that writes.
     if (writer_->writes() && s_.search_tag.empty()) {
       report::progress_area(tag);
@@ -84,10 +90,13 @@ class PassSink : public RecordSink {
 Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
                Tally* tally) {
   DescriptionLookup lookup;
-  if (!s.list_path.empty()) {
+  tally->found.assign(s.list_paths.size(), 0);
+  tally->kept.assign(s.list_paths.size(), 0);
+  if (!s.list_paths.empty()) {
     lookup = [f, tally](std::string_view tag, std::string_view* desc) {
-      bool found = find_wanted_description(f->tags, tag, desc);
-      ++(found ? tally->found : tally->not_found);
+      bool found =
+          find_wanted_description(f->tags, tag, desc, &tally->last_list);
+      tally->not_found += !found;
       return found;
     };
   }
@@ -255,8 +264,10 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
   }
-  if (files.list_marked >= 0) {
-    report::list_converted(s.list_path, files.list_marked);
+  for (size_t k = 0; k < s.list_paths.size(); ++k) {
+    if (files.list_marked[k] >= 0) {
+      report::list_converted(s.list_paths[k], files.list_marked[k]);
+    }
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     report::area_list_notes(s.area_list_paths[i],

@@ -63,10 +63,10 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
 Problem read_records(const RunSettings& s, RunFiles* f,
                      RecordFindings* findings) {
   // Only the tags the list is asked for.
-  bool wants_tags = !s.list_path.empty() && s.search_tag.empty();
+  bool wants_tags = !s.list_paths.empty() && s.search_tag.empty();
   size_t records = size_t(f->config.size() / kRecordSize);
   reset_wanted_tags(&f->tags, wants_tags ? std::min(records, kMostAreas) : 1);
-  if (!s.list_path.empty() && !s.search_tag.empty()) {
+  if (!s.list_paths.empty() && !s.search_tag.empty()) {
     if (Problem p = add_wanted_tag(&f->tags, s.search_tag_text)) {
       return Problem::error_reading(s.config_path, p.reason);
     }
@@ -338,12 +338,12 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
 
 // The files named, in the order of their roles, for the same-file check.
 Problem check_names(const RunSettings& s, RunFiles* f,
-                    const platform::FileId& list_id,
+                    const std::vector<platform::FileId>& list_ids,
                     const platform::FileId& index_id) {
   std::vector<Role> roles = {
       {&s.config_path, "-c", f->config.id(), true, nullptr}};
-  if (!s.list_path.empty()) {
-    roles.push_back({&s.list_path, "-d", list_id, true, nullptr});
+  for (size_t k = 0; k < s.list_paths.size(); ++k) {
+    roles.push_back({&s.list_paths[k], "-d", list_ids[k], true, nullptr});
   }
   DerivedFiles& d = f->derived;
   roles.push_back(
@@ -439,14 +439,19 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (!s.search_tag.empty() && !findings.tag_found) {
     return Problem::tag_not_in_config(s.search_tag, s.config_path);
   }
-  platform::FileId list_id, index_id;
-  if (!s.list_path.empty()) {
-    if (Problem p = open_list(f->env, s, &f->tags, &f->list_marked, &list_id)) {
+  std::vector<platform::FileId> list_ids(s.list_paths.size());
+  platform::FileId index_id;
+  f->list_marked.assign(s.list_paths.size(), -1);
+  for (size_t k = 0; k < s.list_paths.size(); ++k) {
+    f->tags.list = uint16_t(k);
+    if (Problem p = open_list(f->env, s.list_paths[k], &f->tags,
+                              &f->list_marked[k], &list_ids[k])) {
       return p;
     }
-    if (!s.search_tag.empty() && found_description_count(f->tags) == 0) {
-      return Problem::tag_not_in_list(s.search_tag, s.list_path);
-    }
+  }
+  if (!s.list_paths.empty() && !s.search_tag.empty() &&
+      found_description_count(f->tags) == 0) {
+    return Problem::tag_not_in_list(s.search_tag, s.list_names());
   }
   if (Problem p = open_index(s, f, &index_id)) {
     return p;
@@ -458,7 +463,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     d.area_lists[i]->wanted = !s.area_list_paths[i].empty();
     d.area_lists[i]->path = s.area_list_paths[i];
   }
-  if (Problem p = check_names(s, f, list_id, index_id)) {
+  if (Problem p = check_names(s, f, list_ids, index_id)) {
     return p;
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {

@@ -35,7 +35,9 @@ struct RunFiles {
   size_t record_count = 0;  // its whole records
   // The tags the run looks up, with what the list gives each.
   WantedTags tags;
-  long list_marked = -1;  // UTF-8 list: characters made "?"; else -1
+  // For each list, in the order given: for a UTF-8 list, the characters
+  // made "?"; else -1.
+  std::vector<long> list_marked;
   // Tags that two or more areas' area-list lines carry, with -s.
   std::vector<SquishSharedTag> shared_tags;
   DerivedFiles derived;

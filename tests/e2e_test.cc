@@ -713,4 +713,88 @@ TEST(Binary, ATagOfTwoAreasIsSaid) {
   }
 }
 
+// Several lists: each is read in the order given, a tag takes its
+// description from the first list that has it, and each list counts the
+// areas it described; the tags no list had are counted once.  A second -d
+// used to replace the first in silence.
+TEST(Binary, SeveralListsTheFirstThatHasATagGivesIt) {
+  DemoBoard board;
+  // HOLYSMOKE is in both lists, so the first gives it; MONKEY_BUS and
+  // LOCAL.CHAT only in the second.  LOCAL.CHAT keeps its own description.
+  write_file(board.dir.file("BACKBONE.NA"),
+             "HOLYSMOKE Another line for the same tag\r\n"
+             "MONKEY_BUS Business of monkeys\r\n"
+             "LOCAL.CHAT Chat on the board\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"previewed",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-dBACKBONE.NA", "-n"}},
+      {"run", {"-cSYSMSG.DAT", "-dFIDONET.NA", "-d", "BACKBONE.NA"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = board.run(c.args, "y");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.output.find("\nDescriptions (-d): FIDONET.NA, BACKBONE.NA\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find(
+                  "Descriptions list FIDONET.NA: 5 tags found (4 written, 1 "
+                  "left as it was: -f replaces it).\n"
+                  "Descriptions list BACKBONE.NA: 2 tags found (1 written, 1 "
+                  "left as it was: -f replaces it); 2 not found in any "
+                  "list.\n"),
+              std::string::npos)
+        << r.output;
+  }
+  std::string dat = board.file("SYSMSG.DAT");
+  auto description = [&dat](int area) {
+    std::string d = dat.substr(size_t(area - 1) * 512, 70);
+    return d.substr(0, d.find('\0'));
+  };
+  EXPECT_EQ(description(4), "Smokers and those who put up with them");
+  EXPECT_EQ(description(8), "Business of monkeys");
+  EXPECT_EQ(description(9), "Local chat");
+}
+
+// The lists are checked as one list is: the same list named twice is one
+// file named twice, and -a needs a list that has the tag.
+TEST(Binary, SeveralListsAreCheckedEachAndAll) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string errors;
+  } cases[] = {
+      {"the same list twice",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-dfidonet.na"},
+       "\nFIDONET.NA (-d) and fidonet.na (-d) are the same file.\n"},
+      {"a tag no list has",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-dBACKBONE.NA", "-aMONKEY_BUS"},
+       "\nUnable to locate tag MONKEY_BUS in descriptions file FIDONET.NA, "
+       "BACKBONE.NA\n"},
+      {"a second list missing",
+       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-dNOSUCH.NA"},
+       "\nUnable to open NOSUCH.NA descriptions file (No such file or "
+       "directory).\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool preview : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (preview ? ", previewed" : ""));
+      DemoBoard board;
+      write_file(board.dir.file("BACKBONE.NA"), "LOCAL.CHAT Chat\r\n");
+      std::vector<std::string> args = c.args;
+      if (preview) {
+        args.push_back("-n");
+      }
+      auto before = snapshot(board.dir);
+      RunResult r = board.run(args, "y");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.errors, c.errors);
+      EXPECT_EQ(snapshot(board.dir), before);
+    }
+  }
+}
+
 }  // namespace

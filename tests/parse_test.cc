@@ -34,7 +34,7 @@ TEST(ParseArguments, OptionsFillTheirSettings) {
       parse({"-Csysmsg.dat", "-dfido.na", "-sSq/squish.cfg", "-aholy smoke ",
              "-xx", "-x12abc", "-e  -7", "-rNormal", "-WS", "-Q", "-F", "-B"});
   EXPECT_EQ(s.config_path, "sysmsg.dat") << "as typed";
-  EXPECT_EQ(s.list_path, "fido.na");
+  EXPECT_EQ(s.list_paths, (std::vector<std::string>{"fido.na"}));
   EXPECT_EQ(s.area_list_paths[0], "Sq/squish.cfg");
   EXPECT_EQ(s.search_tag, "HOLY SMOKE ");  // not trimmed
   EXPECT_TRUE(s.search_tag_given);
@@ -96,7 +96,7 @@ TEST(ParseArguments, ASwitchTakesNoNextArgument) {
 
 // The settings as one text, so that two parses can be compared whole.
 std::string everything(const RunSettings& s) {
-  std::string text = s.config_path + "|" + s.list_path + "|" +
+  std::string text = s.config_path + "|" + s.list_names() + "|" +
                      s.area_list_paths[0] + "|" + s.search_tag + "|" +
                      s.search_tag_text + "|" +
                      std::to_string(s.search_tag_given) + "|";
@@ -158,7 +158,10 @@ TEST(ParseArguments, SeparatedValuesEqualJoinedOnes) {
   EXPECT_EQ(s.field('g').number, 0);
   EXPECT_TRUE(s.field('q').given);
   s = parsed({"-cA.DAT", "-d", "B.NA"});
-  EXPECT_EQ(s.list_path, "B.NA");
+  EXPECT_EQ(s.list_paths, (std::vector<std::string>{"B.NA"}));
+  // Several lists, in the order given; an empty name names none.
+  s = parsed({"-cA.DAT", "-dB.NA", "-d", "", "-d", "C.NA"});
+  EXPECT_EQ(s.list_paths, (std::vector<std::string>{"B.NA", "C.NA"}));
 }
 
 // The listing refuses options that change something: the first one given
@@ -192,7 +195,7 @@ TEST(ParseArguments, EveryValueIsKeptInOrder) {
                          "-rN", "-rw", "-x5", "-x", "-uone", "-u", "-aT",
                          "-a"});
   EXPECT_EQ(s.config_path, "");
-  EXPECT_EQ(s.list_path, "");
+  EXPECT_EQ(s.list_paths, (std::vector<std::string>{"L.NA"}));
   EXPECT_EQ(s.area_list_paths[0], "");
   EXPECT_EQ(s.search_tag, "");
   EXPECT_TRUE(s.search_tag_given);

@@ -65,7 +65,7 @@ struct Pass {
     std::string_view description = s.description().text;
     if (lookup &&
         !lookup(s.search_tag_text, &description)) {
-      end = Problem::tag_not_in_list(s.search_tag, s.list_path);
+      end = Problem::tag_not_in_list(s.search_tag, s.list_names());
       return true;
     }
     sink->in_hand(decode_text(r, kTag), bool(lookup), description,

@@ -35,7 +35,7 @@ struct RunSettings {
 
   // File names as typed.
   std::string config_path;                   // -c
-  std::string list_path;                     // -d
+  std::vector<std::string> list_paths;       // -d, each in the order given
   std::string area_list_paths[kAreaListCount];  // -s
 
   std::string search_tag;         // -a as typed, a to z upper-cased
@@ -54,6 +54,15 @@ struct RunSettings {
   char first_change = 0;
   // Whether the console speaks UTF-8: typed texts are converted.
   bool utf8 = false;
+
+  // The lists' names as typed, one after another: "FIDONET.NA, BACKBONE.NA".
+  std::string list_names() const {
+    std::string names;
+    for (const std::string& path : list_paths) {
+      names += (names.empty() ? "" : ", ") + path;
+    }
+    return names;
+  }
 
   const FieldValue& field(char letter) const {
     return fields[owned_field_index(letter)];

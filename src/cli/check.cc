@@ -259,7 +259,7 @@ Problem settle_settings(RunSettings* s) {
     return Problem::listing_refuses(std::string(1, s->first_change));
   }
   bool forced = !last_trimmed(s->description()).empty();
-  if (!s->list_path.empty() && forced) {
+  if (!s->list_paths.empty() && forced) {
     return Problem::force_with_list();
   }
   if (forced && s->search_tag.empty()) {

@@ -62,7 +62,10 @@ void apply_option(char letter, const std::string& value, RunSettings* s) {
       s->config_path = value;
       break;
     case 'd':
-      s->list_path = value;
+      // An empty name names no list, as the option did alone before.
+      if (!value.empty()) {
+        s->list_paths.push_back(value);
+      }
       break;
     case 'f':
       s->forced_write = true;

@@ -42,7 +42,7 @@ std::string summary_text(const RunSettings& s, const std::string& backup) {
   std::string out = std::string("\nKorvane v") + kVersion + " - " + kMaker +
                     "\n\nCompiled " + __DATE__ + " @ " + __TIME__ + "\n";
   line("Config. File (-c)", s.config_path, &out);
-  line("Descriptions (-d)", s.list_path, &out);
+  line("Descriptions (-d)", s.list_names(), &out);
   for (size_t i = 0; i < kAreaListCount; ++i) {
     line(kAreaListKinds[i].label, s.area_list_paths[i], &out);
   }

@@ -62,14 +62,27 @@ Problem add_wanted_tag(WantedTags* tags, std::string_view tag) {
 }
 
 void clear_found_descriptions(WantedTags* tags) {
+  bool any_other = false;
   for (auto& [key, entry] : tags->entries) {
-    entry = WantedEntry();
+    if (entry.found && entry.list == tags->list) {
+      entry = WantedEntry();
+    }
+    any_other = any_other || entry.found;
   }
-  tags->descriptions.clear();
+  // The descriptions of other lists stay where they are.
+  if (!any_other) {
+    tags->descriptions.clear();
+  }
 }
 
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
                              std::string_view* description) {
+  size_t list;
+  return find_wanted_description(tags, tag, description, &list);
+}
+
+bool find_wanted_description(const WantedTags& tags, std::string_view tag,
+                             std::string_view* description, size_t* list) {
   // No key is longer than kLongestTag (nor empty, nor holds a blank).
   if (tag.size() > kLongestTag) {
     return false;
@@ -80,6 +93,7 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
     return false;
   }
   const WantedEntry& entry = at->second;
+  *list = entry.list;
   *description = std::string_view(tags.descriptions)
                      .substr(entry.description_at, entry.description_size);
   return true;
@@ -102,6 +116,7 @@ void set_found_description(WantedTags* tags, WantedEntry* entry,
                            std::string_view description) {
   description = description.substr(0, kFoundDescriptionMost);
   entry->found = true;
+  entry->list = tags->list;
   entry->description_size = uint8_t(description.size());
   entry->description_at = uint32_t(tags->descriptions.size());
   tags->descriptions.append(description);

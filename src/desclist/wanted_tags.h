@@ -37,6 +37,7 @@ constexpr size_t kFoundDescriptionMost = kDescription.capacity();
 struct WantedEntry {
   bool found = false;
   uint8_t description_size = 0;
+  uint16_t list = 0;  // the list that gave it, when found
   uint32_t description_at = 0;
 };
 
@@ -56,6 +57,10 @@ struct WantedTags {
   std::string descriptions;
   // Tags taken that can never match: empty, or holding a space or a tab.
   size_t unmatchable = 0;
+  // The list being scanned, by its place among the lists given: a scan
+  // fills in only the tags no earlier list described, so the first list
+  // that has a tag gives its description.
+  uint16_t list = 0;
 };
 
 // Empties the table, with room for `expected` tags before it grows.
@@ -68,8 +73,9 @@ void reset_wanted_tags(WantedTags* tags, size_t expected);
 // ones.
 Problem add_wanted_tag(WantedTags* tags, std::string_view tag);
 
-// Forgets every description found, keeping the tags, so that the list can
-// be scanned again.
+// Forgets every description the list being scanned (WantedTags::list) gave,
+// keeping the tags and what other lists gave, so that it can be scanned
+// again.
 void clear_found_descriptions(WantedTags* tags);
 
 // The description found for `tag` (letters compared without regard to
@@ -77,6 +83,9 @@ void clear_found_descriptions(WantedTags* tags);
 // The view stays good until the table is next changed.
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
                              std::string_view* description);
+// The same, with the list that gave it in *list.
+bool find_wanted_description(const WantedTags& tags, std::string_view tag,
+                             std::string_view* description, size_t* list);
 
 // How many of the table's entries have a description.
 size_t found_description_count(const WantedTags& tags);

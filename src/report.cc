@@ -159,6 +159,22 @@ std::string message(const Problem& p) {
           a, p.n);
     case Msg::kAreaListNotWritten:
       return format("\nUnable to write %s %s (%s).\n", a, b, p.c.c_str());
+    case Msg::kNoRoom:
+      return format(
+          "\nNot enough room to write %s (%s); nothing was changed.\n", a, b);
+    case Msg::kRoomFailed:
+      return format(
+          "\nUnable to make room for %s (%s); nothing was changed.\n", a, b);
+    case Msg::kTooLarge:
+      return format(
+          "\n%s is larger than the file-size limit allows (%s); nothing was "
+          "changed.\n",
+          a, b);
+    case Msg::kWouldBeTooLarge:
+      return format(
+          "\n%s would be larger than the file-size limit allows (%s); nothing "
+          "was changed.\n",
+          a, b);
     case Msg::kErrorReading:
       return format("\nError reading %s: %s\n", a, b);
     case Msg::kErrorWriting:

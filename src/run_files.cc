@@ -311,6 +311,16 @@ bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
   return true;
 }
 
+// The room for a file not yet written could not be had: no space, or more
+// than the file-size limit allows.  Nothing is written yet, and the message
+// says so.
+Problem room_problem(const std::string& path, const std::string& err) {
+  Msg msg = err == reason(EFBIG) ? Msg::kWouldBeTooLarge
+            : err == reason(ENOSPC) || err == reason(EDQUOT) ? Msg::kNoRoom
+                                                             : Msg::kRoomFailed;
+  return problem(msg, path, err);
+}
+
 Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   DerivedFiles& d = f->derived;
   uint64_t index_room = f->record_count * kIndexEntrySize;
@@ -321,7 +331,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   }
   // The configuration file's own rewrite must not cross ulimit -f either.
   if (f->config.size() > platform::file_size_limit()) {
-    return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
+    return problem(Msg::kTooLarge, s.config_path, reason(EFBIG));
   }
   RoomClaims claims;
   platform::ReplaceStep step;
@@ -332,7 +342,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (!make_room(mode, f->env, &d.index, index_room, index_like, &claims, &step,
                  &folder, &err)) {
     return step == platform::ReplaceStep::kSpace
-               ? problem(Msg::kErrorWriting, d.index.path, err)
+               ? room_problem(d.index.path, err)
                : problem(Msg::kIndexFolder, d.index.path, folder, err);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
@@ -341,7 +351,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
         !make_room(mode, f->env, &r, d.area_lists_made[i].bytes.size(),
                    nullptr, &claims, &step, &folder, &err)) {
       return step == platform::ReplaceStep::kSpace
-                 ? problem(Msg::kErrorWriting, r.path, err)
+                 ? room_problem(r.path, err)
                  : problem(Msg::kAreaListNotWritten, r.path,
                            kAreaListKinds[i].noun, err);
     }
@@ -349,7 +359,9 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (d.backup.wanted &&
       !make_room(mode, f->env, &d.backup, f->config.size(), &f->config.status(),
                  &claims, &step, &folder, &err)) {
-    return problem(Msg::kErrorWriting, d.backup.path, err);
+    return step == platform::ReplaceStep::kSpace
+               ? room_problem(d.backup.path, err)
+               : problem(Msg::kErrorWriting, d.backup.path, err);
   }
   return {};
 }

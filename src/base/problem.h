@@ -38,6 +38,10 @@ enum class Msg {
   kSameFile,         // a, b: the first name and role; c, d: the second's
   kNotAreaList,      // a: name, n: the line
   kAreaListNotWritten,  // a: name, b: the list's noun, c: reason
+  kNoRoom,           // a: name, b: reason
+  kRoomFailed,       // a: name, b: reason
+  kTooLarge,         // a: name, b: reason
+  kWouldBeTooLarge,  // a: name, b: reason
   kErrorReading,     // a: name, b: reason
   kErrorWriting,     // a: name, b: reason
   // The run.

@@ -174,6 +174,23 @@ std::string message(const Problem& p) {
     case Msg::kAreaListNotWritten:
       return format("\nUnable to write %s %s (%s).\n", name,
                     p.list_noun.c_str(), reason);
+    case Msg::kNoRoom:
+      return format(
+          "\nNot enough room to write %s (%s); nothing was changed.\n", name,
+          reason);
+    case Msg::kRoomFailed:
+      return format("\nUnable to make room for %s (%s); nothing was changed.\n",
+                    name, reason);
+    case Msg::kTooLarge:
+      return format(
+          "\n%s is larger than the file-size limit allows (%s); nothing was "
+          "changed.\n",
+          name, reason);
+    case Msg::kWouldBeTooLarge:
+      return format(
+          "\n%s would be larger than the file-size limit allows (%s); nothing "
+          "was changed.\n",
+          name, reason);
     case Msg::kErrorReading:
       return format("\nError reading %s: %s\n", name, reason);
     case Msg::kErrorWriting:

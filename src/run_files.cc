@@ -290,6 +290,19 @@ Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
   return {};
 }
 
+// The room for a file not yet written could not be had, for the system's
+// `reason`: no space, or more than the file-size limit allows.  Nothing is
+// written yet, and the message says so.
+Problem room_problem(const std::string& path, const std::string& reason) {
+  if (reason == system_reason(EFBIG)) {
+    return Problem::would_be_too_large(path, reason);
+  }
+  if (reason == system_reason(ENOSPC) || reason == system_reason(EDQUOT)) {
+    return Problem::no_room(path, reason);
+  }
+  return Problem::room_failed(path, reason);
+}
+
 Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   DerivedFiles& d = f->derived;
   uint64_t index_room = f->record_count * kIndexEntrySize;
@@ -298,7 +311,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   d.index_bytes.reserve(index_room);
   // The configuration file's own rewrite must not cross ulimit -f either.
   if (f->config.size() > platform::file_size_limit()) {
-    return Problem::error_writing(s.config_path, system_reason(EFBIG));
+    return Problem::too_large(s.config_path, system_reason(EFBIG));
   }
   RoomClaims claims;
   platform::ReplaceStep step;
@@ -308,7 +321,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (Problem p = make_room(mode, f->env, &d.index, index_room, index_like,
                             &claims, &step)) {
     return step == platform::ReplaceStep::kSpace
-               ? Problem::error_writing(d.index.path, p.reason)
+               ? room_problem(d.index.path, p.reason)
                : Problem::index_folder(d.index.path, d.index.place.folder_path,
                                        p.reason);
   }
@@ -321,7 +334,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
             make_room(mode, f->env, &r, d.area_lists_made[i].bytes.size(),
                       nullptr, &claims, &step)) {
       return step == platform::ReplaceStep::kSpace
-                 ? Problem::error_writing(r.path, p.reason)
+                 ? room_problem(r.path, p.reason)
                  : Problem::area_list_not_written(
                        r.path, kAreaListKinds[i].noun, p.reason);
     }
@@ -331,7 +344,9 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   }
   if (Problem p = make_room(mode, f->env, &d.backup, f->config.size(),
                             &f->config.status(), &claims, &step)) {
-    return Problem::error_writing(d.backup.path, p.reason);
+    return step == platform::ReplaceStep::kSpace
+               ? room_problem(d.backup.path, p.reason)
+               : Problem::error_writing(d.backup.path, p.reason);
   }
   return {};
 }

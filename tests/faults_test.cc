@@ -100,7 +100,8 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
   size_t at = std::string::npos;
   for (const char* mark :
        {"\nError ", "\nUnable to open ", "\nUnable to write ",
-        "\nUnable to replace "}) {
+        "\nUnable to replace ", "\nNot enough room to write ",
+        "\nUnable to make room for "}) {
     at = std::min(at, out.find(mark));
   }
   if (at == std::string::npos) {

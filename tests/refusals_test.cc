@@ -325,7 +325,9 @@ TEST(Refusals, AFileSizeLimitIsMetBeforeThePrompt) {
     }
     RunResult r = run_limited(dir, "--fsize=512000", args);
     EXPECT_EQ(r.status, 1) << r.errors;
-    EXPECT_EQ(r.errors, "\nError writing SYSMSG.DAT: File too large\n");
+    EXPECT_EQ(r.errors,
+              "\nSYSMSG.DAT is larger than the file-size limit allows (File "
+              "too large); nothing was changed.\n");
     EXPECT_EQ(snapshot(dir), before);
   }
 }
@@ -360,7 +362,9 @@ TEST(Refusals, AFullDiskIsFoundBeforeAnyChange) {
     }
     RunResult r = run_binary(mount_point.path(), args, "y");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "\nError writing SYSMSG.BAK: No space left on device\n");
+    EXPECT_EQ(r.errors,
+              "\nNot enough room to write SYSMSG.BAK (No space left on "
+              "device); nothing was changed.\n");
     EXPECT_EQ(snapshot(mount_point), before);
   }
 }

@@ -185,6 +185,22 @@ Problem Problem::area_list_not_written(std::string name, std::string list_noun,
   return p;
 }
 
+Problem Problem::no_room(std::string name, std::string reason) {
+  return about(Msg::kNoRoom, std::move(name), std::move(reason));
+}
+
+Problem Problem::room_failed(std::string name, std::string reason) {
+  return about(Msg::kRoomFailed, std::move(name), std::move(reason));
+}
+
+Problem Problem::too_large(std::string name, std::string reason) {
+  return about(Msg::kTooLarge, std::move(name), std::move(reason));
+}
+
+Problem Problem::would_be_too_large(std::string name, std::string reason) {
+  return about(Msg::kWouldBeTooLarge, std::move(name), std::move(reason));
+}
+
 Problem Problem::error_reading(std::string name, std::string reason) {
   return about(Msg::kErrorReading, std::move(name), std::move(reason));
 }

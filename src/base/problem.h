@@ -46,6 +46,10 @@ enum class Msg {
   kSameFile,
   kNotAreaList,
   kAreaListNotWritten,
+  kNoRoom,
+  kRoomFailed,
+  kTooLarge,
+  kWouldBeTooLarge,
   kErrorReading,
   kErrorWriting,
   // The run.
@@ -127,6 +131,13 @@ struct Problem {
   static Problem not_area_list(std::string name, long line);
   static Problem area_list_not_written(std::string name, std::string list_noun,
                                        std::string reason);
+  // The room for a file could not be had before the prompt: no space, some
+  // other reason, the file (or the one it would be) beyond the file-size
+  // limit.
+  static Problem no_room(std::string name, std::string reason);
+  static Problem room_failed(std::string name, std::string reason);
+  static Problem too_large(std::string name, std::string reason);
+  static Problem would_be_too_large(std::string name, std::string reason);
   static Problem error_reading(std::string name, std::string reason);
   static Problem error_writing(std::string name, std::string reason);
 

@@ -18,36 +18,37 @@ void DerivedFiles::add(const uint8_t* record) {
 
 Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
                        std::vector<uint8_t>& buffer, Writer* writer) {
-  std::string err;
-  if (files->backup.wanted &&
-      !writer->copy(&files->backup.file, config, buffer, &err)) {
-    return problem(Msg::kErrorWriting, files->backup.path, err);
+  if (!files->backup.wanted) {
+    return {};
+  }
+  if (Problem p = writer->copy(&files->backup.file, config, buffer)) {
+    return Problem::error_writing(files->backup.path, p.reason);
   }
   return {};
 }
 
-bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
-                      DerivedFiles* files, std::string* err) {
+Problem derive_from_disk(platform::ByteFile& config,
+                         std::vector<uint8_t>& batch, DerivedFiles* files) {
   files->index_bytes.clear();
   platform::Batches batches(config, kRecordSize, batch);
-  return batches.each(
-      [files](uint8_t* record) {
-        files->add(record);
-        return true;
-      },
-      err);
+  return batches.each([files](uint8_t* record) {
+    files->add(record);
+    return true;
+  });
 }
 
 Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
-  std::string err;
-  if (!writer->replace(&files->index.file, files->index_bytes, &err)) {
-    return problem(Msg::kErrorWriting, files->index.path, err);
+  if (Problem p = writer->replace(&files->index.file, files->index_bytes)) {
+    return Problem::error_writing(files->index.path, p.reason);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& list = *files->area_lists[i];
-    if (list.wanted &&
-        !writer->replace(&list.file, files->area_lists_made[i].bytes, &err)) {
-      return problem(Msg::kErrorWriting, list.path, err);
+    if (!list.wanted) {
+      continue;
+    }
+    if (Problem p =
+            writer->replace(&list.file, files->area_lists_made[i].bytes)) {
+      return Problem::error_writing(list.path, p.reason);
     }
   }
   return {};
@@ -60,7 +61,7 @@ std::vector<Problem> leave_area_lists(DerivedFiles* files) {
     if (list.wanted && !list.file.replaced()) {
       list.file.abandon();
       left.push_back(
-          problem(Msg::kAreaListLeft, kAreaListKinds[i].noun, list.path));
+          Problem::area_list_left(kAreaListKinds[i].noun, list.path));
     }
   }
   return left;

@@ -56,11 +56,11 @@ struct DerivedFiles {
 Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
                        std::vector<uint8_t>& buffer, Writer* writer);
 
-// Builds the index and the area lists again from the records as they stand
-// in `config`, read a batch at a time into `batch`.  False, with the reason
-// in *err, when reading failed.
-bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
-                      DerivedFiles* files, std::string* err);
+// Builds the index again from the records as they stand in `config`, read
+// a batch at a time into `batch`.  Fails with the system's reason when
+// reading failed.
+Problem derive_from_disk(platform::ByteFile& config,
+                         std::vector<uint8_t>& batch, DerivedFiles* files);
 
 // Replaces the index, and the area lists asked for, through `writer` with
 // the bytes `files` holds, and returns the first problem; a file not

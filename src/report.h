@@ -22,9 +22,6 @@ namespace report {
 
 // A refusal or a problem, as its message.
 void problem(const Problem& p);
-inline void problem(Msg msg, std::string a = "", std::string b = "") {
-  problem(::problem(msg, std::move(a), std::move(b)));
-}
 
 // The usage screen and its examples, with a pause for a key in between.
 void usage(bool pause);

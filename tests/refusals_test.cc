@@ -557,7 +557,8 @@ TEST(Refusals, ALookWhoseReaderGoesEndsByBrokenPipe) {
 }
 
 // Memory that cannot be had is a refusal, not a crash: the run used to end
-// in an uncaught std::bad_alloc and status 134.
+// in an uncaught std::bad_alloc and status 134.  The run takes what it
+// needs before the prompt, so it stops there, with every file as it was.
 TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than this";
@@ -594,9 +595,7 @@ TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
     }
     RunResult r = run_limited(dir, "--as=12000000", args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors,
-              "\nUnable to open SYSMSG.IDX index file (Cannot allocate "
-              "memory).\n");
+    EXPECT_EQ(r.errors, "\nOut of memory: the run could not go on.\n");
     EXPECT_EQ(state(), before);
     EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), "");
   }

@@ -1,6 +1,5 @@
 #include "report.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

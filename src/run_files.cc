@@ -394,8 +394,8 @@ Problem check_names(const RunSettings& s, RunFiles* f,
 
 // An existing area list of kind `i` holds only the lines of such a list
 // and comments: -s pointed at the tosser's own configuration must not
-// touch it.  Its bytes go to *old, up to a Ctrl-Z, which ends what the
-// tosser reads.
+// touch it.  Its bytes go to *old, whole: the update keeps what follows a
+// Ctrl-Z too.
 Problem read_area_list(platform::Env& env, size_t i, const OutputFile& r,
                        std::string* old) {
   platform::ByteFile file(env);

@@ -1,7 +1,6 @@
 #include "backups.h"
 
 #include <errno.h>
-#include <string.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,22 +11,24 @@
 
 namespace {
 
-// Whether the file at `a` holds exactly the bytes of `b`.
-bool same_bytes(platform::ByteFile& a, platform::ByteFile& b, bool* same,
-                std::string* err) {
+// Whether the file at `a` holds exactly the bytes of `b`; fails with the
+// system's reason when reading failed.
+Problem same_bytes(platform::ByteFile& a, platform::ByteFile& b, bool* same) {
   *same = a.size() == b.size();
   constexpr size_t kPiece = 1 << 16;
   std::vector<uint8_t> one(kPiece), other(kPiece);
   for (uint64_t at = 0; *same && at < a.size(); at += kPiece) {
     size_t got_one, got_other;
-    if (!a.read_some(at, one.data(), kPiece, &got_one, err) ||
-        !b.read_some(at, other.data(), kPiece, &got_other, err)) {
-      return false;
+    if (Problem p = a.read_some(at, one.data(), kPiece, &got_one)) {
+      return p;
+    }
+    if (Problem p = b.read_some(at, other.data(), kPiece, &got_other)) {
+      return p;
     }
     *same = got_one == got_other &&
             std::memcmp(one.data(), other.data(), got_one) == 0;
   }
-  return true;
+  return {};
 }
 
 // Puts back what keep_backups() did, the last file first: an older backup
@@ -41,25 +42,30 @@ Problem put_back(platform::Env& env, Backups* b, Writer* writer) {
     const platform::Place& place = kept.backup.place;
     bool in_place = kept.backup.file.replaced();
     kept.backup.file.abandon();
-    std::string err;
+    kept.written = false;
+    Problem failed;
     if (kept.set_aside) {
       // Over the new copy, when it is there already.
-      if (writer->rename(env, place.at(), kept.older_name, place.name, in_place,
-                         &err)) {
-        kept.set_aside = false;
-      } else if (!first) {
-        first = problem(Msg::kBackupLeftAside, kept.older_path,
-                        kept.backup.path, err);
+      failed = writer->rename(env, place.at(), kept.older_name, place.name,
+                              in_place);
+      kept.set_aside = bool(failed);
+      if (failed) {
+        first = first ? first
+                      : Problem::backup_left_aside(
+                            kept.older_path, kept.backup.path, failed.reason);
+        continue;
       }
-    } else if (in_place && !writer->remove(env, place.at(), place.name, &err) &&
-               !first) {
-      first = problem(Msg::kErrorWriting, kept.backup.path, err);
+    } else if (in_place) {
+      failed = writer->remove(env, place.at(), place.name);
+    } else {
+      continue;
     }
-    if ((kept.set_aside || in_place) &&
-        !writer->sync_folder(env, place.at(), &err) && !first) {
-      first = problem(Msg::kErrorWriting, kept.backup.path, err);
+    if (!failed) {
+      failed = writer->sync_folder(env, place.at());
     }
-    kept.written = false;
+    if (failed && !first) {
+      first = Problem::error_writing(kept.backup.path, failed.reason);
+    }
   }
   return first;
 }
@@ -92,8 +98,8 @@ Problem check_shared_backups(
   for (size_t i = 0; i < b.kept.size(); ++i) {
     for (size_t j = i + 1; j < b.kept.size(); ++j) {
       if (same(*b.kept[i], *b.kept[j])) {
-        return problem(Msg::kSharedBackup, b.kept[i]->backup.path,
-                       b.kept[i]->of, b.kept[j]->of);
+        return Problem::shared_backup(b.kept[i]->backup.path, b.kept[i]->of,
+                                      b.kept[j]->of);
       }
     }
   }
@@ -108,15 +114,16 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
     }
     // Only a file can be renamed aside and replaced.  One that cannot be
     // read is kept all the same.
-    std::string err;
     bool same = false;
     bool open = first_open && k == b->kept.front();
-    if (!open && !k->existing.open(place, false, &err)) {
-      if (err == platform::kNotRegular) {
-        return problem(Msg::kErrorWriting, k->backup.path, err);
+    Problem opened = open ? Problem() : k->existing.open(place, false);
+    if (opened && opened.reason == platform::kNotRegular) {
+      return Problem::error_writing(k->backup.path, opened.reason);
+    }
+    if (!opened) {
+      if (Problem p = same_bytes(k->existing, *k->file, &same)) {
+        return Problem::error_reading(k->backup.path, p.reason);
       }
-    } else if (!same_bytes(k->existing, *k->file, &same, &err)) {
-      return problem(Msg::kErrorReading, k->backup.path, err);
     }
     k->already = same;
     k->sets_aside = !same;
@@ -131,8 +138,8 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
     const platform::Place& place = k->backup.place;
     std::vector<std::string> names;
     if (env.list_folder(place.at(), &names) != 0) {
-      return problem(Msg::kBackupFolder, k->of, place.folder_path,
-                     strerror(errno));
+      return Problem::backup_folder(k->of, place.folder_path,
+                                    system_reason(errno));
     }
     for (const std::string& name : names) {
       int number = numbered_backup_number(k->of, name);
@@ -144,9 +151,8 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
   }
   b->number = highest + 1;
   if (b->number > kLastBackupNumber) {
-    return problem(Msg::kBackupsFull,
-                   derive_numbered_backup_path(highest_of->of, highest),
-                   highest_of->of);
+    return Problem::backups_full(
+        derive_numbered_backup_path(highest_of->of, highest), highest_of->of);
   }
   for (auto& k : b->kept) {
     if (k->sets_aside) {
@@ -162,22 +168,25 @@ Problem keep_backups(platform::Env& env, Backups* b,
                      Problem* left) {
   for (auto& k : b->kept) {
     const platform::Place& place = k->backup.place;
-    std::string err;
     Problem p;
     if (k->sets_aside) {
       // On disk before the new backup takes the name.
-      k->set_aside = writer->rename(env, place.at(), place.name, k->older_name,
-                                    false, &err);
-      if (!k->set_aside || !writer->sync_folder(env, place.at(), &err)) {
-        p = problem(Msg::kBackupNotSetAside, k->backup.path, k->older_path,
-                    err);
+      Problem failed =
+          writer->rename(env, place.at(), place.name, k->older_name, false);
+      k->set_aside = !failed;
+      if (!failed) {
+        failed = writer->sync_folder(env, place.at());
+      }
+      if (failed) {
+        p = Problem::backup_not_set_aside(k->backup.path, k->older_path,
+                                          failed.reason);
       }
     }
     if (!p && !k->already) {
-      if (writer->copy(&k->backup.file, *k->file, buffer, &err)) {
-        k->written = true;
+      if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
+        p = Problem::error_writing(k->backup.path, failed.reason);
       } else {
-        p = problem(Msg::kErrorWriting, k->backup.path, err);
+        k->written = true;
       }
     }
     if (p) {

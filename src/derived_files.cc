@@ -16,29 +16,25 @@ void DerivedFiles::add(const uint8_t* record) {
   append_index_entry(record, &index_bytes);
 }
 
-bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
-                      DerivedFiles* files, std::string* err) {
+Problem derive_from_disk(platform::ByteFile& config,
+                         std::vector<uint8_t>& batch, DerivedFiles* files) {
   files->index_bytes.clear();
   platform::Batches batches(config, kRecordSize, batch);
-  return batches.each(
-      [files](uint8_t* record) {
-        files->add(record);
-        return true;
-      },
-      err);
+  return batches.each([files](uint8_t* record) {
+    files->add(record);
+    return true;
+  });
 }
 
-bool remake_area_lists(platform::ByteFile& config, std::vector<uint8_t>& batch,
-                       DerivedFiles* files, std::string* err) {
+Problem remake_area_lists(platform::ByteFile& config,
+                          std::vector<uint8_t>& batch, DerivedFiles* files) {
   std::vector<SquishArea> areas;
   platform::Batches batches(config, kRecordSize, batch);
-  if (!batches.each(
-          [&areas](uint8_t* record) {
-            areas.push_back(squish_area(record));
-            return true;
-          },
-          err)) {
-    return false;
+  if (Problem p = batches.each([&areas](uint8_t* record) {
+        areas.push_back(squish_area(record));
+        return true;
+      })) {
+    return p;
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     const std::optional<std::string>& old = files->area_lists_old[i];
@@ -47,19 +43,21 @@ bool remake_area_lists(platform::ByteFile& config, std::vector<uint8_t>& batch,
           old ? std::optional<std::string_view>(*old) : std::nullopt, areas);
     }
   }
-  return true;
+  return {};
 }
 
 Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
-  std::string err;
-  if (!writer->replace(&files->index.file, files->index_bytes, &err)) {
-    return problem(Msg::kErrorWriting, files->index.path, err);
+  if (Problem p = writer->replace(&files->index.file, files->index_bytes)) {
+    return Problem::error_writing(files->index.path, p.reason);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& list = *files->area_lists[i];
-    if (list.wanted &&
-        !writer->replace(&list.file, files->area_lists_made[i].bytes, &err)) {
-      return problem(Msg::kErrorWriting, list.path, err);
+    if (!list.wanted) {
+      continue;
+    }
+    if (Problem p =
+            writer->replace(&list.file, files->area_lists_made[i].bytes)) {
+      return Problem::error_writing(list.path, p.reason);
     }
   }
   return {};
@@ -72,7 +70,7 @@ std::vector<Problem> leave_area_lists(DerivedFiles* files) {
     if (list.wanted && !list.file.replaced()) {
       list.file.abandon();
       left.push_back(
-          problem(Msg::kAreaListLeft, kAreaListKinds[i].noun, list.path));
+          Problem::area_list_left(kAreaListKinds[i].noun, list.path));
     }
   }
   return left;

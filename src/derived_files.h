@@ -54,17 +54,17 @@ struct DerivedFiles {
   void add(const uint8_t* record);
 };
 
-// Builds the index and the area lists again from the records as they stand
-// in `config`, read a batch at a time into `batch`.  False, with the reason
-// in *err, when reading failed.
-bool derive_from_disk(platform::ByteFile& config, std::vector<uint8_t>& batch,
-                      DerivedFiles* files, std::string* err);
+// Builds the index again from the records as they stand in `config`, read
+// a batch at a time into `batch`.  Fails with the system's reason when
+// reading failed.
+Problem derive_from_disk(platform::ByteFile& config,
+                         std::vector<uint8_t>& batch, DerivedFiles* files);
 
 // Makes the area lists asked for again from the records as they stand in
-// `config`, from the old lists kept for an undo.  False, with the reason
-// in *err, when reading failed.
-bool remake_area_lists(platform::ByteFile& config, std::vector<uint8_t>& batch,
-                       DerivedFiles* files, std::string* err);
+// `config`, from the old lists kept for an undo.  Fails with the system's
+// reason when reading failed.
+Problem remake_area_lists(platform::ByteFile& config,
+                          std::vector<uint8_t>& batch, DerivedFiles* files);
 
 // Replaces the index, and the area lists asked for, through `writer` with
 // the bytes `files` holds, and returns the first problem; a file not

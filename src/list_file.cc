@@ -1,10 +1,5 @@
 #include "list_file.h"
 
-#include <errno.h>
-#include <string.h>
-
-#include <new>
-
 #include "base/code_page.h"
 #include "desclist/list_scan.h"
 #include "named_file.h"
@@ -16,12 +11,11 @@ namespace {
 // it is UTF-8 text with a byte of 0x80 or above.
 Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
              long* marked_out) {
-  std::string err;
   Utf8Check check;
   ScanHooks first;
   first.observe = [&check](std::string_view piece) { check.add(piece); };
-  if (!scan_list(read, first, tags, &err)) {
-    return problem(Msg::kErrorReading, path, err);
+  if (Problem p = scan_list(read, first, tags)) {
+    return Problem::error_reading(path, p.reason);
   }
   if (check.valid() && check.any_high()) {
     long marked = 0;
@@ -31,8 +25,8 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
       marked += long(utf8_to_cp437_or_mark(line, converted));
     };
     clear_found_descriptions(tags);
-    if (!scan_list(read, again, tags, &err)) {
-      return problem(Msg::kErrorReading, path, err);
+    if (Problem p = scan_list(read, again, tags)) {
+      return Problem::error_reading(path, p.reason);
     }
     *marked_out = marked;
   }
@@ -44,24 +38,17 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
 Problem open_list(platform::Env& env, const std::string& path,
                   WantedTags* tags, long* marked_out, platform::FileId* id) {
   platform::Place place;
-  if (Problem p = find_place(env, path, &place, Msg::kListNotOpened)) {
+  if (Problem p = find_place(env, path, &place, Problem::list_not_opened)) {
     return p;
   }
-  std::string err;
   platform::ByteFile file(env);
-  if (!file.open(place, false, &err)) {
-    return problem(Msg::kListNotOpened, path, err);
+  if (Problem p = file.open(place, false)) {
+    return Problem::list_not_opened(path, p.reason);
   }
   *id = file.id();
-  ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got,
-                        std::string* why) {
-    return file.read_some(offset, buf, n, got, why);
+  ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got) {
+    return file.read_some(offset, buf, n, got);
   };
-  // Memory that cannot be had is a reason like any other.
-  try {
-    return scan(path, read, tags, marked_out);
-  } catch (const std::bad_alloc&) {
-    return problem(Msg::kListNotOpened, path, strerror(ENOMEM));
-  }
+  return scan(path, read, tags, marked_out);
 }
 

@@ -1,32 +1,27 @@
 #include "named_file.h"
 
-#include <string.h>
-
-Problem way_problem(const std::string& typed, const platform::WayRefusal& why,
-                    Msg missing) {
-  using Kind = platform::WayRefusal::Kind;
-  switch (why.kind) {
-    case Kind::kSystem:
-      break;
-    case Kind::kWritableFolder:
-      return problem(Msg::kWritableFolder, typed, why.who, why.where,
-                     why.user);
-    case Kind::kForeignLink:
-      if (why.privileged) {
-        return problem(Msg::kRootLink, typed, why.user, why.where);
-      }
-      return problem(why.link_is_name ? Msg::kLinkOfOther : Msg::kLinkOnWay,
-                     typed, why.user, why.where);
+Problem way_problem(const std::string& typed, const platform::WayRefusal& why) {
+  if (why.kind == platform::WayRefusal::Kind::kWritableFolder) {
+    return Problem::writable_folder(typed, why.who, why.where, why.user);
   }
-  return problem(missing, typed, strerror(why.error));
+  // A link of a user the run may not follow.
+  if (why.privileged) {
+    return Problem::root_link(typed, why.user, why.where);
+  }
+  if (why.link_is_name) {
+    return Problem::link_of_other(typed, why.user);
+  }
+  return Problem::link_on_way(typed, why.user, why.where);
 }
 
 Problem find_place(platform::Env& env, const std::string& typed,
-                   platform::Place* place, Msg missing) {
+                   platform::Place* place, NotOpened not_opened) {
   platform::WayRefusal why;
-  if (!platform::find_place(env, typed, place, &why)) {
-    return way_problem(typed, why, missing);
+  if (platform::find_place(env, typed, place, &why)) {
+    return {};
   }
-  return {};
+  if (why.kind == platform::WayRefusal::Kind::kSystem) {
+    return not_opened(typed, system_reason(why.error));
+  }
+  return way_problem(typed, why);
 }
-

@@ -9,11 +9,16 @@
 #include "platform/env.h"
 #include "platform/place.h"
 
-// The problem a walk refused for `typed` is: its own (a folder others can
-// write, another user's link), or `missing`'s with the system's reason.
-Problem way_problem(const std::string& typed, const platform::WayRefusal& why,
-                    Msg missing);
+// The problem of a file that cannot be opened in its role, from its name
+// and the system's reason: Problem::config_not_opened and the like.
+using NotOpened = Problem (*)(std::string name, std::string reason);
 
-// Finds where `typed` leads; a refusal is way_problem()'s.
+// The problem of a walk for `typed` refused on its own account: a folder
+// others can write, another user's link.  `why` is no refusal of the
+// system's.
+Problem way_problem(const std::string& typed, const platform::WayRefusal& why);
+
+// Finds where `typed` leads; a refusal of the system is `not_opened`'s,
+// with the system's reason, and any other is way_problem()'s.
 Problem find_place(platform::Env& env, const std::string& typed,
-                   platform::Place* place, Msg missing);
+                   platform::Place* place, NotOpened not_opened);

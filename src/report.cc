@@ -1,6 +1,5 @@
 #include "report.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +46,15 @@ void diagnostic(std::string_view text) {
   std::fflush(platform::err());
 }
 
+// Names joined as a list: "SYSMSG.BAK, SQUISH.BAK".
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    text += (text.empty() ? "" : ", ") + name;
+  }
+  return text;
+}
+
 // The level letters, as the level message lists them: "T D L ... H".
 std::string level_letters() {
   std::string letters;
@@ -67,142 +75,179 @@ std::string flag_letters() {
 }
 
 std::string message(const Problem& p) {
-  const char* a = p.a.c_str();
-  const char* b = p.b.c_str();
+  const char* name = p.name.c_str();
+  const char* reason = p.reason.c_str();
+  const char* option = p.option.c_str();
   switch (p.msg) {
     case Msg::kNone:
       return "";
+    case Msg::kFailure:
+      // Its caller gives it the message of its role; on its own it is told
+      // as it is.
+      return format("\n%s\n", reason);
     case Msg::kNotRecognized:
-      return format("\n?? %s not recognized\n", a);
+      return format("\n?? %s not recognized\n", p.argument.c_str());
     case Msg::kNothingDone:
       return "\nNothing done: an argument was not recognized.\n";
     case Msg::kNeedsFileName:
-      return format("\n%s needs a file name.\n", a);
+      return format("\n%s needs a file name.\n", option);
     case Msg::kGivenTwice:
-      return format("\n%s is given twice: %s and %s.\n", a, b, p.c.c_str());
+      return format("\n%s is given twice: %s and %s.\n", option,
+                    p.value.c_str(), p.other_value.c_str());
     case Msg::kNoConfig:
       return "\nNo config file named (-c).\n";
     case Msg::kListingRefuses:
-      return format("\nThe listing (-l) changes nothing and cannot be given -%s.\n", a);
+      return format(
+          "\nThe listing (-l) changes nothing and cannot be given -%s.\n",
+          p.letter.c_str());
     case Msg::kForceWithList:
       return "\nUnable to force a description (-u) and read a descriptions "
              "file (-d)\n";
     case Msg::kForceWithoutTag:
       return "\nUnable to force a description (-u) without an area tag (-a)\n";
     case Msg::kNotUtf8:
-      return format("\n%s is not UTF-8 text\n", a);
+      return format("\n%s is not UTF-8 text\n", option);
     case Msg::kLacksCharacter:
-      return format("\n%s holds a character code page 437 lacks: %s\n", a, b);
+      return format("\n%s holds a character code page 437 lacks: %s\n", option,
+                    p.character.c_str());
     case Msg::kLevelLetter:
-      return format("\n%s must be one of %s\n", a, level_letters().c_str());
+      return format("\n%s must be one of %s\n", option,
+                    level_letters().c_str());
     case Msg::kFlagLetters:
-      return format("\n%s take only the letters %s\n", a,
+      return format("\n%s take only the letters %s\n", option,
                     flag_letters().c_str());
     case Msg::kRange:
-      return format("\n%s must be from 0 to %ld\n", a, p.n);
+      return format("\n%s must be from 0 to %ld\n", option, p.largest);
     case Msg::kTagEmpty:
       return "\nSearch tag (-a) is empty\n";
     case Msg::kTagTooLong:
-      return format("\nSearch tag (-a) is longer than %ld characters\n", p.n);
+      return format("\nSearch tag (-a) is longer than %ld characters\n",
+                    p.capacity);
     case Msg::kUndoTakesOnly:
       return "\n--undo takes only -c, -s and -n.\n";
     case Msg::kConfigNotOpened:
       return format(
           "\nUnable to open %s LORA message areas configuration file (%s).\n",
-          a, b);
+          name, reason);
     case Msg::kInUse:
-      return format("\n%s is in use by another run.\n", a);
+      return format("\n%s is in use by another run.\n", name);
     case Msg::kNotAreaFile:
       return format(
-          "\n%s is not a LORA message areas configuration file (record %ld).\n",
-          a, p.n);
+          "\n%s is not a LORA message areas configuration file (record "
+          "%ld).\n",
+          name, p.record);
     case Msg::kListNotOpened:
-      return format("\nUnable to open %s descriptions file (%s).\n", a, b);
+      return format("\nUnable to open %s descriptions file (%s).\n", name,
+                    reason);
     case Msg::kWritableFolder: {
-      std::string as = !p.d.empty() ? "that user (runuser -u " + p.d
-                       : p.b.rfind("group ", 0) == 0
-                           ? std::string("a user of that group (runuser -u USER")
-                           : std::string("the board's own user (runuser -u USER");
+      std::string as =
+          !p.user.empty() ? "that user (runuser -u " + p.user
+          : p.who.rfind("group ", 0) == 0
+              ? std::string("a user of that group (runuser -u USER")
+              : std::string("the board's own user (runuser -u USER");
       return format(
           "\n%s is in a folder that %s can write (%s); a run as root does not "
           "work there: run it as %s -- korvane ...).\n",
-          a, b, p.c.c_str(), as.c_str());
+          name, p.who.c_str(), p.folder.c_str(), as.c_str());
     }
     case Msg::kRootLink:
       return format(
           "\n%s is reached through a link of user %s (%s); a run as root does "
           "not work there: run it as that user (runuser -u %s -- korvane "
           "...).\n",
-          a, b, p.c.c_str(), b);
+          name, p.user.c_str(), p.link.c_str(), p.user.c_str());
     case Msg::kLinkOfOther:
       return format(
           "\n%s is a link of user %s; Korvane follows only links of its own "
           "user or of root.\n",
-          a, b);
+          name, p.user.c_str());
     case Msg::kLinkOnWay:
       return format(
           "\n%s is reached through a link of user %s (%s); Korvane follows "
           "only links of its own user or of root.\n",
-          a, b, p.c.c_str());
+          name, p.user.c_str(), p.link.c_str());
     case Msg::kNoDot:
-      return format("\nUnable to open %s. Please notify author.\n", a);
+      return format("\nUnable to open %s. Please notify author.\n", name);
     case Msg::kIndexNotOpened:
-      return format("\nUnable to open %s index file (%s).\n", a, b);
+      return format("\nUnable to open %s index file (%s).\n", name, reason);
     case Msg::kIndexFolder:
-      return format("\nUnable to replace %s index file (folder %s: %s).\n", a,
-                    b, p.c.c_str());
+      return format("\nUnable to replace %s index file (folder %s: %s).\n",
+                    name, p.folder.c_str(), reason);
     case Msg::kSameFile:
-      return format("\n%s (%s) and %s (%s) are the same file.\n", a, b,
-                    p.c.c_str(), p.d.c_str());
+      return format("\n%s (%s) and %s (%s) are the same file.\n", name,
+                    p.role.c_str(), p.other_name.c_str(), p.other_role.c_str());
     case Msg::kNotAreaList:
       return format(
           "\n%s holds more than area lines and comments (line %ld); -s takes "
           "only those.\n",
-          a, p.n);
+          name, p.line);
     case Msg::kAreaListNotWritten:
-      return format("\nUnable to write %s %s (%s).\n", a, b, p.c.c_str());
+      return format("\nUnable to write %s %s (%s).\n", name,
+                    p.list_noun.c_str(), reason);
+    case Msg::kNoRoom:
+      return format(
+          "\nNot enough room to write %s (%s); nothing was changed.\n", name,
+          reason);
+    case Msg::kRoomFailed:
+      return format("\nUnable to make room for %s (%s); nothing was changed.\n",
+                    name, reason);
+    case Msg::kTooLarge:
+      return format(
+          "\n%s is larger than the file-size limit allows (%s); nothing was "
+          "changed.\n",
+          name, reason);
+    case Msg::kWouldBeTooLarge:
+      return format(
+          "\n%s would be larger than the file-size limit allows (%s); nothing "
+          "was changed.\n",
+          name, reason);
     case Msg::kErrorReading:
-      return format("\nError reading %s: %s\n", a, b);
+      return format("\nError reading %s: %s\n", name, reason);
     case Msg::kErrorWriting:
-      return format("\nError writing %s: %s\n", a, b);
+      return format("\nError writing %s: %s\n", name, reason);
     case Msg::kSharedBackup:
-      return format("\n%s would be the backup of both %s and %s.\n", a, b,
-                    p.c.c_str());
+      return format("\n%s would be the backup of both %s and %s.\n",
+                    p.backup.c_str(), name, p.other_name.c_str());
     case Msg::kBackupsFull:
       return format(
-          "\n%s exists: move the numbered backups of %s elsewhere first.\n", a,
-          b);
+          "\n%s exists: move the numbered backups of %s elsewhere first.\n",
+          p.older.c_str(), name);
     case Msg::kBackupFolder:
       return format(
-          "\nUnable to look for the older backups of %s (folder %s: %s).\n", a,
-          b, p.c.c_str());
+          "\nUnable to look for the older backups of %s (folder %s: %s).\n",
+          name, p.folder.c_str(), reason);
     case Msg::kNoBackupToUndo:
-      return format("\nNo backup of %s to undo from.\n", a);
+      return format("\nNo backup of %s to undo from.\n", name);
     case Msg::kTagNotInConfig:
-      return format("\nUnable to locate tag %s in config file %s\n", a, b);
+      return format("\nUnable to locate tag %s in config file %s\n",
+                    p.tag.c_str(), name);
     case Msg::kTagNotInList:
-      return format("\nUnable to locate tag %s in descriptions file %s\n", a,
-                    b);
+      return format("\nUnable to locate tag %s in descriptions file %s\n",
+                    p.tag.c_str(), name);
     case Msg::kAreaListLeft:
-      return format("\n%s %s left as it was.\n", a, b);
+      return format("\n%s %s left as it was.\n", p.list_noun.c_str(), name);
     case Msg::kOutputFailed:
-      return format("\nUnable to write to standard output (%s).\n", a);
+      return format("\nUnable to write to standard output (%s).\n", reason);
     case Msg::kReportLost:
       return format(
           "\nThe report could not be written to standard output (%s); the "
           "run completed.\n",
-          a);
+          reason);
     case Msg::kOutOfMemory:
       return "\nOut of memory: the run could not go on.\n";
     case Msg::kBackupNotSetAside:
-      return format("\nUnable to rename %s to %s (%s).\n", a, b, p.c.c_str());
+      return format("\nUnable to rename %s to %s (%s).\n", p.backup.c_str(),
+                    p.older.c_str(), reason);
     case Msg::kBackupLeftAside:
-      return format("\nUnable to rename %s back to %s (%s).\n", a, b,
-                    p.c.c_str());
+      return format("\nUnable to rename %s back to %s (%s).\n",
+                    p.older.c_str(), p.backup.c_str(), reason);
     case Msg::kInterrupted: {
+      const std::vector<std::string>& written = p.backups_written;
       std::string backups =
-          p.a.empty() ? ""
-                      : format(" Backup%s written: %s.", p.n > 1 ? "s" : "", a);
+          written.empty() ? ""
+                          : format(" Backup%s written: %s.",
+                                   written.size() > 1 ? "s" : "",
+                                   joined(written).c_str());
       return "\nInterrupted: the index and the Squish list describe the "
              "records as they now stand." +
              backups + "\n";
@@ -238,15 +283,6 @@ std::string index_difference(const IndexComparison& c) {
   return format("it holds %llu entries%s for %llu records",
                 (unsigned long long)c.held, piece.c_str(),
                 (unsigned long long)c.wanted);
-}
-
-// Names joined as a list: "SYSMSG.BAK, SQUISH.BAK".
-std::string joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) {
-    text += (text.empty() ? "" : ", ") + name;
-  }
-  return text;
 }
 
 // The backups a run writes, the older ones it renames (in the preview, as
@@ -371,12 +407,6 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
 }  // namespace
 
 void problem(const Problem& p) { diagnostic(message(p)); }
-
-void interrupted(const std::vector<std::string>& backups_written) {
-  Problem p = ::problem(Msg::kInterrupted, joined(backups_written));
-  p.n = long(backups_written.size());
-  problem(p);
-}
 
 void usage(bool pause) {
   say(kUsage);
@@ -641,8 +671,7 @@ void end_when_reader_goes(bool on) { platform::end_on_broken_pipe(on); }
 
 std::string output_lost() {
   platform::flush_out();
-  return platform::out_error() != 0 ? std::strerror(platform::out_error())
-                                    : "";
+  return platform::out_error() != 0 ? system_reason(platform::out_error()) : "";
 }
 
 }  // namespace report

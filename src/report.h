@@ -24,12 +24,6 @@ namespace report {
 
 // A refusal or a problem, as its message.
 void problem(const Problem& p);
-inline void problem(Msg msg, std::string a = "", std::string b = "") {
-  problem(::problem(msg, std::move(a), std::move(b)));
-}
-
-// "Interrupted: ...", naming the backups the run wrote.
-void interrupted(const std::vector<std::string>& backups_written);
 
 // The usage screen and its examples, with a pause for a key in between.
 void usage(bool pause);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "areas/changes.h"
 #include "areas/passes.h"
@@ -39,28 +40,6 @@ struct Tally {
   std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
 };
 
-// Reports how the update phase ended; true when it ended cleanly.
-bool report_pass(const RunSettings& s, const PassResult& result) {
-  switch (result.end) {
-    case PassEnd::kDone:
-    case PassEnd::kStopped:
-      return true;
-    case PassEnd::kTagNotInConfig:
-      report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
-      break;
-    case PassEnd::kTagNotInList:
-      report::problem(Msg::kTagNotInList, s.search_tag, s.list_names());
-      break;
-    case PassEnd::kReadError:
-      report::problem(Msg::kErrorReading, s.config_path, result.err);
-      break;
-    case PassEnd::kWriteError:
-      report::problem(Msg::kErrorWriting, s.config_path, result.err);
-      break;
-  }
-  return false;
-}
-
 // Where the pass hands its records: a changed one to the writer, every one
 // to the derived files, and in a run that writes, the area in hand to the
 // progress; it counts the areas changed, and stops once a signal is held.
@@ -86,16 +65,16 @@ class PassSink : public RecordSink {
   }
   // A run counts the areas it changed as a preview counts those it shows.
   bool wants_before() const override { return true; }
-  bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
-               std::string* err) override {
+  Problem changed(uint64_t offset, const uint8_t* before,
+                  const uint8_t* after) override {
     tally_->changed += fields_changed(before, after);
     if (!s_.search_tag.empty()) {
       tally_->one_area.assign(after, after + kRecordSize);
     }
-    return writer_->write_record(offset, before, after, err);
+    return writer_->write_record(offset, before, after);
   }
   void record_done(const uint8_t* record) override { derived_->add(record); }
-  bool batch_done(std::string* err) override { return writer_->end_batch(err); }
+  Problem batch_done() override { return writer_->end_batch(); }
   bool stop() override {
     tally_->stopped = platform::held_signal() != 0;
     return tally_->stopped;
@@ -109,8 +88,8 @@ class PassSink : public RecordSink {
 };
 
 // The update pass, with what it is handed in a run and in a preview.
-PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
-                  Tally* tally) {
+Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
+               Tally* tally) {
   DescriptionLookup lookup;
   tally->found.assign(s.list_paths.size(), 0);
   tally->kept.assign(s.list_paths.size(), 0);
@@ -130,9 +109,8 @@ PassResult update(const RunSettings& s, RunFiles* f, Writer* writer,
   platform::Batches batches(f->config, kRecordSize, f->batch);
   return run_update_phase(
       s,
-      [&batches](uint8_t** records, size_t* count, uint64_t* offset,
-                 std::string* err) {
-        return batches.next(records, count, offset, err);
+      [&batches](uint8_t** records, size_t* count, uint64_t* offset) {
+        return batches.next(records, count, offset);
       },
       lookup, &sink);
 }
@@ -144,13 +122,16 @@ void give_up_area_lists(DerivedFiles* derived) {
   }
 }
 
-// An undo's pass: the newest backup's records put back in place.  True
-// when it ended cleanly.
-bool undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
-                  Tally* tally, PassEnd* end) {
+// An undo's pass: the newest backup's records put back in place.
+Problem undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
+                     Tally* tally) {
   const KeptFile& k = *f->backups.kept[0];
-  PutBackResult result = put_back_records(
-      f->config, f->batch, f->undo_source(), f->undo_batch, writer,
+  // In a run, the backup is by then under its number.
+  const std::string& backup_name =
+      k.set_aside && writer->writes() ? k.older_path : k.backup.path;
+  return put_back_records(
+      {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
+      f->undo_batch, writer,
       [tally] {
         tally->stopped = platform::held_signal() != 0;
         tally->gone_through += !tally->stopped;
@@ -162,23 +143,6 @@ bool undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
           report::preview_change_back(now, back);
         }
       });
-  *end = result.end;
-  switch (result.end) {
-    case PassEnd::kDone:
-    case PassEnd::kStopped:
-      return true;
-    case PassEnd::kReadError:
-      // In a run, the backup is by then under its number.
-      report::problem(Msg::kErrorReading,
-                      !result.in_backup                 ? s.config_path
-                      : k.set_aside && writer->writes() ? k.older_path
-                                                        : k.backup.path,
-                      result.err);
-      return false;
-    default:
-      report::problem(Msg::kErrorWriting, s.config_path, result.err);
-      return false;
-  }
 }
 
 // The count at the end of a run or a preview: what the pass went through,
@@ -231,46 +195,44 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     }
     return kExitStopped;
   }
-  bool clean;
-  PassEnd end;
-  if (s.undo) {
-    clean = undo_records(s, f, writer, tally, &end);
-  } else {
-    PassResult result = update(s, f, writer, tally);
-    clean = report_pass(s, result);
-    end = result.end;
+  Problem ended = s.undo ? undo_records(s, f, writer, tally)
+                         : update(s, f, writer, tally);
+  if (ended) {
+    report::problem(ended);
   }
+  bool clean = !ended;
   bool counted = clean;
   // The records reach the disk before an index that describes them; when
   // they may not have, the index and the lists stay as they were.
-  std::string err;
-  if (!writer->finish_records(&err)) {
-    report::problem(Msg::kErrorWriting, s.config_path, err);
+  if (Problem p = writer->finish_records()) {
+    report::problem(Problem::error_writing(s.config_path, p.reason));
     give_up_area_lists(&f->derived);
     return kExitProblem;
   }
   // After a failed read or write the pass saw not every record, or not as
   // the disk has it.  An undo's index is of the records as they stand, or
   // in a preview as the backup holds them.
-  bool whole = end != PassEnd::kReadError && end != PassEnd::kWriteError;
+  bool whole =
+      ended.msg != Msg::kErrorReading && ended.msg != Msg::kErrorWriting;
   if (s.undo || !whole) {
     bool back = s.undo && !writer->writes();
-    if (!derive_from_disk(back ? f->undo_source() : f->config,
-                          back ? f->undo_batch : f->batch, &f->derived, &err)) {
-      report::problem(Msg::kErrorReading,
-                      back ? f->backups.kept[0]->backup.path : s.config_path,
-                      err);
+    if (Problem p = derive_from_disk(back ? f->undo_source() : f->config,
+                                     back ? f->undo_batch : f->batch,
+                                     &f->derived)) {
+      report::problem(Problem::error_reading(
+          back ? f->backups.kept[0]->backup.path : s.config_path, p.reason));
       give_up_area_lists(&f->derived);
       return kExitProblem;
     }
   }
   // The lists an undo made from the backup's records, when not every record
   // is back.
-  if (s.undo && end != PassEnd::kDone && writer->writes() &&
-      !remake_area_lists(f->config, f->batch, &f->derived, &err)) {
-    report::problem(Msg::kErrorReading, s.config_path, err);
-    give_up_area_lists(&f->derived);
-    return kExitProblem;
+  if (s.undo && (ended || tally->stopped) && writer->writes()) {
+    if (Problem p = remake_area_lists(f->config, f->batch, &f->derived)) {
+      report::problem(Problem::error_reading(s.config_path, p.reason));
+      give_up_area_lists(&f->derived);
+      return kExitProblem;
+    }
   }
   if (writer->writes()) {
     report::writing_index(s);
@@ -283,15 +245,15 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   } else if (writer->writes()) {
     report::done();
   }
-  if (!f->config.close(&err)) {
-    report::problem(Msg::kErrorWriting, s.config_path, err);
+  if (Problem p = f->config.close()) {
+    report::problem(Problem::error_writing(s.config_path, p.reason));
     clean = false;
   }
   if (counted && writer->writes()) {
     tell_counts(report::Tense::kDid, s, *f, *writer, *tally);
   }
   if (platform::held_signal() != 0 && writer->writes()) {
-    report::interrupted(written_backups(f->backups));
+    report::problem(Problem::interrupted(written_backups(f->backups)));
   }
   return clean ? kExitSuccess : kExitProblem;
 }
@@ -302,13 +264,12 @@ int run_listing(const RunSettings& s, platform::Env& env) {
     report::problem(p);
     return kExitStopped;
   }
-  std::string lines, err;
+  std::string lines;
   bool found = false;
   // Every area, for the tags that two of them carry.
   std::vector<SquishArea> areas;
   platform::Batches batches(files.config, kRecordSize, files.batch);
-  bool read = batches.each(
-      [&](uint8_t* r) {
+  if (Problem p = batches.each([&](uint8_t* r) {
         // With -a, the first area with the tag.
         if (s.search_tag.empty() ||
             (!found && (found = tagged(r, s.search_tag_text)))) {
@@ -316,14 +277,12 @@ int run_listing(const RunSettings& s, platform::Env& env) {
         }
         areas.push_back(squish_area(r));
         return true;
-      },
-      &err);
-  if (!read) {
-    report::problem(Msg::kErrorReading, s.config_path, err);
+      })) {
+    report::problem(Problem::error_reading(s.config_path, p.reason));
     return kExitProblem;
   }
   if (!s.search_tag.empty() && !found) {
-    report::problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+    report::problem(Problem::tag_not_in_config(s.search_tag, s.config_path));
     return kExitProblem;
   }
   report::listing(lines);
@@ -337,8 +296,8 @@ int run_listing(const RunSettings& s, platform::Env& env) {
 }
 
 // From the summary on: the checks of every file, the prompt, and the run or
-// the preview.
-int run_with_files(const RunSettings& s, platform::Env& env) {
+// the preview.  *changing is set once the files may change.
+int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
   // From here on, Ctrl-C, kill, a hangup and Ctrl-\ are only noted: before
   // the prompt they end the run once its temporary files are gone, after it
   // once the files describe the records as they stand.
@@ -386,6 +345,7 @@ int run_with_files(const RunSettings& s, platform::Env& env) {
   if (!report::confirm()) {
     return kExitStopped;
   }
+  *changing = true;
   DiskWriter disk(files.config);
   return carry_out(s, &files, &disk, &tally);
 }
@@ -395,7 +355,8 @@ bool asks_for_help(const char* arg) {
          std::strcmp(arg, "-?") == 0;
 }
 
-int run_phases(int argc, const char* const* argv, platform::Env& env) {
+int run_phases(int argc, const char* const* argv, platform::Env& env,
+               bool* changing) {
   if (argc <= 1) {
     report::usage(true);
     return kExitStopped;
@@ -412,10 +373,10 @@ int run_phases(int argc, const char* const* argv, platform::Env& env) {
   std::vector<std::string> unrecognised =
       parse_arguments(argc, argv, &settings);
   for (const std::string& arg : unrecognised) {
-    report::problem(Msg::kNotRecognized, arg);
+    report::problem(Problem::not_recognized(arg));
   }
   if (!unrecognised.empty()) {
-    report::problem(Msg::kNothingDone);
+    report::problem(Problem::nothing_done());
     return kExitStopped;
   }
   settings.utf8 = platform::speaks_utf8();
@@ -430,25 +391,31 @@ int run_phases(int argc, const char* const* argv, platform::Env& env) {
   // it finishes, records and index in step, and says the report was lost.
   report::end_when_reader_goes(settings.preview);
   g_changes = !settings.preview;
-  return run_with_files(settings, env);
+  return run_with_files(settings, env, changing);
 }
 
 }  // namespace
 
 int run_korvane(int argc, const char* const* argv, platform::Env& env) {
   int status;
+  bool changing = false;
   try {
-    status = run_phases(argc, argv, env);
+    status = run_phases(argc, argv, env, &changing);
   } catch (const std::bad_alloc&) {
-    report::problem(Msg::kOutOfMemory);
-    status = kExitProblem;
+    // The one place memory that cannot be had is caught.  What a run needs
+    // is had before the prompt, so that running out there is a refusal:
+    // every file is as it was, and the temporary files went as the run's
+    // files were unwound.  Once the files change, it is a problem.
+    report::problem(Problem::out_of_memory());
+    status = changing ? kExitProblem : kExitStopped;
   }
   platform::release_signals();
   // A report that did not reach its reader is no clean run.  A run that
   // stopped before changing anything keeps saying so.
   std::string lost = report::output_lost();
   if (!lost.empty() && status != kExitStopped) {
-    report::problem(g_changes ? Msg::kReportLost : Msg::kOutputFailed, lost);
+    report::problem(g_changes ? Problem::report_lost(lost)
+                              : Problem::output_failed(lost));
     status = kExitProblem;
   }
   return status;

@@ -1,16 +1,12 @@
 #include "run_files.h"
 
-#include "named_file.h"
-
 #include <errno.h>
-#include <string.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -20,6 +16,7 @@
 #include "export/derived_names.h"
 #include "export/index_entry.h"
 #include "list_file.h"
+#include "named_file.h"
 #include "platform/batches.h"
 #include "platform/replacement_file.h"
 #include "record/coding.h"
@@ -28,9 +25,6 @@ namespace {
 
 // How many records are read, and written back, at a time.
 constexpr size_t kRecordsPerBatch = 512;
-
-// The system's reason for an errno value.
-std::string reason(int err) { return strerror(err); }
 
 // What reading the records before the prompt found.
 struct RecordFindings {
@@ -47,13 +41,11 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   // A record whose description has no NUL is no area record: a text file
   // given as -c would otherwise be written into.
   if (!std::memchr(r, 0, kDescription.width)) {
-    return problem_with_number(Msg::kNotAreaFile, s.config_path,
-                       long(f->record_count + 1));
+    return Problem::not_area_file(s.config_path, long(f->record_count + 1));
   }
-  std::string err;
   if (wants_tags) {
-    if (!add_wanted_tag(&f->tags, decode_text(r, kTag), &err)) {
-      return problem(Msg::kErrorReading, s.config_path, err);
+    if (Problem p = add_wanted_tag(&f->tags, decode_text(r, kTag))) {
+      return Problem::error_reading(s.config_path, p.reason);
     }
   }
   findings->tag_found = findings->tag_found ||
@@ -70,56 +62,49 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
 // Reads every whole record once before the prompt.
 Problem read_records(const RunSettings& s, RunFiles* f,
                      RecordFindings* findings) {
-  std::string err;
-  try {
-    // Only the tags the list is asked for.
-    bool wants_tags = !s.list_paths.empty() && s.search_tag.empty();
-    size_t records = size_t(f->config.size() / kRecordSize);
-    reset_wanted_tags(&f->tags, wants_tags ? std::min(records, kMostAreas) : 1);
-    if (!s.list_paths.empty() && !s.search_tag.empty() &&
-        !add_wanted_tag(&f->tags, s.search_tag_text, &err)) {
-      return problem(Msg::kErrorReading, s.config_path, err);
+  // Only the tags the list is asked for.
+  bool wants_tags = !s.list_paths.empty() && s.search_tag.empty();
+  size_t records = size_t(f->config.size() / kRecordSize);
+  reset_wanted_tags(&f->tags, wants_tags ? std::min(records, kMostAreas) : 1);
+  if (!s.list_paths.empty() && !s.search_tag.empty()) {
+    if (Problem p = add_wanted_tag(&f->tags, s.search_tag_text)) {
+      return Problem::error_reading(s.config_path, p.reason);
     }
-    f->batch.resize(kRecordSize * kRecordsPerBatch);
-    platform::Batches batches(f->config, kRecordSize, f->batch);
-    Problem p;
-    if (!batches.each(
-            [&](uint8_t* r) {
-              p = take_record(s, r, wants_tags, f, findings);
-              ++f->record_count;
-              return !p;
-            },
-            &err)) {
-      return problem(Msg::kErrorReading, s.config_path, err);
-    }
-    return p;
-  } catch (const std::bad_alloc&) {
-    return problem(Msg::kConfigNotOpened, s.config_path, reason(ENOMEM));
   }
+  f->batch.resize(kRecordSize * kRecordsPerBatch);
+  platform::Batches batches(f->config, kRecordSize, f->batch);
+  Problem taken;
+  if (Problem p = batches.each([&](uint8_t* r) {
+        taken = take_record(s, r, wants_tags, f, findings);
+        ++f->record_count;
+        return !taken;
+      })) {
+    return Problem::error_reading(s.config_path, p.reason);
+  }
+  return taken;
 }
 
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
                     RecordFindings* findings) {
-  platform::Place& place = f->config_place;
-  if (Problem p =
-          find_place(f->env, s.config_path, &place, Msg::kConfigNotOpened)) {
+  platform::Place place;
+  if (Problem p = find_place(f->env, s.config_path, &place,
+                             Problem::config_not_opened)) {
     return p;
   }
   f->config_place = place;
-  std::string err;
   bool writes = mode == RunMode::kRun;
-  if (!f->config.open(place, writes, &err)) {
-    return problem(Msg::kConfigNotOpened, s.config_path, err);
+  if (Problem p = f->config.open(place, writes)) {
+    return Problem::config_not_opened(s.config_path, p.reason);
   }
   // A preview opens it read-only, but refuses what a run could not write.
   if (mode == RunMode::kPreview &&
       f->env.access(place.at(), place.name.c_str(), W_OK) != 0) {
-    return problem(Msg::kConfigNotOpened, s.config_path, reason(errno));
+    return Problem::config_not_opened(s.config_path, system_reason(errno));
   }
   // One run at a time: a second one would lose the first one's changes.
   // A preview or a listing, which change nothing, share the file.
   if (f->config.lock(writes) == platform::LockResult::kBusy) {
-    return problem(Msg::kInUse, s.config_path);
+    return Problem::in_use(s.config_path);
   }
   return read_records(s, f, findings);
 }
@@ -133,10 +118,10 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
 Problem find_index(const RunSettings& s, RunFiles* f) {
   OutputFile& index = f->derived.index;
   if (!derive_index_path(s.config_path, &index.path)) {
-    return problem(Msg::kNoDot, s.config_path);
+    return Problem::no_dot(s.config_path);
   }
-  if (Problem p =
-          find_place(f->env, index.path, &index.place, Msg::kIndexNotOpened)) {
+  if (Problem p = find_place(f->env, index.path, &index.place,
+                             Problem::index_not_opened)) {
     return p;
   }
   index.placed = true;
@@ -144,7 +129,7 @@ Problem find_index(const RunSettings& s, RunFiles* f) {
     return {};
   }
   if (f->record_count == 0) {
-    return problem(Msg::kIndexNotOpened, index.path, reason(ENOENT));
+    return Problem::index_not_opened(index.path, system_reason(ENOENT));
   }
   // A configuration file reached through a link to another name keeps the
   // name derived from the one typed.
@@ -164,8 +149,7 @@ Problem find_index(const RunSettings& s, RunFiles* f) {
 // when it cannot be told (the index cannot be opened or read).
 bool compare_index(RunFiles* f) {
   platform::ByteFile index(f->env);
-  std::string err;
-  if (!index.open(f->derived.index.place, false, &err)) {
+  if (index.open(f->derived.index.place, false)) {
     return false;
   }
   IndexComparison& c = f->index_now;
@@ -181,7 +165,7 @@ bool compare_index(RunFiles* f) {
     uint8_t* records;
     size_t count;
     uint64_t offset;
-    if (!batches.next(&records, &count, &offset, &err)) {
+    if (batches.next(&records, &count, &offset)) {
       return false;
     }
     if (count == 0 || at >= index.size()) {
@@ -193,7 +177,7 @@ bool compare_index(RunFiles* f) {
     }
     held.resize(wanted.size());
     size_t got;
-    if (!index.read_some(at, held.data(), held.size(), &got, &err)) {
+    if (index.read_some(at, held.data(), held.size(), &got)) {
       return false;
     }
     c.differing +=
@@ -213,10 +197,9 @@ Problem open_index(const RunSettings& s, RunFiles* f, platform::FileId* id) {
   if (!index.place.exists) {
     return {};
   }
-  std::string err;
   platform::ByteFile file(f->env);
-  if (!file.open(index.place, false, &err)) {
-    return problem(Msg::kIndexNotOpened, index.path, err);
+  if (Problem p = file.open(index.place, false)) {
+    return Problem::index_not_opened(index.path, p.reason);
   }
   *id = file.id();
   return {};
@@ -242,7 +225,7 @@ Problem place(platform::Env& env, OutputFile* r) {
     return {};
   }
   if (why.kind != platform::WayRefusal::Kind::kSystem) {
-    return way_problem(r->path, why, Msg::kNone);
+    return way_problem(r->path, why);
   }
   r->missing = why.error;
   return {};
@@ -266,8 +249,8 @@ Problem same_files(const std::vector<Role>& roles) {
                             platform::same_new_file(*roles[i].place,
                                                     *roles[j].place);
       if (same) {
-        return problem(Msg::kSameFile, *roles[i].name, roles[i].role,
-                       *roles[j].name, roles[j].role);
+        return Problem::same_file(*roles[i].name, roles[i].role, *roles[j].name,
+                                  roles[j].role);
       }
     }
   }
@@ -281,18 +264,16 @@ using RoomClaims = std::map<uint64_t, uint64_t>;
 // Makes the temporary file of `r` and gives it `room` bytes, with the mode
 // and owner of `like` when given; a preview only makes sure that it could,
 // and that the room is there (`claims` sums the rooms asked of each file
-// system).  On failure, *step says which step failed, and *folder names
-// the folder.
-bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
-               const struct stat* like, RoomClaims* claims,
-               platform::ReplaceStep* step, std::string* folder,
-               std::string* err) {
-  *folder = r->place.folder_path;
+// system).  A failure holds the system's reason, and *step says which step
+// failed.
+Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
+                  uint64_t room, const struct stat* like, RoomClaims* claims,
+                  platform::ReplaceStep* step) {
   if (mode == RunMode::kRun) {
-    return r->file.create(r->place, room, like, step, err);
+    return r->file.create(r->place, room, like, step);
   }
-  if (!platform::can_replace(env, r->place, step, err)) {
-    return false;
+  if (Problem p = platform::can_replace(env, r->place, step)) {
+    return p;
   }
   *step = platform::ReplaceStep::kSpace;
   struct statvfs fs;
@@ -300,15 +281,26 @@ bool make_room(RunMode mode, platform::Env& env, OutputFile* r, uint64_t room,
     uint64_t& same_fs = (*claims)[fs.f_fsid];
     same_fs += room;
     if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
-      *err = reason(ENOSPC);
-      return false;
+      return Problem::failure(system_reason(ENOSPC));
     }
   }
   if (room > platform::file_size_limit()) {
-    *err = reason(EFBIG);
-    return false;
+    return Problem::failure(system_reason(EFBIG));
   }
-  return true;
+  return {};
+}
+
+// The room for a file not yet written could not be had, for the system's
+// `reason`: no space, or more than the file-size limit allows.  Nothing is
+// written yet, and the message says so.
+Problem room_problem(const std::string& path, const std::string& reason) {
+  if (reason == system_reason(EFBIG)) {
+    return Problem::would_be_too_large(path, reason);
+  }
+  if (reason == system_reason(ENOSPC) || reason == system_reason(EDQUOT)) {
+    return Problem::no_room(path, reason);
+  }
+  return Problem::room_failed(path, reason);
 }
 
 // The room the configuration file takes beyond its size now: an undo
@@ -325,7 +317,7 @@ Problem room_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
     uint64_t& same_fs = (*claims)[fs.f_fsid];
     same_fs += size - f->config.size();
     if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
-      return problem(Msg::kErrorWriting, s.config_path, reason(ENOSPC));
+      return Problem::no_room(s.config_path, system_reason(ENOSPC));
     }
   }
   return {};
@@ -337,47 +329,55 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   DerivedFiles& d = f->derived;
   size_t records = s.undo ? f->undo_record_count : f->record_count;
   uint64_t index_room = records * kIndexEntrySize;
-  try {
-    d.index_bytes.reserve(index_room);
-  } catch (const std::bad_alloc&) {
-    return problem(Msg::kIndexNotOpened, d.index.path, reason(ENOMEM));
-  }
+  // The memory the index takes is had here, before the prompt: a run that
+  // cannot have it stops with nothing changed.
+  d.index_bytes.reserve(index_room);
   // The configuration file's own rewrite must not cross ulimit -f either,
   // nor an undo's, to the backup's length.
-  uint64_t size = std::max(s.undo ? f->undo_source().size() : 0,
-                           f->config.size());
+  if (f->config.size() > platform::file_size_limit()) {
+    return Problem::too_large(s.config_path, system_reason(EFBIG));
+  }
+  uint64_t size =
+      std::max(s.undo ? f->undo_source().size() : 0, f->config.size());
   if (size > platform::file_size_limit()) {
-    return problem(Msg::kErrorWriting, s.config_path, reason(EFBIG));
+    return Problem::would_be_too_large(s.config_path, system_reason(EFBIG));
   }
   RoomClaims claims;
   platform::ReplaceStep step;
-  std::string folder, err;
   // A new index takes the configuration file's mode, owner and group.
   const struct stat* index_like =
       d.index.place.exists ? nullptr : &f->config.status();
-  if (!make_room(mode, f->env, &d.index, index_room, index_like, &claims, &step,
-                 &folder, &err)) {
+  if (Problem p = make_room(mode, f->env, &d.index, index_room, index_like,
+                            &claims, &step)) {
     return step == platform::ReplaceStep::kSpace
-               ? problem(Msg::kErrorWriting, d.index.path, err)
-               : problem(Msg::kIndexFolder, d.index.path, folder, err);
+               ? room_problem(d.index.path, p.reason)
+               : Problem::index_folder(d.index.path, d.index.place.folder_path,
+                                       p.reason);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
-    if (r.wanted &&
-        !make_room(mode, f->env, &r, d.area_lists_made[i].bytes.size(),
-                   nullptr, &claims, &step, &folder, &err)) {
+    if (!r.wanted) {
+      continue;
+    }
+    if (Problem p =
+            make_room(mode, f->env, &r, d.area_lists_made[i].bytes.size(),
+                      nullptr, &claims, &step)) {
       return step == platform::ReplaceStep::kSpace
-                 ? problem(Msg::kErrorWriting, r.path, err)
-                 : problem(Msg::kAreaListNotWritten, r.path,
-                           kAreaListKinds[i].noun, err);
+                 ? room_problem(r.path, p.reason)
+                 : Problem::area_list_not_written(
+                       r.path, kAreaListKinds[i].noun, p.reason);
     }
   }
   // Each new backup takes its file's room, with its file's mode and owner.
   for (auto& k : f->backups.kept) {
-    if (!k->already &&
-        !make_room(mode, f->env, &k->backup, k->file->size(),
-                   &k->file->status(), &claims, &step, &folder, &err)) {
-      return problem(Msg::kErrorWriting, k->backup.path, err);
+    if (k->already) {
+      continue;
+    }
+    if (Problem p = make_room(mode, f->env, &k->backup, k->file->size(),
+                              &k->file->status(), &claims, &step)) {
+      return step == platform::ReplaceStep::kSpace
+                 ? room_problem(k->backup.path, p.reason)
+                 : Problem::error_writing(k->backup.path, p.reason);
     }
   }
   return room_to_grow(s, f, size, &claims);
@@ -414,12 +414,12 @@ Problem place_backups(const RunSettings& s, RunFiles* f) {
       return p;
     }
     if (!k->backup.placed) {
-      return problem(Msg::kErrorWriting, k->backup.path,
-                     reason(k->backup.missing));
+      return Problem::error_writing(k->backup.path,
+                                    system_reason(k->backup.missing));
     }
   }
   if (s.undo && !b.kept[0]->backup.place.exists) {
-    return problem(Msg::kNoBackupToUndo, s.config_path);
+    return Problem::no_backup_to_undo(s.config_path);
   }
   return check_shared_backups(
       b, [](const KeptFile& one, const KeptFile& other) {
@@ -467,23 +467,22 @@ Problem check_names(const RunSettings& s, RunFiles* f,
 
 // An existing area list of kind `i` holds only the lines of such a list
 // and comments: -s pointed at the tosser's own configuration must not
-// touch it.  Its bytes go to *old, up to a Ctrl-Z, which ends what the
-// tosser reads.
+// touch it.  Its bytes go to *old, whole: the update keeps what follows a
+// Ctrl-Z too.
 Problem read_area_list(platform::Env& env, size_t i, const OutputFile& r,
                        std::string* old) {
   platform::ByteFile file(env);
-  std::string err;
-  if (!file.open(r.place, false, &err)) {
-    return problem(Msg::kAreaListNotWritten, r.path, kAreaListKinds[i].noun,
-                   err);
+  if (Problem p = file.open(r.place, false)) {
+    return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
+                                          p.reason);
   }
   constexpr size_t kPiece = 1 << 16;
   std::vector<char> buf(kPiece);
   uint64_t at = 0;
   for (;;) {
     size_t got;
-    if (!file.read_some(at, buf.data(), kPiece, &got, &err)) {
-      return problem(Msg::kErrorReading, r.path, err);
+    if (Problem p = file.read_some(at, buf.data(), kPiece, &got)) {
+      return Problem::error_reading(r.path, p.reason);
     }
     if (got == 0) {
       break;
@@ -500,7 +499,7 @@ Problem read_area_list(platform::Env& env, size_t i, const OutputFile& r,
       line.remove_suffix(1);
     }
     if (!kAreaListFormats[i].is_list_line(line)) {
-      return problem_with_number(Msg::kNotAreaList, r.path, number);
+      return Problem::not_area_list(r.path, number);
     }
     ++number;
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
@@ -513,9 +512,10 @@ Problem read_area_list(platform::Env& env, size_t i, const OutputFile& r,
 Problem look_at_kept(const RunSettings& s, RunFiles* f) {
   Backups& b = f->backups;
   for (auto& k : b.kept) {
-    std::string err;
-    if (k->file == &k->own && !k->own.open(k->own_place, false, &err)) {
-      return problem(Msg::kErrorReading, k->of, err);
+    if (k->file == &k->own) {
+      if (Problem p = k->own.open(k->own_place, false)) {
+        return Problem::error_reading(k->of, p.reason);
+      }
     }
   }
   if (Problem p = look_at_backups(f->env, &b, s.undo)) {
@@ -530,8 +530,8 @@ Problem look_at_kept(const RunSettings& s, RunFiles* f) {
       older.name = k->older_name;
       older.exists = false;
       if (r.wanted && r.placed && !r.place.exists && one_file(older, r.place)) {
-        return problem(Msg::kSameFile, k->older_path, s.undo ? "--undo" : "-b",
-                       r.path, "-s");
+        return Problem::same_file(k->older_path, s.undo ? "--undo" : "-b",
+                                  r.path, "-s");
       }
     }
   }
@@ -544,38 +544,31 @@ Problem look_at_kept(const RunSettings& s, RunFiles* f) {
 Problem read_undo_records(const RunSettings& s, RunFiles* f,
                           RecordFindings* findings) {
   KeptFile& k = *f->backups.kept[0];
-  std::string err;
-  if (!k.existing.open(k.backup.place, false, &err)) {
-    return problem(Msg::kErrorReading, k.backup.path, err);
+  if (Problem p = k.existing.open(k.backup.place, false)) {
+    return Problem::error_reading(k.backup.path, p.reason);
   }
   bool lists = false;
   for (const std::string& path : s.area_list_paths) {
     lists = lists || !path.empty();
   }
-  try {
-    f->undo_batch.resize(f->batch.size());
-    platform::Batches batches(k.existing, kRecordSize, f->undo_batch);
-    Problem p;
-    if (!batches.each(
-            [&](uint8_t* r) {
-              if (!std::memchr(r, 0, kDescription.width)) {
-                p = problem_with_number(Msg::kNotAreaFile, k.backup.path,
-                                        long(f->undo_record_count + 1));
-                return false;
-              }
-              ++f->undo_record_count;
-              if (lists) {
-                findings->areas.push_back(squish_area(r));
-              }
-              return true;
-            },
-            &err)) {
-      return problem(Msg::kErrorReading, k.backup.path, err);
-    }
-    return p;
-  } catch (const std::bad_alloc&) {
-    return problem(Msg::kErrorReading, k.backup.path, reason(ENOMEM));
+  f->undo_batch.resize(f->batch.size());
+  platform::Batches batches(k.existing, kRecordSize, f->undo_batch);
+  Problem taken;
+  if (Problem p = batches.each([&](uint8_t* r) {
+        if (!std::memchr(r, 0, kDescription.width)) {
+          taken = Problem::not_area_file(k.backup.path,
+                                         long(f->undo_record_count + 1));
+          return false;
+        }
+        ++f->undo_record_count;
+        if (lists) {
+          findings->areas.push_back(squish_area(r));
+        }
+        return true;
+      })) {
+    return Problem::error_reading(k.backup.path, p.reason);
   }
+  return taken;
 }
 
 }  // namespace
@@ -596,7 +589,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   }
   // A tag no record carries is a value the run cannot use.
   if (!s.search_tag.empty() && !findings.tag_found) {
-    return problem(Msg::kTagNotInConfig, s.search_tag, s.config_path);
+    return Problem::tag_not_in_config(s.search_tag, s.config_path);
   }
   std::vector<platform::FileId> list_ids(s.list_paths.size());
   platform::FileId index_id;
@@ -610,7 +603,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   }
   if (!s.list_paths.empty() && !s.search_tag.empty() &&
       found_description_count(f->tags) == 0) {
-    return problem(Msg::kTagNotInList, s.search_tag, s.list_names());
+    return Problem::tag_not_in_list(s.search_tag, s.list_names());
   }
   if (Problem p = open_index(s, f, &index_id)) {
     return p;
@@ -640,8 +633,8 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
       continue;
     }
     if (!r.placed) {
-      return problem(Msg::kAreaListNotWritten, r.path, kAreaListKinds[i].noun,
-                     reason(r.missing));
+      return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
+                                            system_reason(r.missing));
     }
     std::optional<std::string> old;
     if (platform::file_id(r.place, &id)) {

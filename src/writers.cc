@@ -1,143 +1,152 @@
 #include "writers.h"
 
+#include <errno.h>
+
 #include "record/layout.h"
 
-bool DiskWriter::write_record(uint64_t offset, const uint8_t*,
-                              const uint8_t* after, std::string* err) {
+Problem DiskWriter::write_record(uint64_t offset, const uint8_t*,
+                                 const uint8_t* after) {
   bool follows = size_ > 0 && offset == start_ + size_ && after == bytes_ + size_;
   if (!follows) {
-    if (!end_batch(err)) {
-      return false;
+    if (Problem p = end_batch()) {
+      return p;
     }
     start_ = offset;
     bytes_ = after;
   }
   size_ += kRecordSize;
-  return true;
+  return {};
 }
 
-bool DiskWriter::end_batch(std::string* err) {
+Problem DiskWriter::end_batch() {
   if (size_ == 0) {
-    return true;
+    return {};
   }
-  bool ok = config_.write_at(start_, bytes_, size_, err);
+  Problem p = config_.write_at(start_, bytes_, size_);
   // The disk can take these while the pass goes on, rather than all at
   // the sync that ends it.
-  if (ok) {
+  if (!p) {
     config_.start_writeback(start_, size_);
   }
   size_ = 0;
-  return ok;
+  return p;
 }
 
-bool DiskWriter::finish_records(std::string* err) {
-  return end_batch(err) && config_.sync(err);
+Problem DiskWriter::finish_records() {
+  if (Problem p = end_batch()) {
+    return p;
+  }
+  return config_.sync();
 }
 
-bool DiskWriter::replace(platform::ReplacementFile* file,
-                         std::string_view bytes, std::string* err) {
-  return file->write(bytes, err) && file->commit(err);
+Problem DiskWriter::replace(platform::ReplacementFile* file,
+                            std::string_view bytes) {
+  if (Problem p = file->write(bytes)) {
+    return p;
+  }
+  return file->commit();
 }
 
-bool DiskWriter::copy(platform::ReplacementFile* file, platform::ByteFile& from,
-                      std::vector<uint8_t>& buffer, std::string* err) {
+Problem DiskWriter::copy(platform::ReplacementFile* file,
+                         platform::ByteFile& from,
+                         std::vector<uint8_t>& buffer) {
   uint64_t at = 0;
   for (;;) {
     size_t got;
-    if (!from.read_some(at, buffer.data(), buffer.size(), &got, err)) {
-      return false;
+    if (Problem p = from.read_some(at, buffer.data(), buffer.size(), &got)) {
+      return p;
     }
     if (got == 0) {
-      return file->commit(err);
+      return file->commit();
     }
     std::string_view piece(reinterpret_cast<const char*>(buffer.data()), got);
-    if (!file->write(piece, err)) {
-      return false;
+    if (Problem p = file->write(piece)) {
+      return p;
     }
     at += got;
   }
 }
 
-bool DiskWriter::rename(platform::Env& env, platform::Folder at,
-                        const std::string& from, const std::string& to,
-                        bool replace, std::string* err) {
+Problem DiskWriter::rename(platform::Env& env, platform::Folder at,
+                           const std::string& from, const std::string& to,
+                           bool replace) {
   if (env.rename(at, from.c_str(), at, to.c_str(), replace) != 0) {
-    *err = platform::error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
-  return true;
+  return {};
 }
 
-bool DiskWriter::remove(platform::Env& env, platform::Folder at,
-                        const std::string& name, std::string* err) {
+Problem DiskWriter::remove(platform::Env& env, platform::Folder at,
+                           const std::string& name) {
   if (env.unlink(at, name.c_str()) != 0) {
-    *err = platform::error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
-  return true;
+  return {};
 }
 
-bool DiskWriter::sync_folder(platform::Env& env, platform::Folder at,
-                             std::string* err) {
+Problem DiskWriter::sync_folder(platform::Env& env, platform::Folder at) {
   if (env.sync_folder(at) != 0) {
-    *err = platform::error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
-  return true;
+  return {};
 }
 
-bool DiskWriter::write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
-                             std::string* err) {
-  return end_batch(err) && config_.write_at(offset, bytes, n, err);
+Problem DiskWriter::write_piece(uint64_t offset, const uint8_t* bytes,
+                                size_t n) {
+  if (Problem p = end_batch()) {
+    return p;
+  }
+  return config_.write_at(offset, bytes, n);
 }
 
-bool DiskWriter::set_length(uint64_t size, std::string* err) {
-  return end_batch(err) && config_.set_length(size, err);
+Problem DiskWriter::set_length(uint64_t size) {
+  if (Problem p = end_batch()) {
+    return p;
+  }
+  return config_.set_length(size);
 }
 
-bool PreviewWriter::write_record(uint64_t, const uint8_t* before,
-                                const uint8_t* after, std::string*) {
+Problem PreviewWriter::write_record(uint64_t, const uint8_t* before,
+                                    const uint8_t* after) {
   changed_(before, after);
-  return true;
+  return {};
 }
 
-bool PreviewWriter::end_batch(std::string*) { return true; }
+Problem PreviewWriter::end_batch() { return {}; }
 
-bool PreviewWriter::finish_records(std::string*) { return true; }
+Problem PreviewWriter::finish_records() { return {}; }
 
-bool PreviewWriter::replace(platform::ReplacementFile* file, std::string_view,
-                           std::string*) {
+Problem PreviewWriter::replace(platform::ReplacementFile* file,
+                               std::string_view) {
   files_.push_back(file);
-  return true;
+  return {};
 }
 
-bool PreviewWriter::copy(platform::ReplacementFile* file, platform::ByteFile&,
-                        std::vector<uint8_t>&, std::string*) {
+Problem PreviewWriter::copy(platform::ReplacementFile* file,
+                            platform::ByteFile&, std::vector<uint8_t>&) {
   files_.push_back(file);
-  return true;
+  return {};
 }
 
-bool PreviewWriter::rename(platform::Env&, platform::Folder, const std::string&,
-                           const std::string&, bool, std::string*) {
-  return true;
+Problem PreviewWriter::rename(platform::Env&, platform::Folder,
+                              const std::string&, const std::string&, bool) {
+  return {};
 }
 
-bool PreviewWriter::remove(platform::Env&, platform::Folder, const std::string&,
-                           std::string*) {
-  return true;
+Problem PreviewWriter::remove(platform::Env&, platform::Folder,
+                              const std::string&) {
+  return {};
 }
 
-bool PreviewWriter::sync_folder(platform::Env&, platform::Folder,
-                                std::string*) {
-  return true;
+Problem PreviewWriter::sync_folder(platform::Env&, platform::Folder) {
+  return {};
 }
 
-bool PreviewWriter::write_piece(uint64_t, const uint8_t*, size_t,
-                                std::string*) {
-  return true;
+Problem PreviewWriter::write_piece(uint64_t, const uint8_t*, size_t) {
+  return {};
 }
 
-bool PreviewWriter::set_length(uint64_t, std::string*) { return true; }
+Problem PreviewWriter::set_length(uint64_t) { return {}; }
 
 bool PreviewWriter::replaced(const platform::ReplacementFile& file) const {
   for (const platform::ReplacementFile* which : files_) {

@@ -10,46 +10,48 @@
 #include <utility>
 #include <vector>
 
+#include "base/problem.h"
 #include "platform/byte_file.h"
 #include "platform/replacement_file.h"
 
+// Each call that fails returns a failure with the system's reason.
 class Writer {
  public:
   virtual ~Writer() = default;
   // A changed record, to go at `offset` of the configuration file; its
   // bytes `after` stay where they are until end_batch().
-  virtual bool write_record(uint64_t offset, const uint8_t* before,
-                            const uint8_t* after, std::string* err) = 0;
+  virtual Problem write_record(uint64_t offset, const uint8_t* before,
+                               const uint8_t* after) = 0;
   // Whether the run writes for real, and so shows its progress.
   virtual bool writes() const { return true; }
   // Writes what write_record() was handed.
-  virtual bool end_batch(std::string* err) = 0;
+  virtual Problem end_batch() = 0;
   // Every record written is on disk.
-  virtual bool finish_records(std::string* err) = 0;
+  virtual Problem finish_records() = 0;
   // Replaces a file whole with `bytes`.
-  virtual bool replace(platform::ReplacementFile* file, std::string_view bytes,
-                       std::string* err) = 0;
+  virtual Problem replace(platform::ReplacementFile* file,
+                          std::string_view bytes) = 0;
   // Replaces a file whole with the bytes of `from`, read in pieces into
   // `buffer`.
-  virtual bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
-                    std::vector<uint8_t>& buffer, std::string* err) = 0;
+  virtual Problem copy(platform::ReplacementFile* file,
+                       platform::ByteFile& from,
+                       std::vector<uint8_t>& buffer) = 0;
   // Renames `from` to `to` in the folder `at`, over a file of that name only
   // when `replace`.
-  virtual bool rename(platform::Env& env, platform::Folder at,
-                      const std::string& from, const std::string& to,
-                      bool replace, std::string* err) = 0;
+  virtual Problem rename(platform::Env& env, platform::Folder at,
+                         const std::string& from, const std::string& to,
+                         bool replace) = 0;
   // Removes `name` from the folder `at`.
-  virtual bool remove(platform::Env& env, platform::Folder at,
-                      const std::string& name, std::string* err) = 0;
+  virtual Problem remove(platform::Env& env, platform::Folder at,
+                         const std::string& name) = 0;
   // Syncs the folder `at`, so that the names changed in it are on disk.
-  virtual bool sync_folder(platform::Env& env, platform::Folder at,
-                           std::string* err) = 0;
+  virtual Problem sync_folder(platform::Env& env, platform::Folder at) = 0;
   // Writes `n` bytes at `offset` of the configuration file at once, after
   // what write_record() was handed: a piece shorter than a record.
-  virtual bool write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
-                           std::string* err) = 0;
+  virtual Problem write_piece(uint64_t offset, const uint8_t* bytes,
+                              size_t n) = 0;
   // Cuts or stretches the configuration file to `size` bytes.
-  virtual bool set_length(uint64_t size, std::string* err) = 0;
+  virtual Problem set_length(uint64_t size) = 0;
   // Whether `file` was put in place by replace() or copy(), or in a preview
   // would have been.
   virtual bool replaced(const platform::ReplacementFile& file) const = 0;
@@ -62,23 +64,23 @@ class Writer {
 class DiskWriter : public Writer {
  public:
   explicit DiskWriter(platform::ByteFile& config) : config_(config) {}
-  bool write_record(uint64_t offset, const uint8_t* before,
-                    const uint8_t* after, std::string* err) override;
-  bool end_batch(std::string* err) override;
-  bool finish_records(std::string* err) override;
-  bool replace(platform::ReplacementFile* file, std::string_view bytes,
-               std::string* err) override;
-  bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
-            std::vector<uint8_t>& buffer, std::string* err) override;
-  bool rename(platform::Env& env, platform::Folder at, const std::string& from,
-              const std::string& to, bool replace, std::string* err) override;
-  bool remove(platform::Env& env, platform::Folder at, const std::string& name,
-              std::string* err) override;
-  bool sync_folder(platform::Env& env, platform::Folder at,
-                   std::string* err) override;
-  bool write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
-                   std::string* err) override;
-  bool set_length(uint64_t size, std::string* err) override;
+  Problem write_record(uint64_t offset, const uint8_t* before,
+                       const uint8_t* after) override;
+  Problem end_batch() override;
+  Problem finish_records() override;
+  Problem replace(platform::ReplacementFile* file,
+                  std::string_view bytes) override;
+  Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
+               std::vector<uint8_t>& buffer) override;
+  Problem rename(platform::Env& env, platform::Folder at,
+                 const std::string& from, const std::string& to,
+                 bool replace) override;
+  Problem remove(platform::Env& env, platform::Folder at,
+                 const std::string& name) override;
+  Problem sync_folder(platform::Env& env, platform::Folder at) override;
+  Problem write_piece(uint64_t offset, const uint8_t* bytes,
+                      size_t n) override;
+  Problem set_length(uint64_t size) override;
   bool replaced(const platform::ReplacementFile& file) const override {
     return file.replaced();
   }
@@ -97,24 +99,24 @@ class PreviewWriter : public Writer {
   explicit PreviewWriter(
       std::function<void(const uint8_t* before, const uint8_t* after)> changed)
       : changed_(std::move(changed)) {}
-  bool write_record(uint64_t offset, const uint8_t* before,
-                    const uint8_t* after, std::string* err) override;
+  Problem write_record(uint64_t offset, const uint8_t* before,
+                       const uint8_t* after) override;
   bool writes() const override { return false; }
-  bool end_batch(std::string* err) override;
-  bool finish_records(std::string* err) override;
-  bool replace(platform::ReplacementFile* file, std::string_view bytes,
-               std::string* err) override;
-  bool copy(platform::ReplacementFile* file, platform::ByteFile& from,
-            std::vector<uint8_t>& buffer, std::string* err) override;
-  bool rename(platform::Env& env, platform::Folder at, const std::string& from,
-              const std::string& to, bool replace, std::string* err) override;
-  bool remove(platform::Env& env, platform::Folder at, const std::string& name,
-              std::string* err) override;
-  bool sync_folder(platform::Env& env, platform::Folder at,
-                   std::string* err) override;
-  bool write_piece(uint64_t offset, const uint8_t* bytes, size_t n,
-                   std::string* err) override;
-  bool set_length(uint64_t size, std::string* err) override;
+  Problem end_batch() override;
+  Problem finish_records() override;
+  Problem replace(platform::ReplacementFile* file,
+                  std::string_view bytes) override;
+  Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
+               std::vector<uint8_t>& buffer) override;
+  Problem rename(platform::Env& env, platform::Folder at,
+                 const std::string& from, const std::string& to,
+                 bool replace) override;
+  Problem remove(platform::Env& env, platform::Folder at,
+                 const std::string& name) override;
+  Problem sync_folder(platform::Env& env, platform::Folder at) override;
+  Problem write_piece(uint64_t offset, const uint8_t* bytes,
+                      size_t n) override;
+  Problem set_length(uint64_t size) override;
   bool replaced(const platform::ReplacementFile& file) const override;
 
  private:

@@ -15,25 +15,25 @@ namespace {
 TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
   TempDir dir;
   platform::ByteFile file(platform::posix_env());
-  std::string err;
-  EXPECT_FALSE(file.open(place_of(dir.file("NEW.DAT")), true, &err));
-  EXPECT_EQ(err, "No such file or directory");
+  Problem p = file.open(place_of(dir.file("NEW.DAT")), true);
+  EXPECT_TRUE(p);
+  EXPECT_EQ(p.reason, "No such file or directory");
   EXPECT_FALSE(file_exists(dir.file("NEW.DAT")));
   write_file(dir.file("A.DAT"), std::string(1000, 'x'));
   chmod(dir.file("A.DAT").c_str(), 0640);
-  ASSERT_TRUE(file.open(place_of(dir.file("A.DAT")), true, &err));
+  ASSERT_FALSE(file.open(place_of(dir.file("A.DAT")), true));
   EXPECT_EQ(file.size(), 1000u);
   EXPECT_EQ(file.status().st_mode & 07777, 0640u);
   char buf[512];
   size_t got;
-  EXPECT_TRUE(file.read_some(0, buf, 512, &got, &err));
+  EXPECT_FALSE(file.read_some(0, buf, 512, &got));
   EXPECT_EQ(got, 512u);
-  EXPECT_TRUE(file.read_some(512, buf, 512, &got, &err));
+  EXPECT_FALSE(file.read_some(512, buf, 512, &got));
   EXPECT_EQ(got, 488u) << "fewer only at the end";
-  EXPECT_TRUE(file.read_some(1000, buf, 512, &got, &err));
+  EXPECT_FALSE(file.read_some(1000, buf, 512, &got));
   EXPECT_EQ(got, 0u);
-  EXPECT_TRUE(file.write_at(512, "yy", 2, &err));
-  EXPECT_TRUE(file.close(&err));
+  EXPECT_FALSE(file.write_at(512, "yy", 2));
+  EXPECT_FALSE(file.close());
   EXPECT_EQ(read_file(dir.file("A.DAT")),
             std::string(512, 'x') + "yy" + std::string(486, 'x'));
 }
@@ -43,17 +43,16 @@ TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
 TEST(ByteFile, LocksExcludeEachOther) {
   TempDir dir;
   write_file(dir.file("A.DAT"), "x");
-  std::string err;
   platform::ByteFile first(platform::posix_env());
   platform::ByteFile second(platform::posix_env());
-  ASSERT_TRUE(first.open(place_of(dir.file("A.DAT")), true, &err));
-  ASSERT_TRUE(second.open(place_of(dir.file("A.DAT")), false, &err));
+  ASSERT_FALSE(first.open(place_of(dir.file("A.DAT")), true));
+  ASSERT_FALSE(second.open(place_of(dir.file("A.DAT")), false));
   EXPECT_EQ(first.lock(false), platform::LockResult::kLocked);
   EXPECT_EQ(second.lock(false), platform::LockResult::kLocked);
-  EXPECT_TRUE(first.close(&err));
+  EXPECT_FALSE(first.close());
   EXPECT_EQ(second.lock(true), platform::LockResult::kLocked);
   platform::ByteFile third(platform::posix_env());
-  ASSERT_TRUE(third.open(place_of(dir.file("A.DAT")), true, &err));
+  ASSERT_FALSE(third.open(place_of(dir.file("A.DAT")), true));
   EXPECT_EQ(third.lock(true), platform::LockResult::kBusy);
   EXPECT_EQ(third.lock(false), platform::LockResult::kBusy);
   EXPECT_EQ(third.id(), second.id());
@@ -64,10 +63,10 @@ TEST(ByteFile, ReadOnlyTakesNoWrite) {
   TempDir dir;
   write_file(dir.file("A.DAT"), "abc");
   platform::ByteFile file(platform::posix_env());
-  std::string err;
-  ASSERT_TRUE(file.open(place_of(dir.file("A.DAT")), false, &err));
-  EXPECT_FALSE(file.write_at(0, "x", 1, &err));
-  EXPECT_EQ(err, "Bad file descriptor");
+  ASSERT_FALSE(file.open(place_of(dir.file("A.DAT")), false));
+  Problem p = file.write_at(0, "x", 1);
+  EXPECT_TRUE(p);
+  EXPECT_EQ(p.reason, "Bad file descriptor");
   EXPECT_EQ(read_file(dir.file("A.DAT")), "abc");
 }
 
@@ -95,9 +94,9 @@ TEST(ByteFile, OnlyRegularFilesOpen) {
         continue;  // below
       }
       platform::ByteFile file(platform::posix_env());
-      std::string err;
-      EXPECT_EQ(file.open(place_of(c.path), writable, &err), c.err == nullptr) << c.name;
-      EXPECT_EQ(err, c.err ? c.err : "") << c.name;
+      Problem p = file.open(place_of(c.path), writable);
+      EXPECT_EQ(!p, c.err == nullptr) << c.name;
+      EXPECT_EQ(p.reason, c.err ? c.err : "") << c.name;
     }
   }
   platform::FileId link, target;
@@ -116,9 +115,9 @@ TEST(ByteFile, OnlyRegularFilesOpen) {
 TEST(ByteFile, AFolderOpenedForWritingIsNotARegularFile) {
   TempDir dir;
   platform::ByteFile file(platform::posix_env());
-  std::string err;
-  EXPECT_FALSE(file.open(place_of(dir.path()), true, &err));
-  EXPECT_EQ(err, "not a regular file");
+  Problem p = file.open(place_of(dir.path()), true);
+  EXPECT_TRUE(p);
+  EXPECT_EQ(p.reason, "not a regular file");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "base/text.h"
 #include "board_bytes.h"
@@ -145,9 +146,11 @@ bool wholly_old_or_new(const std::string& got, const std::string& old_bytes,
 // typed.
 bool names_a_file(const std::string& out, const TempDir& dir) {
   size_t at = std::string::npos;
-  for (const char* mark : {"\nError ", "\nUnable to open ",
-                           "\nUnable to write ", "\nUnable to replace ",
-                           "\nUnable to rename ", "\nUnable to look for "}) {
+  for (const char* mark :
+       {"\nError ", "\nUnable to open ", "\nUnable to write ",
+        "\nUnable to replace ", "\nNot enough room to write ",
+        "\nUnable to make room for ", "\nUnable to rename ",
+        "\nUnable to look for "}) {
     at = std::min(at, out.find(mark));
   }
   if (at == std::string::npos) {
@@ -462,6 +465,50 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
     }
   }
   EXPECT_GT(runs, 10);
+}
+
+// Memory that cannot be had is caught in one place, with one message, and
+// the status tells whether the files had begun to change.  Before the
+// prompt (the room of the index's temporary file being taken) none has,
+// and no temporary file is left; after it (the backup being written) the
+// run reports a problem.
+TEST(Faults, MemoryThatRunsOutEndsTheRunTruthfully) {
+  // A board with no backup yet, so that the run makes the first.
+  Files before = board_files();
+  before.bak = before.b01 = before.squish_bak = kNone;
+  struct Case {
+    const char* name;
+    FileOp op;  // the first such call finds no memory
+    int status;
+  } cases[] = {
+      {"before the prompt, taking the index's room", FileOp::kAllocate, 1},
+      {"after the prompt, writing the backup", FileOp::kWrite, 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    FaultEnv env;
+    bool thrown = false;
+    env.before = [&](FileOp op, int, const char*) {
+      if (op == c.op && !thrown) {
+        thrown = true;
+        throw std::bad_alloc();
+      }
+    };
+    std::string out;
+    int status;
+    Files got = run_on(dir, before, &out, &status, env);
+    ASSERT_TRUE(thrown) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(out, "\nOut of memory: the run could not go on.\n") << c.name;
+    EXPECT_EQ(got.dat, before.dat) << c.name;
+    EXPECT_EQ(got.idx, before.idx) << c.name;
+    EXPECT_EQ(got.squish, before.squish) << c.name;
+    EXPECT_EQ(list_folder(dir.path()),
+              (std::vector<std::string>{"FIDONET.NA", "SQUISH.CFG",
+                                        "SQUISH.CFG.korvane-AAAAAA",
+                                        "SYSMSG.DAT", "SYSMSG.IDX"}))
+        << c.name << ": no temporary file is left behind, and no backup";
+  }
 }
 
 }  // namespace

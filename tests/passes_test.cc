@@ -20,14 +20,13 @@ namespace {
 // end.
 NextRecords whole(std::vector<uint8_t>* records) {
   auto next = std::make_shared<size_t>(0);
-  return [records, next](uint8_t** at, size_t* count, uint64_t* offset,
-                         std::string*) {
+  return [records, next](uint8_t** at, size_t* count, uint64_t* offset) {
     size_t total = records->size() / 512;
     *count = std::min<size_t>(512, total - *next);
     *at = records->data() + *next * 512;
     *offset = *next * 512;
     *next += *count;
-    return true;
+    return Problem();
   };
 }
 
@@ -41,11 +40,12 @@ DescriptionLookup lookup_in(const DescList* list) {
   };
 }
 
-// What a pass did: its end, one word per event, the records as they
-// stand in memory afterwards, and the records it handed on as done, as
-// they were then.
+// What a pass did: how it ended, whether the sink told it to stop, one
+// word per event, the records as they stand in memory afterwards, and the
+// records it handed on as done, as they were then.
 struct Pass {
-  PassResult result;
+  Problem result;
+  bool stopped = false;
   std::string events;
   std::string records;
   std::string done;
@@ -58,7 +58,7 @@ class NotingSink : public RecordSink {
  public:
   NotingSink(Pass* pass, const std::vector<uint8_t>* records,
              const std::string* original,
-             std::function<bool(uint64_t offset, std::string* err)> refuse,
+             std::function<Problem(uint64_t offset)> refuse,
              std::function<bool()> stop_when)
       : pass_(pass),
         records_(records),
@@ -75,35 +75,39 @@ class NotingSink : public RecordSink {
     }
   }
   bool wants_before() const override { return true; }
-  bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
-               std::string* err) override {
+  Problem changed(uint64_t offset, const uint8_t* before,
+                  const uint8_t* after) override {
     EXPECT_EQ(offset % 512, 0u);
     EXPECT_EQ(after, records_->data() + offset) << "the record in memory";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(before), 512),
               original_->substr(offset, 512))
         << "its bytes before the rules";
     pass_->events += "changed:" + std::to_string(offset / 512) + " ";
-    return refuse_ ? refuse_(offset, err) : true;
+    return refuse_ ? refuse_(offset) : Problem();
   }
   void record_done(const uint8_t* record) override {
     pass_->done.append(reinterpret_cast<const char*>(record), 512);
   }
-  bool batch_done(std::string*) override { return true; }
-  bool stop() override { return stop_when_ && stop_when_(); }
+  Problem batch_done() override { return {}; }
+  bool stop() override {
+    EXPECT_FALSE(pass_->stopped) << "asked again after it said stop";
+    pass_->stopped = stop_when_ && stop_when_();
+    return pass_->stopped;
+  }
 
  private:
   Pass* pass_;
   const std::vector<uint8_t>* records_;
   const std::string* original_;
-  std::function<bool(uint64_t, std::string*)> refuse_;
+  std::function<Problem(uint64_t)> refuse_;
   std::function<bool()> stop_when_;
 };
 
 // Runs the pass over the whole records of `bytes`, noting what it hands on.
-Pass run_in_memory(
-    const RunSettings& settings, const DescList* list, const std::string& bytes,
-    std::function<bool(uint64_t offset, std::string* err)> changed = {},
-    std::function<bool()> stop = {}) {
+Pass run_in_memory(const RunSettings& settings, const DescList* list,
+                   const std::string& bytes,
+                   std::function<Problem(uint64_t offset)> changed = {},
+                   std::function<bool()> stop = {}) {
   Pass pass;
   size_t count = bytes.size() / 512;
   std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
@@ -122,12 +126,12 @@ class WritingSink : public RecordSink {
   explicit WritingSink(DiskWriter* writer) : writer_(writer) {}
   void in_hand(std::string_view, bool, std::string_view, bool) override {}
   bool wants_before() const override { return false; }
-  bool changed(uint64_t offset, const uint8_t* before, const uint8_t* after,
-               std::string* err) override {
-    return writer_->write_record(offset, before, after, err);
+  Problem changed(uint64_t offset, const uint8_t* before,
+                  const uint8_t* after) override {
+    return writer_->write_record(offset, before, after);
   }
   void record_done(const uint8_t*) override {}
-  bool batch_done(std::string* err) override { return writer_->end_batch(err); }
+  Problem batch_done() override { return writer_->end_batch(); }
   bool stop() override { return false; }
 
  private:
@@ -136,32 +140,31 @@ class WritingSink : public RecordSink {
 
 // The whole write of a run: the file's whole records read, the pass, and
 // the changed records written back through the disk writer.  Returns how
-// the pass ended; *finish_err holds the reason when ending the writes
-// failed.
-PassEnd run_on_file(const RunSettings& settings, const DescList* list,
-                    const std::string& path, platform::Env& env,
-                    std::string* err, bool* finished = nullptr) {
+// the pass ended; *err holds the reason the pass gave, else the one ending
+// the writes gave when that failed.
+Msg run_on_file(const RunSettings& settings, const DescList* list,
+                const std::string& path, platform::Env& env, std::string* err,
+                bool* finished = nullptr) {
   platform::ByteFile config(env);
-  std::string open_err;
-  EXPECT_TRUE(config.open(place_of(path), true, &open_err)) << open_err;
+  Problem opened = config.open(place_of(path), true);
+  EXPECT_FALSE(opened) << opened.reason;
   std::string bytes = read_file(path);
   size_t count = bytes.size() / 512;
   std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
   DiskWriter writer(config);
   WritingSink sink(&writer);
-  PassResult result =
+  Problem result =
       run_update_phase(settings, whole(&records), lookup_in(list), &sink);
-  *err = result.err;
-  std::string finish_err;
-  bool ok = writer.finish_records(&finish_err);
+  *err = result.reason;
+  Problem finish = writer.finish_records();
   if (finished) {
-    *finished = ok;
+    *finished = !finish;
   }
-  if (!ok && err->empty()) {
-    *err = finish_err;
+  if (finish && err->empty()) {
+    *err = finish.reason;
   }
-  config.close(&open_err);
-  return result.end;
+  config.close();
+  return result.msg;
 }
 
 // `n` records with empty fields, tagged T0, T1 and on.
@@ -187,7 +190,7 @@ TEST(AllAreasPass, HandsOnChangedRecordsOnly) {
   open.tag = "OPEN";
   std::string before = records_bytes({make_record(done), make_record(open)});
   Pass pass = run_in_memory(settings({"-rN"}), nullptr, before);
-  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.result.msg, Msg::kNone);
   EXPECT_EQ(pass.events, "area:DONE area:OPEN changed:1 ");
   std::string expected = before;
   expected[512 + 206] = 0x40;
@@ -209,7 +212,7 @@ TEST(AllAreasPass, WritesChangedRecordsInPlaceAndLeavesTheTailAlone) {
   std::string err;
   EXPECT_EQ(run_on_file(settings({"-rN"}), nullptr, dir.file("SYSMSG.DAT"),
                         platform::posix_env(), &err),
-            PassEnd::kDone);
+            Msg::kNone);
   std::string after = read_file(dir.file("SYSMSG.DAT"));
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(0, 512), before.substr(0, 512));
@@ -252,20 +255,22 @@ TEST(DiskWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
       TempDir dir;
       write_file(dir.file("SYSMSG.DAT"), before + tail);
       platform::ByteFile file(platform::posix_env());
-      std::string err;
-      ASSERT_TRUE(file.open(place_of(dir.file("SYSMSG.DAT")), true, &err)) << err;
+      Problem failed = file.open(place_of(dir.file("SYSMSG.DAT")), true);
+      ASSERT_FALSE(failed) << failed.reason;
       std::vector<uint8_t> records(expected.begin(), expected.end());
       DiskWriter writer(file);
       for (size_t k = 0; k < n; ++k) {
         if (p.changed(k, n)) {
-          ASSERT_TRUE(writer.write_record(
-              k * 512, reinterpret_cast<const uint8_t*>(before.data()) + k * 512,
-              records.data() + k * 512, &err))
-              << err;
+          failed = writer.write_record(
+              k * 512,
+              reinterpret_cast<const uint8_t*>(before.data()) + k * 512,
+              records.data() + k * 512);
+          ASSERT_FALSE(failed) << failed.reason;
         }
       }
-      ASSERT_TRUE(writer.finish_records(&err)) << err;
-      EXPECT_TRUE(file.close(&err));
+      failed = writer.finish_records();
+      ASSERT_FALSE(failed) << failed.reason;
+      EXPECT_FALSE(file.close());
       EXPECT_TRUE(read_file(dir.file("SYSMSG.DAT")) == expected + tail);
     }
   }
@@ -276,7 +281,7 @@ TEST(AllAreasPass, EmptyFlagsClearEveryRecordsFlags) {
   RecordFields b = empty_area();
   Pass pass = run_in_memory(settings({"-g"}), nullptr,
                             records_bytes({make_record(a), make_record(b)}));
-  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.result.msg, Msg::kNone);
   EXPECT_EQ(uint8_t(pass.records[168]), 0xE3);
   EXPECT_EQ(uint8_t(pass.records[463]), 0xFE);
   EXPECT_EQ(uint8_t(pass.records[512 + 168]), 0xA3);
@@ -288,7 +293,7 @@ TEST(AllAreasPass, EmptyFlagsClearEveryRecordsFlags) {
 
 TEST(AllAreasPass, NoRecordChangesNothing) {
   Pass pass = run_in_memory(settings({"-q", "-g"}), nullptr, "");
-  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.result.msg, Msg::kNone);
   EXPECT_EQ(pass.events, "");
 }
 
@@ -299,7 +304,8 @@ TEST(AllAreasPass, StopsBeforeTheNextRecord) {
   int asked = 0;
   Pass pass = run_in_memory(settings({"-rN"}), nullptr, before, {},
                             [&asked] { return ++asked > 2; });
-  EXPECT_EQ(pass.result.end, PassEnd::kStopped);
+  EXPECT_EQ(pass.result.msg, Msg::kNone);
+  EXPECT_TRUE(pass.stopped);
   EXPECT_EQ(pass.events, "area:T0 changed:0 area:T1 changed:1 ");
   EXPECT_EQ(pass.records[206], 0x40);
   EXPECT_EQ(pass.records[512 + 206], 0x40);
@@ -317,25 +323,47 @@ TEST(Passes, HandOnEveryRecordAsDone) {
     std::vector<const char*> args;
     int stop_after;  // records before the pass is told to stop; -1: never
     int fail_at;     // the record whose write fails; -1: none
-    PassEnd end;
-    size_t done;  // records handed on as done
+    Msg end;         // how the pass ended
+    bool stopped;    // the sink told it to stop
+    size_t done;     // records handed on as done
   } cases[] = {
-      {"all areas", {"-rN"}, -1, -1, PassEnd::kDone, 4},
-      {"all, stopped after two", {"-rN"}, 2, -1, PassEnd::kStopped, 4},
-      {"all, the third write fails", {"-rN"}, -1, 2, PassEnd::kWriteError, 2},
-      {"one area", {"-aT2", "-rN"}, -1, -1, PassEnd::kDone, 4},
-      {"one, not there", {"-aNO", "-rN"}, -1, -1, PassEnd::kTagNotInConfig, 4},
-      {"one, its write fails", {"-aT2", "-rN"}, -1, 2, PassEnd::kWriteError, 2},
+      {"all areas", {"-rN"}, -1, -1, Msg::kNone, false, 4},
+      {"all, stopped after two", {"-rN"}, 2, -1, Msg::kNone, true, 4},
+      {"all, the third write fails",
+       {"-rN"},
+       -1,
+       2,
+       Msg::kErrorWriting,
+       false,
+       2},
+      {"one area", {"-aT2", "-rN"}, -1, -1, Msg::kNone, false, 4},
+      {"one, not there",
+       {"-aNO", "-rN"},
+       -1,
+       -1,
+       Msg::kTagNotInConfig,
+       false,
+       4},
+      {"one, its write fails",
+       {"-aT2", "-rN"},
+       -1,
+       2,
+       Msg::kErrorWriting,
+       false,
+       2},
   };
   for (const Case& c : cases) {
     int asked = 0;
     Pass pass = run_in_memory(
         settings(c.args), nullptr, before,
-        [&c](uint64_t offset, std::string*) {
-          return offset != uint64_t(c.fail_at) * 512;
+        [&c](uint64_t offset) {
+          return offset == uint64_t(c.fail_at) * 512
+                     ? Problem::failure("No space left on device")
+                     : Problem();
         },
         [&c, &asked] { return c.stop_after >= 0 && ++asked > c.stop_after; });
-    EXPECT_EQ(pass.result.end, c.end) << c.name;
+    EXPECT_EQ(pass.result.msg, c.end) << c.name;
+    EXPECT_EQ(pass.stopped, c.stopped) << c.name;
     EXPECT_TRUE(pass.done == pass.records.substr(0, c.done * 512))
         << c.name << ": " << pass.done.size() / 512 << " records done";
   }
@@ -352,7 +380,7 @@ TEST(SingleAreaPass, UpdatesOnlyTheFirstMatchIgnoringCase) {
       {make_record(other), make_record(first), make_record(second)});
   Pass pass = run_in_memory(settings({"-aHolySmoke", "-uHoly!", "-q"}),
                             nullptr, before);
-  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.result.msg, Msg::kNone);
   EXPECT_EQ(pass.events, "area:holySmoke changed:1 ")
       << "the single-area pass has its one area in hand";
   EXPECT_EQ(pass.records.substr(512, 6), std::string("Holy!\0", 6));
@@ -370,7 +398,7 @@ TEST(SingleAreaPass, EndsGivenTextsEvenWhenTheFieldIsKept) {
   Pass pass = run_in_memory(
       settings({"-aFIDONET.ECU.LONGER", "-uNew", "-oOrigin"}), nullptr,
       record_bytes(r));
-  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.result.msg, Msg::kNone);
   EXPECT_EQ(pass.records.substr(0, 70), std::string(69, 'D') + '\0');
   EXPECT_EQ(pass.records.substr(112, 56), std::string(55, 'O') + '\0');
 }
@@ -379,7 +407,7 @@ TEST(SingleAreaPass, AloneRewritesTheRecordUnchanged) {
   std::string before = record_bytes(make_record(full_area()));
   Pass pass =
       run_in_memory(settings({"-aFIDONET.ECU.LONGER"}), nullptr, before);
-  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.result.msg, Msg::kNone);
   EXPECT_EQ(pass.events, "area:FIDONET.ECU.LONGER changed:0 ")
       << "handed on all the same";
   EXPECT_EQ(pass.records, before);
@@ -393,13 +421,13 @@ TEST(SingleAreaPass, MissingTagWritesNothing) {
     const char* name;
     const char* tag;
     const char* list;  // nullptr: no list
-    PassEnd end;
+    Msg end;
   } cases[] = {
-      {"not in the file", "-aHOLY", nullptr, PassEnd::kTagNotInConfig},
+      {"not in the file", "-aHOLY", nullptr, Msg::kTagNotInConfig},
       {"a trailing blank matches no tag", "-aHOLYSMOKE ", nullptr,
-       PassEnd::kTagNotInConfig},
+       Msg::kTagNotInConfig},
       {"in the file, not in the list", "-aHOLYSMOKE", "OTHER Other\n",
-       PassEnd::kTagNotInList},
+       Msg::kTagNotInList},
   };
   for (const Case& c : cases) {
     DescList list;
@@ -408,7 +436,7 @@ TEST(SingleAreaPass, MissingTagWritesNothing) {
     }
     Pass pass = run_in_memory(settings({c.tag, "-rN"}),
                               c.list ? &list : nullptr, before);
-    EXPECT_EQ(pass.result.end, c.end) << c.name;
+    EXPECT_EQ(pass.result.msg, c.end) << c.name;
     EXPECT_EQ(pass.events, "") << c.name;
     EXPECT_EQ(pass.records, before) << c.name;
   }
@@ -421,7 +449,7 @@ TEST(SingleAreaPass, FindsATagTypedInUtf8) {
   std::string before = record_bytes(make_record(fields));
   RunSettings s = parsed({"-cA", "-acaf\xc3\xa9", "-rN"}, true);
   Pass pass = run_in_memory(s, nullptr, before);
-  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.result.msg, Msg::kNone);
   EXPECT_EQ(pass.records[206], 0x40);
 }
 
@@ -433,7 +461,7 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
   DescList list = read_desc_list("holysmoke Smokers\x07 corner\n");
   Pass pass = run_in_memory(settings({}), &list,
                             records_bytes({make_record(a), make_record(b)}));
-  EXPECT_EQ(pass.result.end, PassEnd::kDone);
+  EXPECT_EQ(pass.result.msg, Msg::kNone);
   // The sink gets the description as stored; showing it is the caller's.
   EXPECT_EQ(pass.events,
             "area:HOLYSMOKE found:HOLYSMOKE=Smokers\x07 corner changed:0 "
@@ -487,7 +515,7 @@ TEST(Passes, CountTheDescriptionsKeptOut) {
   };
   for (const Case& c : cases) {
     Pass pass = run_in_memory(settings(c.args), &list, before);
-    EXPECT_EQ(pass.result.end, PassEnd::kDone) << c.name;
+    EXPECT_EQ(pass.result.msg, Msg::kNone) << c.name;
     EXPECT_EQ(pass.events, c.events) << c.name;
     EXPECT_EQ(std::string(pass.records.c_str()), c.description) << c.name;
   }
@@ -496,13 +524,14 @@ TEST(Passes, CountTheDescriptionsKeptOut) {
 // A record that cannot be handed on stops the pass there, with the reason.
 TEST(AllAreasPass, AFailedWriteStopsThePass) {
   std::string before = numbered_areas(3);
-  Pass pass = run_in_memory(settings({"-rN"}), nullptr, before,
-                            [](uint64_t offset, std::string* err) {
-                              *err = "No space left on device";
-                              return offset != 512;
-                            });
-  EXPECT_EQ(pass.result.end, PassEnd::kWriteError);
-  EXPECT_EQ(pass.result.err, "No space left on device");
+  auto second_fails = [](uint64_t offset) {
+    return offset == 512 ? Problem::failure("No space left on device")
+                         : Problem();
+  };
+  Pass pass = run_in_memory(settings({"-rN"}), nullptr, before, second_fails);
+  EXPECT_EQ(pass.result.msg, Msg::kErrorWriting);
+  EXPECT_EQ(pass.result.name, "SYSMSG.DAT") << "the configuration file";
+  EXPECT_EQ(pass.result.reason, "No space left on device");
   EXPECT_EQ(pass.events, "area:T0 changed:0 area:T1 changed:1 ");
   EXPECT_EQ(pass.records.substr(1024), before.substr(1024))
       << "nothing after it is touched";
@@ -520,24 +549,54 @@ TEST(Passes, WriteFailuresStopThePass) {
     std::vector<const char*> args;
     int nth;
     size_t max_write;  // 0: no short writes
-    PassEnd end;
+    Msg end;
     bool finished;     // the last writes and the sync went through
     size_t new_bytes;  // how much of the file, from its start, is new
   } cases[] = {
       {"all areas, the first write fails",
-       {"-rN"}, 1, 0, PassEnd::kWriteError, true, 0},
+       {"-rN"},
+       1,
+       0,
+       Msg::kErrorWriting,
+       true,
+       0},
       {"all areas, the second write fails",
-       {"-rN"}, 2, 0, PassEnd::kWriteError, true, kBatchBytes},
+       {"-rN"},
+       2,
+       0,
+       Msg::kErrorWriting,
+       true,
+       kBatchBytes},
       {"all areas, the last write fails",
-       {"-rN"}, 3, 0, PassEnd::kWriteError, true, 2 * kBatchBytes},
+       {"-rN"},
+       3,
+       0,
+       Msg::kErrorWriting,
+       true,
+       2 * kBatchBytes},
       // 100,000 bytes a call: the first write takes three calls, and the
       // second call of the second write fails.
       {"all areas, short writes resumed, then a failure",
-       {"-rN"}, 5, 100000, PassEnd::kWriteError, true, kBatchBytes + 100000},
+       {"-rN"},
+       5,
+       100000,
+       Msg::kErrorWriting,
+       true,
+       kBatchBytes + 100000},
       {"one area, its write fails",
-       {"-aT600", "-rN"}, 1, 0, PassEnd::kWriteError, true, 0},
+       {"-aT600", "-rN"},
+       1,
+       0,
+       Msg::kErrorWriting,
+       true,
+       0},
       {"all areas, every write short",
-       {"-rN"}, 1000000, 4096, PassEnd::kDone, true, kAreas * kRecordSize},
+       {"-rN"},
+       1000000,
+       4096,
+       Msg::kNone,
+       true,
+       kAreas * kRecordSize},
   };
   std::string before = numbered_areas(kAreas);
   std::string updated = before;  // -rN gives every record read level 0x40
@@ -557,7 +616,7 @@ TEST(Passes, WriteFailuresStopThePass) {
                           env, &err, &finished),
               c.end);
     EXPECT_EQ(finished, c.finished);
-    if (c.end != PassEnd::kDone || !c.finished) {
+    if (c.end != Msg::kNone || !c.finished) {
       EXPECT_EQ(err, std::strerror(ENOSPC));
     }
     std::string after = read_file(dir.file("SYSMSG.DAT"));

@@ -325,7 +325,9 @@ TEST(Refusals, AFileSizeLimitIsMetBeforeThePrompt) {
     }
     RunResult r = run_limited(dir, "--fsize=512000", args);
     EXPECT_EQ(r.status, 1) << r.errors;
-    EXPECT_EQ(r.errors, "\nError writing SYSMSG.DAT: File too large\n");
+    EXPECT_EQ(r.errors,
+              "\nSYSMSG.DAT is larger than the file-size limit allows (File "
+              "too large); nothing was changed.\n");
     EXPECT_EQ(snapshot(dir), before);
   }
 }
@@ -360,7 +362,9 @@ TEST(Refusals, AFullDiskIsFoundBeforeAnyChange) {
     }
     RunResult r = run_binary(mount_point.path(), args, "y");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "\nError writing SYSMSG.BAK: No space left on device\n");
+    EXPECT_EQ(r.errors,
+              "\nNot enough room to write SYSMSG.BAK (No space left on "
+              "device); nothing was changed.\n");
     EXPECT_EQ(snapshot(mount_point), before);
   }
 }
@@ -553,7 +557,8 @@ TEST(Refusals, ALookWhoseReaderGoesEndsByBrokenPipe) {
 }
 
 // Memory that cannot be had is a refusal, not a crash: the run used to end
-// in an uncaught std::bad_alloc and status 134.
+// in an uncaught std::bad_alloc and status 134.  The run takes what it
+// needs before the prompt, so it stops there, with every file as it was.
 TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than this";
@@ -590,9 +595,7 @@ TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
     }
     RunResult r = run_limited(dir, "--as=12000000", args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors,
-              "\nUnable to open SYSMSG.IDX index file (Cannot allocate "
-              "memory).\n");
+    EXPECT_EQ(r.errors, "\nOut of memory: the run could not go on.\n");
     EXPECT_EQ(state(), before);
     EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), "");
   }

@@ -18,12 +18,12 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
   mode_t mask = umask(022);
   {
     platform::ReplacementFile file(platform::posix_env());
-    std::string err;
     platform::ReplaceStep step;
-    ASSERT_TRUE(file.create(place_of(dir.file("SQUISH.CFG")), 15, nullptr, &step, &err));
-    ASSERT_TRUE(file.write("EchoArea A B \r\n", &err));
+    ASSERT_FALSE(
+        file.create(place_of(dir.file("SQUISH.CFG")), 15, nullptr, &step));
+    ASSERT_FALSE(file.write("EchoArea A B \r\n"));
     EXPECT_FALSE(file_exists(dir.file("SQUISH.CFG"))) << "not before commit";
-    ASSERT_TRUE(file.commit(&err));
+    ASSERT_FALSE(file.commit());
   }
   umask(mask);
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "EchoArea A B \r\n");
@@ -32,10 +32,10 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   {
     platform::ReplacementFile file(platform::posix_env());
-    std::string err;
     platform::ReplaceStep step;
-    ASSERT_TRUE(file.create(place_of(dir.file("SQUISH.CFG")), 7, nullptr, &step, &err));
-    ASSERT_TRUE(file.write("never\r\n", &err));
+    ASSERT_FALSE(
+        file.create(place_of(dir.file("SQUISH.CFG")), 7, nullptr, &step));
+    ASSERT_FALSE(file.write("never\r\n"));
   }  // dropped without commit
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "EchoArea A B \r\n");
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"SQUISH.CFG"});
@@ -66,10 +66,10 @@ TEST(ReplacementFile, RemovesOnlyTemporaryFilesNobodyIsWriting) {
   ASSERT_EQ(flock(busy, LOCK_EX), 0);
   {
     platform::ReplacementFile file(platform::posix_env());
-    std::string err;
     platform::ReplaceStep step;
-    ASSERT_TRUE(file.create(place_of(dir.file("SQUISH.CFG")), 0, nullptr, &step, &err))
-        << err;
+    Problem made =
+        file.create(place_of(dir.file("SQUISH.CFG")), 0, nullptr, &step);
+    ASSERT_FALSE(made) << made.reason;
     // The left-over file goes only when the new one is committed, so
     // that a run which stops before then leaves every file as it was.
     EXPECT_TRUE(file_exists(dir.file("SQUISH.CFG.korvane-Ab12Cd")));
@@ -88,8 +88,9 @@ TEST(ReplacementFile, RemovesOnlyTemporaryFilesNobodyIsWriting) {
     ASSERT_GE(other, 0);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
     close(other);
-    ASSERT_TRUE(file.write("new\r\n", &err));
-    ASSERT_TRUE(file.commit(&err)) << err;
+    ASSERT_FALSE(file.write("new\r\n"));
+    Problem committed = file.commit();
+    ASSERT_FALSE(committed) << committed.reason;
   }
   close(busy);
   kept.push_back("SQUISH.CFG");
@@ -118,13 +119,14 @@ TEST(ReplacementFile, MakesAnotherWhenItsTemporaryFileVanishes) {
   };
   {
     platform::ReplacementFile file(env);
-    std::string err;
     platform::ReplaceStep step;
-    ASSERT_TRUE(file.create(place_of(dir.file("SQUISH.CFG")), 0, nullptr, &step, &err))
-        << err;
+    Problem made =
+        file.create(place_of(dir.file("SQUISH.CFG")), 0, nullptr, &step);
+    ASSERT_FALSE(made) << made.reason;
     EXPECT_EQ(env.calls(FileOp::kLock), 2) << "a second file was made";
-    ASSERT_TRUE(file.write("new\r\n", &err));
-    ASSERT_TRUE(file.commit(&err)) << err;
+    ASSERT_FALSE(file.write("new\r\n"));
+    Problem committed = file.commit();
+    ASSERT_FALSE(committed) << committed.reason;
   }
   EXPECT_EQ(vanished, 1);
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), "new\r\n");
@@ -141,10 +143,10 @@ TEST(ReplacementFile, RoomIsHadAtCreateAndCutAtCommit) {
   struct stat like;
   ASSERT_EQ(stat(dir.file("SYSMSG.DAT").c_str(), &like), 0);
   platform::ReplacementFile file(platform::posix_env());
-  std::string err;
   platform::ReplaceStep step;
-  ASSERT_TRUE(file.create(place_of(dir.file("SYSMSG.BAK")), 100000, &like, &step, &err))
-      << err;
+  Problem made =
+      file.create(place_of(dir.file("SYSMSG.BAK")), 100000, &like, &step);
+  ASSERT_FALSE(made) << made.reason;
   EXPECT_TRUE(file.made());
   std::string temp;
   for (const std::string& name : list_folder(dir.path())) {
@@ -156,9 +158,10 @@ TEST(ReplacementFile, RoomIsHadAtCreateAndCutAtCommit) {
   struct stat st;
   ASSERT_EQ(stat(dir.file(temp).c_str(), &st), 0);
   EXPECT_GE(st.st_blocks * 512, 100000) << "the room is taken";
-  ASSERT_TRUE(file.write("rec", &err));
-  ASSERT_TRUE(file.write("ords", &err));
-  ASSERT_TRUE(file.commit(&err)) << err;
+  ASSERT_FALSE(file.write("rec"));
+  ASSERT_FALSE(file.write("ords"));
+  Problem committed = file.commit();
+  ASSERT_FALSE(committed) << committed.reason;
   EXPECT_TRUE(file.replaced());
   EXPECT_EQ(read_file(dir.file("SYSMSG.BAK")), "records");
   ASSERT_EQ(stat(dir.file("SYSMSG.BAK").c_str(), &st), 0);
@@ -196,15 +199,15 @@ TEST(ReplacementFile, AFailedCreateNamesItsStep) {
     }
     {
       platform::ReplacementFile file(env);
-      std::string err;
       platform::ReplaceStep step = platform::ReplaceStep::kSpace;
       if (c.step == platform::ReplaceStep::kSpace) {
         step = platform::ReplaceStep::kTarget;
       }
-      EXPECT_FALSE(file.create(place_of(dir.file(c.target)), 4096, nullptr, &step, &err))
-          << c.name;
+      Problem p =
+          file.create(place_of(dir.file(c.target)), 4096, nullptr, &step);
+      EXPECT_TRUE(p) << c.name;
       EXPECT_EQ(step, c.step) << c.name;
-      EXPECT_EQ(err, c.reason) << c.name;
+      EXPECT_EQ(p.reason, c.reason) << c.name;
       EXPECT_FALSE(file.made()) << c.name;
     }
     EXPECT_EQ(list_folder(dir.path()),
@@ -238,12 +241,10 @@ TEST(ReplacementFile, CanReplaceMakesNothing) {
   };
   for (const Case& c : cases) {
     platform::ReplaceStep step = platform::ReplaceStep::kSpace;
-    std::string err;
-    EXPECT_EQ(platform::can_replace(platform::posix_env(),
-                                    place_of(dir.file(c.target)), &step, &err),
-              c.can)
-        << c.name;
-    EXPECT_EQ(err, c.reason) << c.name;
+    Problem p = platform::can_replace(platform::posix_env(),
+                                      place_of(dir.file(c.target)), &step);
+    EXPECT_EQ(!p, c.can) << c.name;
+    EXPECT_EQ(p.reason, c.reason) << c.name;
     if (!c.can) {
       EXPECT_EQ(step, c.step) << c.name;
     }

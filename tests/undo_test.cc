@@ -461,7 +461,9 @@ TEST(Undo, IsRefusedWhenTheFileIsInUseOrCannotGrow) {
     // The backup is 14,848 bytes; the file may grow to 10,000.
     r = run_limited(board.dir, "--fsize=10000", args);
     EXPECT_EQ(r.status, 1) << r.errors;
-    EXPECT_EQ(r.errors, "\nError writing SYSMSG.DAT: File too large\n");
+    EXPECT_EQ(r.errors,
+              "\nSYSMSG.DAT would be larger than the file-size limit allows "
+              "(File too large); nothing was changed.\n");
   }
   EXPECT_EQ(snapshot(board.dir), before);
 }
@@ -498,7 +500,8 @@ TEST(Undo, IsRefusedWhenTheFileCannotGrowOnAFullDisk) {
     RunResult r = run_binary(mount_point.path(), args, "y");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.errors,
-              "\nError writing SYSMSG.DAT: No space left on device\n");
+              "\nNot enough room to write SYSMSG.DAT (No space left on "
+              "device); nothing was changed.\n");
     EXPECT_EQ(snapshot(mount_point), before);
   }
 }

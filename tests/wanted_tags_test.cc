@@ -14,8 +14,8 @@ WantedTags table_of(const std::vector<std::string>& tags) {
   WantedTags table;
   reset_wanted_tags(&table, tags.size());
   for (const std::string& tag : tags) {
-    std::string err;
-    EXPECT_TRUE(add_wanted_tag(&table, tag, &err)) << shown(tag) << ": " << err;
+    Problem p = add_wanted_tag(&table, tag);
+    EXPECT_FALSE(p) << shown(tag) << ": " << p.reason;
   }
   return table;
 }
@@ -92,21 +92,23 @@ TEST(WantedTags, LooksUpWithoutRegardToTheCaseOfLetters) {
 TEST(WantedTags, RefusesTagsTooLongAndTooMany) {
   WantedTags table;
   reset_wanted_tags(&table, 0);
-  std::string err;
-  EXPECT_TRUE(add_wanted_tag(&table, std::string(35, 'T'), &err)) << err;
-  EXPECT_FALSE(add_wanted_tag(&table, std::string(36, 'T'), &err));
-  EXPECT_NE(err.find("longer than 35"), std::string::npos) << err;
+  Problem p = add_wanted_tag(&table, std::string(35, 'T'));
+  EXPECT_FALSE(p) << p.reason;
+  p = add_wanted_tag(&table, std::string(36, 'T'));
+  EXPECT_TRUE(p);
+  EXPECT_NE(p.reason.find("longer than 35"), std::string::npos) << p.reason;
 
   reset_wanted_tags(&table, 10);
   for (size_t i = 0; i < kMostAreas; ++i) {
-    ASSERT_TRUE(add_wanted_tag(&table, "T" + std::to_string(i), &err))
-        << i << ": " << err;
+    p = add_wanted_tag(&table, "T" + std::to_string(i));
+    ASSERT_FALSE(p) << i << ": " << p.reason;
   }
   // A tag already held is no new entry, even at the limit.
-  EXPECT_TRUE(add_wanted_tag(&table, "t0", &err)) << err;
-  err.clear();
-  EXPECT_FALSE(add_wanted_tag(&table, "ONE.MORE", &err));
-  EXPECT_NE(err.find("32767"), std::string::npos) << err;
+  p = add_wanted_tag(&table, "t0");
+  EXPECT_FALSE(p) << p.reason;
+  p = add_wanted_tag(&table, "ONE.MORE");
+  EXPECT_TRUE(p);
+  EXPECT_NE(p.reason.find("32767"), std::string::npos) << p.reason;
   EXPECT_EQ(table.entries.size(), kMostAreas);
 }
 
@@ -126,10 +128,9 @@ TEST(WantedTags, EveryTagOfALargeTableIsFound) {
   for (const Case& c : cases) {
     WantedTags table;
     reset_wanted_tags(&table, c.expected);
-    std::string err;
     for (size_t i = 0; i < c.tags; ++i) {
-      ASSERT_TRUE(add_wanted_tag(&table, "Echo." + std::to_string(i), &err))
-          << c.name << ": " << err;
+      Problem p = add_wanted_tag(&table, "Echo." + std::to_string(i));
+      ASSERT_FALSE(p) << c.name << ": " << p.reason;
     }
     ASSERT_EQ(table.entries.size(), c.tags) << c.name;
     std::string_view got;

@@ -12,8 +12,8 @@ namespace {
 // hands it on when a rule wrote into it.  The single-area pass (`always`)
 // ends both texts it was given a value for, whether or not the rule copied
 // it, and writes the record back even unchanged.
-bool update(const RunSettings& s, std::string_view description, uint8_t* r,
-            uint64_t offset, bool always, RecordSink* sink, std::string* err) {
+Problem update(const RunSettings& s, std::string_view description, uint8_t* r,
+               uint64_t offset, bool always, RecordSink* sink) {
   bool keep_before = sink->wants_before();
   uint8_t before[kRecordSize];
   if (keep_before) {
@@ -24,9 +24,9 @@ bool update(const RunSettings& s, std::string_view description, uint8_t* r,
     end_given_texts(s, description, r);
   }
   if (!(changed || always)) {
-    return true;
+    return {};
   }
-  return sink->changed(offset, keep_before ? before : nullptr, r, err);
+  return sink->changed(offset, keep_before ? before : nullptr, r);
 }
 
 // What the pass does with one record; false when it has to end.
@@ -39,16 +39,13 @@ struct Pass {
   bool single;
   bool matched = false;
   bool stopped = false;
-  PassResult result;
+  Problem end;  // how the pass ended, when not as it should
 
   bool record(uint8_t* r, uint64_t offset) {
     if (single) {
       return single_area(r, offset);
     }
-    if (!stopped && sink->stop()) {
-      stopped = true;
-      result.end = PassEnd::kStopped;
-    }
+    stopped = stopped || sink->stop();
     if (stopped) {
       return true;
     }
@@ -57,7 +54,7 @@ struct Pass {
     bool found = lookup && lookup(tag, &description);
     sink->in_hand(tag, found, description,
                   found && keeps_description(s, description, r));
-    return written(update(s, description, r, offset, false, sink, &result.err));
+    return written(update(s, description, r, offset, false, sink));
   }
 
   bool single_area(uint8_t* r, uint64_t offset) {
@@ -68,19 +65,19 @@ struct Pass {
     std::string_view description = s.description().text;
     if (lookup &&
         !lookup(s.search_tag_text, &description)) {
-      result.end = PassEnd::kTagNotInList;
+      end = Problem::tag_not_in_list(s.search_tag, s.list_names());
       return true;
     }
     sink->in_hand(decode_text(r, kTag), bool(lookup), description,
                   lookup && keeps_description(s, description, r));
-    return written(update(s, description, r, offset, true, sink, &result.err));
+    return written(update(s, description, r, offset, true, sink));
   }
 
-  bool written(bool ok) {
-    if (!ok) {
-      result.end = PassEnd::kWriteError;
+  bool written(const Problem& p) {
+    if (p) {
+      end = Problem::error_writing(s.config_path, p.reason);
     }
-    return ok;
+    return !p;
   }
 };
 
@@ -90,16 +87,15 @@ bool tagged(const uint8_t* record, std::string_view tag) {
   return equal_ignoring_case(tag, decode_text(record, kTag));
 }
 
-PassResult run_update_phase(const RunSettings& s, const NextRecords& next,
-                            const DescriptionLookup& lookup, RecordSink* sink) {
+Problem run_update_phase(const RunSettings& s, const NextRecords& next,
+                         const DescriptionLookup& lookup, RecordSink* sink) {
   Pass pass(s, lookup, sink);
   for (;;) {
     uint8_t* records;
     size_t count;
     uint64_t offset;
-    if (!next(&records, &count, &offset, &pass.result.err)) {
-      pass.result.end = PassEnd::kReadError;
-      return pass.result;
+    if (Problem p = next(&records, &count, &offset)) {
+      return Problem::error_reading(s.config_path, p.reason);
     }
     if (count == 0) {
       break;
@@ -107,17 +103,16 @@ PassResult run_update_phase(const RunSettings& s, const NextRecords& next,
     for (size_t k = 0; k < count; ++k) {
       uint8_t* r = records + k * kRecordSize;
       if (!pass.record(r, offset + k * kRecordSize)) {
-        return pass.result;
+        return pass.end;
       }
       sink->record_done(r);
     }
-    if (!sink->batch_done(&pass.result.err)) {
-      pass.result.end = PassEnd::kWriteError;
-      return pass.result;
+    if (Problem p = sink->batch_done()) {
+      return Problem::error_writing(s.config_path, p.reason);
     }
   }
   if (pass.single && !pass.matched) {
-    pass.result.end = PassEnd::kTagNotInConfig;
+    return Problem::tag_not_in_config(s.search_tag, s.config_path);
   }
-  return pass.result;
+  return pass.end;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/problem.h"
 #include "base/settings.h"
 
 // Gives the description the list holds for a tag, or false when it holds
@@ -18,10 +19,10 @@ using DescriptionLookup =
 
 // Hands the pass the file's whole records a batch at a time: `*count` of
 // them at `*records`, which the pass changes in place, the first at
-// `*offset` of the file.  *count is 0 at the end.  False, with the reason
-// in *err, when reading failed.
-using NextRecords = std::function<bool(uint8_t** records, size_t* count,
-                                       uint64_t* offset, std::string* err)>;
+// `*offset` of the file.  *count is 0 at the end.  Fails with the system's
+// reason when reading failed.
+using NextRecords =
+    std::function<Problem(uint8_t** records, size_t* count, uint64_t* offset)>;
 
 // Where a pass hands its records as it goes.
 class RecordSink {
@@ -37,42 +38,30 @@ class RecordSink {
   virtual bool wants_before() const = 0;
   // Takes a record a rule wrote into, at `offset` of the file, with its
   // bytes before the rules (when wants_before(), else null) and after.
-  // False, with the reason in *err, when writing it failed.
-  virtual bool changed(uint64_t offset, const uint8_t* before,
-                       const uint8_t* after, std::string* err) = 0;
+  // Fails with the system's reason when writing it failed.
+  virtual Problem changed(uint64_t offset, const uint8_t* before,
+                          const uint8_t* after) = 0;
   // Sees every whole record, in file order, as the pass leaves it.
   virtual void record_done(const uint8_t* record) = 0;
   // The batch is done with, before its bytes go: what changed() took from
-  // it is to be written now.  False, with the reason in *err, when that
+  // it is to be written now.  Fails with the system's reason when that
   // failed.
-  virtual bool batch_done(std::string* err) = 0;
-  // True when the pass is to change no more records.
+  virtual Problem batch_done() = 0;
+  // True when the all-areas pass is to change no more records: it then
+  // leaves the records after alone, and asks no more.
   virtual bool stop() = 0;
-};
-
-// How a pass ended.
-enum class PassEnd {
-  kDone,
-  kTagNotInConfig,  // single-area pass: no record carries the search tag
-  kTagNotInList,    // single-area pass: the list has no description for it
-  kReadError,       // see err
-  kWriteError,      // see err
-  kStopped,         // the sink said stop; the records after were left alone
-};
-
-struct PassResult {
-  PassEnd end = PassEnd::kDone;
-  std::string err;  // the system's reason, for an I/O error
 };
 
 // Runs the single-area pass when the settings name a search tag, else the
 // all-areas pass, over the records `next` hands out, with the descriptions
 // `lookup` gives (when empty, the description comes from -u).  Either way
 // every record is read, and handed to the sink as done, unless reading or
-// writing fails.
-PassResult run_update_phase(const RunSettings& settings,
-                            const NextRecords& next,
-                            const DescriptionLookup& lookup, RecordSink* sink);
+// writing fails.  Returns how the pass ended: nothing when it went through
+// (stopped by the sink or not); for the single-area pass, the search tag
+// not in the configuration file, or not in the list; or reading or writing
+// the configuration file failed, with the system's reason.
+Problem run_update_phase(const RunSettings& settings, const NextRecords& next,
+                         const DescriptionLookup& lookup, RecordSink* sink);
 
 // Whether a record's tag is `tag`, letters compared without regard to case.
 bool tagged(const uint8_t* record, std::string_view tag);

@@ -1,77 +1,189 @@
 // A reason for stopping or a problem to report, as a value: the phases
-// return it and the report (src/report.cc) turns it into its message.
+// return it and the report (src/report.cc) turns it into its message, from
+// the fields its kind fills in.  Each kind is made by its own constructor,
+// which names what it takes.
+//
+// A step that knows only that something refused it (a system call, a limit
+// of its own) returns a failure(), which holds the reason alone; its
+// caller, who knows the file and what the run does with it, makes the
+// problem of that role from the reason:
+//   if (Problem p = file.sync()) return Problem::error_writing(path, p.reason);
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class Msg {
   kNone,
+  kFailure,  // a reason alone, for the caller to give its role
   // The command line.
-  kNotRecognized,    // a: the argument
+  kNotRecognized,
   kNothingDone,
-  kNeedsFileName,    // a: the option's name
-  kGivenTwice,       // a: the option's name, b and c: two values
+  kNeedsFileName,
+  kGivenTwice,
   kNoConfig,
-  kListingRefuses,   // a: the option's letter
+  kListingRefuses,
   kForceWithList,
   kForceWithoutTag,
-  kNotUtf8,          // a: the field's name
-  kLacksCharacter,   // a: the field's name, b: the character
-  kLevelLetter,      // a: the field's name
-  kFlagLetters,      // a: the field's name
-  kRange,            // a: the field's name, n: the largest
+  kNotUtf8,
+  kLacksCharacter,
+  kLevelLetter,
+  kFlagLetters,
+  kRange,
   kTagEmpty,
-  kTagTooLong,       // n: the capacity
+  kTagTooLong,
   kUndoTakesOnly,
   // The files, before anything changes.
-  kConfigNotOpened,  // a: name, b: reason
-  kInUse,            // a: name
-  kNotAreaFile,      // a: name, n: the record, from 1
-  kListNotOpened,    // a: name, b: reason
-  kWritableFolder,   // a: name, b: who else can write, c: the folder,
-                     // d: the user to run as, when there is one
-  kRootLink,         // a: name, b: the link's user, c: the link
-  kLinkOfOther,      // a: name, a link of user b
-  kLinkOnWay,        // a: name, b: the link's user, c: the link on its way
-  kNoDot,            // a: the configuration file's name
-  kIndexNotOpened,   // a: name, b: reason
-  kIndexFolder,      // a: name, b: folder, c: reason
-  kSameFile,         // a, b: the first name and role; c, d: the second's
-  kNotAreaList,      // a: name, n: the line
-  kAreaListNotWritten,  // a: name, b: the list's noun, c: reason
-  kErrorReading,     // a: name, b: reason
-  kErrorWriting,     // a: name, b: reason
-  kSharedBackup,     // a: the backup's name, b and c: the two files'
-  kBackupsFull,      // a: the older backup with the last number, b: its file
-  kBackupFolder,     // a: the file kept, b: its backup's folder, c: reason
-  kNoBackupToUndo,   // a: the configuration file's name
+  kConfigNotOpened,
+  kInUse,
+  kNotAreaFile,
+  kListNotOpened,
+  kWritableFolder,
+  kRootLink,
+  kLinkOfOther,
+  kLinkOnWay,
+  kNoDot,
+  kIndexNotOpened,
+  kIndexFolder,
+  kSameFile,
+  kNotAreaList,
+  kAreaListNotWritten,
+  kNoRoom,
+  kRoomFailed,
+  kTooLarge,
+  kWouldBeTooLarge,
+  kErrorReading,
+  kErrorWriting,
+  kSharedBackup,
+  kBackupsFull,
+  kBackupFolder,
+  kNoBackupToUndo,
   // The run.
-  kTagNotInConfig,   // a: tag, b: name
-  kTagNotInList,     // a: tag, b: name
-  kAreaListLeft,     // a: the list's noun, b: name
-  kBackupNotSetAside,  // a: the backup's name, b: the older name, c: reason
-  kBackupLeftAside,    // a: the older name, b: the backup's name, c: reason
-  kInterrupted,      // a: the backups written, as a list of names
-  kOutputFailed,     // a: the system's reason
-  kReportLost,       // a: the system's reason
+  kTagNotInConfig,
+  kTagNotInList,
+  kAreaListLeft,
+  kBackupNotSetAside,
+  kBackupLeftAside,
+  kInterrupted,
+  kOutputFailed,
+  kReportLost,
   kOutOfMemory,
 };
 
 struct Problem {
   Msg msg = Msg::kNone;
-  std::string a, b, c, d;
-  long n = 0;
+  // What the kind is about; a kind fills in only the fields it names.
+  std::string name;         // a file, as typed or as derived from a name
+  std::string reason;       // why a step failed: the system's reason, mostly
+  std::string argument;     // a command-line argument
+  std::string option;       // an option's or field's name: "Search tag (-a)"
+  std::string letter;       // an option's letter: "u"
+  std::string value;        // an option's first value, as given
+  std::string other_value;  // and the second, different one
+  std::string character;    // a character the board's code page lacks
+  std::string tag;          // the search tag
+  std::string role;         // the file's role: "-c", "index"
+  std::string other_name;   // another file of the run
+  std::string other_role;   // and its role
+  std::string folder;       // a folder on the file's way
+  std::string who;          // who else can write it: "user bbs", "group fido"
+  std::string user;         // a link's user, or the user to run as instead
+  std::string link;         // a link on the file's way
+  std::string list_noun;    // a kind of area list: "Squish area list"
+  std::string backup;       // a file's backup: "SYSMSG.BAK"
+  std::string older;        // an older backup, by its number: "SYSMSG.B03"
+  std::vector<std::string> backups_written;  // as shown, in their order
+  long largest = 0;         // the largest value a field takes
+  long capacity = 0;        // the most characters a text holds
+  long record = 0;          // a record of the file, from 1
+  long line = 0;            // a line of the file, from 1
+
   explicit operator bool() const { return msg != Msg::kNone; }
+
+  static Problem failure(std::string reason);
+
+  // The command line.
+  static Problem not_recognized(std::string argument);
+  static Problem nothing_done();
+  static Problem needs_file_name(std::string option);
+  static Problem given_twice(std::string option, std::string value,
+                             std::string other_value);
+  static Problem no_config();
+  static Problem listing_refuses(std::string letter);
+  static Problem force_with_list();
+  static Problem force_without_tag();
+  static Problem not_utf8(std::string option);
+  static Problem lacks_character(std::string option, std::string character);
+  static Problem level_letter(std::string option);
+  static Problem flag_letters(std::string option);
+  static Problem out_of_range(std::string option, long largest);
+  static Problem tag_empty();
+  static Problem tag_too_long(long capacity);
+  // --undo beside an option other than -c, -s and -n.
+  static Problem undo_takes_only();
+
+  // The files, before anything changes.
+  static Problem config_not_opened(std::string name, std::string reason);
+  static Problem in_use(std::string name);
+  static Problem not_area_file(std::string name, long record);
+  static Problem list_not_opened(std::string name, std::string reason);
+  // `user` is empty when there is no one user to run as instead.
+  static Problem writable_folder(std::string name, std::string who,
+                                 std::string folder, std::string user);
+  static Problem root_link(std::string name, std::string user,
+                           std::string link);
+  static Problem link_of_other(std::string name, std::string user);
+  static Problem link_on_way(std::string name, std::string user,
+                             std::string link);
+  static Problem no_dot(std::string name);
+  static Problem index_not_opened(std::string name, std::string reason);
+  static Problem index_folder(std::string name, std::string folder,
+                              std::string reason);
+  static Problem same_file(std::string name, std::string role,
+                           std::string other_name, std::string other_role);
+  static Problem not_area_list(std::string name, long line);
+  static Problem area_list_not_written(std::string name, std::string list_noun,
+                                       std::string reason);
+  // The room for a file could not be had before the prompt: no space, some
+  // other reason, the file (or the one it would be) beyond the file-size
+  // limit.
+  static Problem no_room(std::string name, std::string reason);
+  static Problem room_failed(std::string name, std::string reason);
+  static Problem too_large(std::string name, std::string reason);
+  static Problem would_be_too_large(std::string name, std::string reason);
+  static Problem error_reading(std::string name, std::string reason);
+  static Problem error_writing(std::string name, std::string reason);
+  // The files `name` and `other_name` would both be kept in `backup`.
+  static Problem shared_backup(std::string backup, std::string name,
+                               std::string other_name);
+  // An older backup has to be renamed, and `older` of the file `name`
+  // holds the last number.
+  static Problem backups_full(std::string older, std::string name);
+  // The folder of the file `name`'s backup could not be read for the
+  // numbers of its older backups.
+  static Problem backup_folder(std::string name, std::string folder,
+                               std::string reason);
+  static Problem no_backup_to_undo(std::string name);
+
+  // The run.
+  static Problem tag_not_in_config(std::string tag, std::string name);
+  static Problem tag_not_in_list(std::string tag, std::string name);
+  static Problem area_list_left(std::string list_noun, std::string name);
+  // With the backups the run wrote, as shown.
+  static Problem interrupted(std::vector<std::string> backups_written = {});
+  // A backup could not be renamed to its number, or (after something else
+  // failed) back from it.
+  static Problem backup_not_set_aside(std::string backup, std::string older,
+                                      std::string reason);
+  static Problem backup_left_aside(std::string older, std::string backup,
+                                   std::string reason);
+  // Standard output failed (`reason`): in a look, which changes nothing,
+  // or in a run that changes files, which went on to its end.
+  static Problem output_failed(std::string reason);
+  static Problem report_lost(std::string reason);
+  static Problem out_of_memory();
 };
 
-inline Problem problem(Msg msg, std::string a = "", std::string b = "",
-                       std::string c = "", std::string d = "") {
-  return Problem{msg, std::move(a), std::move(b), std::move(c), std::move(d), 0};
-}
-
-// A problem whose message holds a number: a record, a line, a limit.
-inline Problem problem_with_number(Msg msg, std::string a, long n) {
-  Problem p = problem(msg, std::move(a));
-  p.n = n;
-  return p;
-}
+// The system's reason for an errno value, as every message gives it: "No
+// space left on device".
+std::string system_reason(int error);

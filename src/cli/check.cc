@@ -42,9 +42,9 @@ Problem settle_text(const std::string& typed, bool utf8, const char* name,
   std::string lacking;
   switch (utf8_to_cp437(typed, text, &lacking)) {
     case Cp437Result::kNotUtf8:
-      return problem(Msg::kNotUtf8, name);
+      return Problem::not_utf8(name);
     case Cp437Result::kLacking:
-      return problem(Msg::kLacksCharacter, name, lacking);
+      return Problem::lacks_character(name, lacking);
     case Cp437Result::kConverted:
       break;
   }
@@ -96,7 +96,7 @@ Problem settle_one(const OwnedField& f, const std::string& value,
       if (!value.empty()) {  // empty: not used, the level stays as it was
         const AccessLevel* level = find_access_level(value[0]);
         if (!level) {
-          return problem(Msg::kLevelLetter, f.name);
+          return Problem::level_letter(f.name);
         }
         v->number = level->value;
       }
@@ -105,7 +105,7 @@ Problem settle_one(const OwnedField& f, const std::string& value,
       for (char c : value) {
         int i = flag_index(c);
         if (i < 0 && c != ' ' && c != '\t') {
-          return problem(Msg::kFlagLetters, f.name);
+          return Problem::flag_letters(f.name);
         }
         v->number |= i < 0 ? 0 : 1L << i;
       }
@@ -114,7 +114,7 @@ Problem settle_one(const OwnedField& f, const std::string& value,
     case ValueKind::kNumber:
       v->number = value.empty() ? 0 : number_of(value);
       if (v->number < 0) {
-        return problem_with_number(Msg::kRange, f.name, kMaxCount);
+        return Problem::out_of_range(f.name, kMaxCount);
       }
       return {};
     case ValueKind::kText:
@@ -213,7 +213,7 @@ Problem check_given(const RunSettings& s) {
   for (const GivenValue& g : s.given) {
     for (const ValueOption& o : options) {
       if (o.letter == g.letter && o.file && g.missing) {
-        return problem(Msg::kNeedsFileName, o.name);
+        return Problem::needs_file_name(o.name);
       }
     }
   }
@@ -238,8 +238,8 @@ Problem check_given(const RunSettings& s) {
       if (second.letter == first.letter &&
           meaning(first.letter, first.value) !=
               meaning(second.letter, second.value)) {
-        return problem(Msg::kGivenTwice, name, quoted_if_empty(first.value),
-                       quoted_if_empty(second.value));
+        return Problem::given_twice(name, quoted_if_empty(first.value),
+                                    quoted_if_empty(second.value));
       }
     }
   }
@@ -255,20 +255,20 @@ Problem settle_settings(RunSettings* s) {
   // An undo puts a backup back as it is: nothing else is to be done with it.
   if (s->undo &&
       s->letters_given.find_first_not_of("csn") != std::string::npos) {
-    return problem(Msg::kUndoTakesOnly);
+    return Problem::undo_takes_only();
   }
   if (s->config_path.empty()) {
-    return problem(Msg::kNoConfig);
+    return Problem::no_config();
   }
   if (s->listing && s->first_change != 0) {
-    return problem(Msg::kListingRefuses, std::string(1, s->first_change));
+    return Problem::listing_refuses(std::string(1, s->first_change));
   }
   bool forced = !last_trimmed(s->description()).empty();
   if (!s->list_paths.empty() && forced) {
-    return problem(Msg::kForceWithList);
+    return Problem::force_with_list();
   }
   if (forced && s->search_tag.empty()) {
-    return problem(Msg::kForceWithoutTag);
+    return Problem::force_without_tag();
   }
   if (Problem p = settle_texts(s)) {
     return p;
@@ -281,10 +281,10 @@ Problem settle_settings(RunSettings* s) {
   // An empty -a is most often a variable that was not set ("-a$TAG"): it
   // must not turn a one-area run into an all-areas one.
   if (s->search_tag_given && s->search_tag.empty()) {
-    return problem(Msg::kTagEmpty);
+    return Problem::tag_empty();
   }
   if (s->search_tag_text.size() > kSearchTagCapacity) {
-    return problem_with_number(Msg::kTagTooLong, "", long(kSearchTagCapacity));
+    return Problem::tag_too_long(long(kSearchTagCapacity));
   }
   return {};
 }

@@ -40,36 +40,35 @@ struct Scan {
 };
 
 // Reads the bytes [start, end) of the list into `s->whole`.
-bool read_again(Scan* s, uint64_t start, uint64_t end, std::string* err) {
+Problem read_again(Scan* s, uint64_t start, uint64_t end) {
   s->whole.resize(size_t(end - start));
   size_t have = 0;
   while (have < s->whole.size()) {
     size_t got = 0;
-    if (!s->read(start + have, s->whole.data() + have, s->whole.size() - have,
-                 &got, err)) {
-      return false;
+    if (Problem p = s->read(start + have, s->whole.data() + have,
+                            s->whole.size() - have, &got)) {
+      return p;
     }
     if (got == 0) {
-      *err = "the list grew shorter while it was read";
-      return false;
+      return Problem::failure("the list grew shorter while it was read");
     }
     have += got;
   }
-  return true;
+  return {};
 }
 
 // The line in hand ends at `end` in the list.
-bool end_line(Scan* s, uint64_t end, std::string* err) {
+Problem end_line(Scan* s, uint64_t end) {
   if (!s->converting || !s->line_high) {
     finish_line(s->tags, &s->line);
-    return true;
+    return {};
   }
   // What was read of the line goes; the line is handed over whole, and what
   // comes back is read as the line instead.
   if (s->line_in_hand) {
     s->whole.assign(s->line_in_hand, size_t(end - s->line_start));
-  } else if (!read_again(s, s->line_start, end, err)) {
-    return false;
+  } else if (Problem p = read_again(s, s->line_start, end)) {
+    return p;
   }
   s->whole.erase(std::remove(s->whole.begin(), s->whole.end(), '\r'),
                  s->whole.end());
@@ -80,7 +79,7 @@ bool end_line(Scan* s, uint64_t end, std::string* err) {
             s->converted.data() + s->converted.size());
   finish_line(s->tags, &s->line);
   s->line_high = false;
-  return true;
+  return {};
 }
 
 // The line in hand goes on with the bytes [p, e), which hold no line feed.
@@ -95,10 +94,9 @@ void continue_line(Scan* s, const char* p, const char* e) {
 
 // Reads the bytes [data, data + n) of the list's text, which start at `at`
 // in the list.
-bool take_text(Scan* s, const char* data, size_t n, uint64_t at,
-               std::string* err) {
+Problem take_text(Scan* s, const char* data, size_t n, uint64_t at) {
   if (n == 0) {
-    return true;
+    return {};
   }
   if (s->hooks.observe) {
     s->hooks.observe(std::string_view(data, n));
@@ -114,14 +112,14 @@ bool take_text(Scan* s, const char* data, size_t n, uint64_t at,
     if (!nl) {
       break;
     }
-    if (!end_line(s, at + uint64_t(nl - data), err)) {
-      return false;
+    if (Problem problem = end_line(s, at + uint64_t(nl - data))) {
+      return problem;
     }
     p = nl + 1;
     s->line_start = at + uint64_t(p - data);
     s->line_in_hand = p;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -135,14 +133,13 @@ struct Mark {
   bool at_start = true;
 
   // Takes the mark's bytes off the front of [*data, *data + *got) at `*at`;
-  // false when the bytes held back turned out to be text and taking them
+  // fails when the bytes held back turned out to be text and taking them
   // failed.
-  bool take(Scan* s, const char** data, size_t* got, uint64_t* at,
-            std::string* err) {
+  Problem take(Scan* s, const char** data, size_t* got, uint64_t* at) {
     while (at_start && *got > 0) {
       if (**data != kByteOrderMark[seen]) {
         at_start = false;
-        return take_text(s, kByteOrderMark, seen, 0, err);
+        return take_text(s, kByteOrderMark, seen, 0);
       }
       ++seen;
       ++*data;
@@ -153,14 +150,14 @@ struct Mark {
         s->line_start = kMarkSize;
       }
     }
-    return true;
+    return {};
   }
 };
 
 }  // namespace
 
-bool scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags,
-               std::string* err) {
+Problem scan_list(const ReadAt& read, const ScanHooks& hooks,
+                  WantedTags* tags) {
   std::unique_ptr<char[]> buffer(new char[kScanPiece]);
   Scan s(read, hooks, tags);
   uint64_t offset = 0;  // of the next read
@@ -169,8 +166,8 @@ bool scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags,
   for (bool ended = false; !ended;) {
     size_t got = 0;
     s.line_in_hand = nullptr;  // the buffer is about to be overwritten
-    if (!read(offset, buffer.get(), kScanPiece, &got, err)) {
-      return false;
+    if (Problem p = read(offset, buffer.get(), kScanPiece, &got)) {
+      return p;
     }
     if (got == 0) {
       break;
@@ -179,24 +176,24 @@ bool scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags,
     const char* data = buffer.get();
     uint64_t at = offset;
     offset += got;
-    if (!mark.take(&s, &data, &got, &at, err)) {
-      return false;
+    if (Problem p = mark.take(&s, &data, &got, &at)) {
+      return p;
     }
     if (const void* ctrl_z = std::memchr(data, '\x1a', got)) {
       got = size_t(static_cast<const char*>(ctrl_z) - data);
       ended = true;
     }
-    if (!take_text(&s, data, got, at, err)) {
-      return false;
+    if (Problem p = take_text(&s, data, got, at)) {
+      return p;
     }
     text_end = at + got;
   }
   if (mark.at_start && mark.seen > 0) {
     // The list is shorter than a byte order mark, and starts like one.
-    if (!take_text(&s, kByteOrderMark, mark.seen, 0, err)) {
-      return false;
+    if (Problem p = take_text(&s, kByteOrderMark, mark.seen, 0)) {
+      return p;
     }
     text_end = mark.seen;
   }
-  return end_line(&s, text_end, err);
+  return end_line(&s, text_end);
 }

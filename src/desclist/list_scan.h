@@ -30,12 +30,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/problem.h"
 #include "desclist/wanted_tags.h"
 
 // Reads up to `n` bytes of the list at `offset` into `buf`; *got = 0 at the
-// end.  A read may give fewer bytes than asked for before the end.
-using ReadAt = std::function<bool(uint64_t offset, char* buf, size_t n,
-                                  size_t* got, std::string* err)>;
+// end.  A read may give fewer bytes than asked for before the end; one that
+// fails returns a failure with its reason.
+using ReadAt =
+    std::function<Problem(uint64_t offset, char* buf, size_t n, size_t* got)>;
 
 struct ScanHooks {
   // Sees every byte of the list's text once, piece by piece, after the byte
@@ -58,8 +60,8 @@ constexpr size_t kScanPiece = 256 * 1024;
 // Scans the list that `read` gives, from offset 0 to its end or Ctrl-Z, and
 // keeps in `tags` the description of each wanted tag that has none yet.
 // A scan after another one leaves the descriptions that one found, unless
-// clear_found_descriptions() was called between them.  Fails with the read
-// function's reason when a read fails; the descriptions found by then are
+// clear_found_descriptions() was called between them.  Fails as the read
+// function does when a read fails, or with a reason of its own when the
+// list grew shorter while it was read; the descriptions found by then are
 // kept.
-bool scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags,
-               std::string* err);
+Problem scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags);

@@ -40,26 +40,25 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   tags->unmatchable = 0;
 }
 
-bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err) {
+Problem add_wanted_tag(WantedTags* tags, std::string_view tag) {
   if (tag.size() > kLongestTag) {
-    *err = "area tag \"" + shown(tag) + "\" is longer than " +
-           std::to_string(kLongestTag) + " characters";
-    return false;
+    return Problem::failure("area tag \"" + shown(tag) + "\" is longer than " +
+                            std::to_string(kLongestTag) + " characters");
   }
   if (tag.empty() || holds_blank(tag)) {
     ++tags->unmatchable;
-    return true;
+    return {};
   }
   char upper[kLongestTag];
   std::string_view key = upper_tag(tag, upper);
   // A tag already held adds nothing, even when the table is full.
   if (tags->entries.size() == kMostAreas &&
       tags->entries.find(key) == tags->entries.end()) {
-    *err = "more than " + std::to_string(kMostAreas) + " different area tags";
-    return false;
+    return Problem::failure("more than " + std::to_string(kMostAreas) +
+                            " different area tags");
   }
   tags->entries.emplace(key, WantedEntry());
-  return true;
+  return {};
 }
 
 void clear_found_descriptions(WantedTags* tags) {

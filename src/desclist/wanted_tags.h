@@ -22,6 +22,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/problem.h"
 #include "record/layout.h"
 
 // As many areas as a board has at most, and so as many tags as a run wants.
@@ -67,9 +68,10 @@ void reset_wanted_tags(WantedTags* tags, size_t expected);
 
 // Adds `tag`, as a record holds it (get_text(record, kTag)) or as -a gives
 // it.  A tag that differs from one already in the table only in case adds
-// nothing.  Fails, naming the reason in `err`, for a tag longer than
-// kLongestTag bytes and for the first tag beyond kMostAreas different ones.
-bool add_wanted_tag(WantedTags* tags, std::string_view tag, std::string* err);
+// nothing.  Fails, with a reason that names the limit, for a tag longer
+// than kLongestTag bytes and for the first tag beyond kMostAreas different
+// ones.
+Problem add_wanted_tag(WantedTags* tags, std::string_view tag);
 
 // Forgets every description the list being scanned (WantedTags::list) gave,
 // keeping the tags and what other lists gave, so that it can be scanned

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
+#include "base/problem.h"
 #include "platform/byte_file.h"
 
 namespace platform {
@@ -24,13 +24,11 @@ class Batches {
   // `*offset` of the file; the caller may change them in place until the
   // next call.  *count is 0 at the end; a trailing piece shorter than a
   // record is never handed out.
-  bool next(uint8_t** records, size_t* count, uint64_t* offset,
-            std::string* err);
+  Problem next(uint8_t** records, size_t* count, uint64_t* offset);
   // Hands every whole record, from the current one on, to `visit`, which may
-  // change it in place, until `visit` returns false.  False, with the
-  // reason in *err, only when reading failed.
-  bool each(const std::function<bool(uint8_t* record)>& visit,
-            std::string* err);
+  // change it in place, until `visit` returns false.  Fails only when
+  // reading failed.
+  Problem each(const std::function<bool(uint8_t* record)>& visit);
 
  private:
   ByteFile& file_;

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <string.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,8 +11,6 @@
 namespace platform {
 
 const char kNotRegular[] = "not a regular file";
-
-std::string error_text() { return strerror(errno); }
 
 bool file_id(const Place& place, FileId* id) {
   if (!place.exists) {
@@ -42,11 +39,9 @@ ByteFile::~ByteFile() {
   }
 }
 
-bool ByteFile::open(const Place& place, bool writable, std::string* err) {
+Problem ByteFile::open(const Place& place, bool writable) {
   if (!place.exists) {
-    errno = ENOENT;
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(ENOENT));
   }
   int flags =
       (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
@@ -54,24 +49,23 @@ bool ByteFile::open(const Place& place, bool writable, std::string* err) {
       [&] { return env_.open(place.at(), place.name.c_str(), flags, 0); });
   if (fd < 0) {
     // A folder cannot be opened for writing at all.
-    *err = errno == EISDIR ? kNotRegular : error_text();
-    return false;
+    return Problem::failure(errno == EISDIR ? kNotRegular
+                                            : system_reason(errno));
   }
   if (env_.fstat(fd, &status_) != 0) {
-    *err = error_text();
+    Problem p = Problem::failure(system_reason(errno));
     env_.close(fd);
-    return false;
+    return p;
   }
   int64_t kind = 0;
   if (S_ISREG(status_.st_mode) && env_.file_system_kind(fd, &kind) != 0) {
-    *err = error_text();
+    Problem p = Problem::failure(system_reason(errno));
     env_.close(fd);
-    return false;
+    return p;
   }
   if (!S_ISREG(status_.st_mode) || is_pseudo_file_system(kind)) {
-    *err = kNotRegular;
     env_.close(fd);
-    return false;
+    return Problem::failure(kNotRegular);
   }
   // Blocking again, now that it is known not to be a FIFO.
   int status = fcntl(fd, F_GETFL);
@@ -81,7 +75,7 @@ bool ByteFile::open(const Place& place, bool writable, std::string* err) {
   fd_ = fd;
   id_ = id_of(status_);
   size_ = uint64_t(status_.st_size);
-  return true;
+  return {};
 }
 
 LockResult ByteFile::lock(bool exclusive) {
@@ -92,8 +86,7 @@ LockResult ByteFile::lock(bool exclusive) {
   return errno == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnavailable;
 }
 
-bool ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got,
-                         std::string* err) {
+Problem ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got) {
   *got = 0;
   while (*got < n) {
     ssize_t r = retry_on_eintr([&] {
@@ -101,55 +94,50 @@ bool ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got,
                         off_t(offset + *got));
     });
     if (r < 0) {
-      *err = error_text();
-      return false;
+      return Problem::failure(system_reason(errno));
     }
     if (r == 0) {
       break;
     }
     *got += size_t(r);
   }
-  return true;
+  return {};
 }
 
-bool ByteFile::write_at(uint64_t offset, const void* buf, size_t n,
-                        std::string* err) {
-  return write_all_at(env_, fd_, offset, buf, n, err);
+Problem ByteFile::write_at(uint64_t offset, const void* buf, size_t n) {
+  return write_all_at(env_, fd_, offset, buf, n);
 }
 
-bool ByteFile::set_length(uint64_t size, std::string* err) {
+Problem ByteFile::set_length(uint64_t size) {
   if (retry_on_eintr([&] { return env_.truncate(fd_, off_t(size)); }) != 0) {
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
   size_ = size;
-  return true;
+  return {};
 }
 
 void ByteFile::start_writeback(uint64_t offset, size_t n) {
   env_.start_writeback(fd_, off_t(offset), off_t(n));
 }
 
-bool ByteFile::sync(std::string* err) {
+Problem ByteFile::sync() {
   if (env_.fsync(fd_) != 0) {
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
-  return true;
+  return {};
 }
 
-bool ByteFile::close(std::string* err) {
+Problem ByteFile::close() {
   int fd = fd_;
   fd_ = -1;
   if (fd >= 0 && env_.close(fd) != 0) {
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
-  return true;
+  return {};
 }
 
-bool write_all_at(Env& env, int fd, uint64_t offset, const void* buf, size_t n,
-                  std::string* err) {
+Problem write_all_at(Env& env, int fd, uint64_t offset, const void* buf,
+                     size_t n) {
   size_t done = 0;
   while (done < n) {
     ssize_t r = retry_on_eintr([&] {
@@ -157,15 +145,12 @@ bool write_all_at(Env& env, int fd, uint64_t offset, const void* buf, size_t n,
                         off_t(offset + done));
     });
     if (r <= 0) {
-      if (r == 0) {
-        errno = EIO;  // a write of nothing would loop for ever
-      }
-      *err = error_text();
-      return false;
+      // A write of nothing would loop for ever.
+      return Problem::failure(system_reason(r == 0 ? EIO : errno));
     }
     done += size_t(r);
   }
-  return true;
+  return {};
 }
 
 }  // namespace platform

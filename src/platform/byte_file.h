@@ -2,12 +2,13 @@
 // file, and every other file the run reads.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include <sys/stat.h>
-
+#include "base/problem.h"
 #include "platform/env.h"
 #include "platform/place.h"
 
@@ -35,9 +36,8 @@ bool file_id(const Place& place, FileId* id);
 // sysfs), whose files are views of the system and not files of anybody's.
 bool is_pseudo_file_system(int64_t kind);
 
-// The system's reason for errno, and the reason given for a name that
-// leads to something other than a regular file.
-std::string error_text();
+// The reason given for a name that leads to something other than a
+// regular file.
 extern const char kNotRegular[];
 
 enum class LockResult {
@@ -50,7 +50,7 @@ enum class LockResult {
 // UINT64_MAX when there is no limit.
 uint64_t file_size_limit();
 
-// Every function that fails leaves the system's reason in `*err`.
+// Every function that fails returns a failure with the system's reason.
 class ByteFile {
  public:
   explicit ByteFile(Env& env) : env_(env) {}
@@ -63,7 +63,7 @@ class ByteFile {
   // regular file (a pseudo-file of the kernel's too) is refused with
   // kNotRegular.  Never created or truncated; the walk has followed the
   // links, so a link found there now is refused.
-  bool open(const Place& place, bool writable, std::string* err);
+  Problem open(const Place& place, bool writable);
   FileId id() const { return id_; }
   // The file's size and permission bits, owner and group, as opened (the
   // size as set_length() left it).
@@ -75,17 +75,16 @@ class ByteFile {
   LockResult lock(bool exclusive);
 
   // Reads up to `n` bytes at `offset`; fewer only at the end of the file.
-  bool read_some(uint64_t offset, void* buf, size_t n, size_t* got,
-                 std::string* err);
+  Problem read_some(uint64_t offset, void* buf, size_t n, size_t* got);
   // Writes all `n` bytes at `offset`, resuming a short write where it
   // stopped.
-  bool write_at(uint64_t offset, const void* buf, size_t n, std::string* err);
+  Problem write_at(uint64_t offset, const void* buf, size_t n);
   // Cuts the file, or stretches it with zero bytes, to `size` bytes.
-  bool set_length(uint64_t size, std::string* err);
+  Problem set_length(uint64_t size);
   // Starts writing what was written at `offset` to disk, without waiting.
   void start_writeback(uint64_t offset, size_t n);
-  bool sync(std::string* err);
-  bool close(std::string* err);
+  Problem sync();
+  Problem close();
 
  private:
   Env& env_;
@@ -97,7 +96,7 @@ class ByteFile {
 
 // Writes all `n` bytes at `offset` of `fd` through `env`, resuming a short
 // write where it stopped.
-bool write_all_at(Env& env, int fd, uint64_t offset, const void* buf, size_t n,
-                  std::string* err);
+Problem write_all_at(Env& env, int fd, uint64_t offset, const void* buf,
+                     size_t n);
 
 }  // namespace platform

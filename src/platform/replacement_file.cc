@@ -78,43 +78,38 @@ void remove_left_over_temps(Env& env, const Place& target) {
 
 }  // namespace
 
-bool can_replace(Env& env, const Place& target, ReplaceStep* step,
-                 std::string* err) {
+Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
   if (target.exists && !S_ISREG(target.status.st_mode)) {
     *step = ReplaceStep::kTarget;
-    *err = kNotRegular;
-    return false;
+    return Problem::failure(kNotRegular);
   }
   if (env.access(target.at(), ".", W_OK | X_OK) != 0) {
     *step = ReplaceStep::kFolder;
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
-  return true;
+  return {};
 }
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
-bool ReplacementFile::create(const Place& target, uint64_t room,
-                             const struct stat* like, ReplaceStep* step,
-                             std::string* err) {
+Problem ReplacementFile::create(const Place& target, uint64_t room,
+                                const struct stat* like, ReplaceStep* step) {
   target_ = target;
   if (target.exists && !S_ISREG(target.status.st_mode)) {
     *step = ReplaceStep::kTarget;
-    *err = kNotRegular;
-    return false;
+    return Problem::failure(kNotRegular);
   }
   take_mode(like ? like : target.exists ? &target.status : nullptr);
   *step = ReplaceStep::kFolder;
-  if (!make_locked_temp(err)) {
-    return false;
+  if (Problem p = make_locked_temp()) {
+    return p;
   }
   *step = ReplaceStep::kSpace;
-  if (!take_room(room, err)) {
+  if (Problem p = take_room(room)) {
     abandon();
-    return false;
+    return p;
   }
-  return true;
+  return {};
 }
 
 void ReplacementFile::take_mode(const struct stat* st) {
@@ -130,7 +125,7 @@ void ReplacementFile::take_mode(const struct stat* st) {
   }
 }
 
-bool ReplacementFile::make_locked_temp(std::string* err) {
+Problem ReplacementFile::make_locked_temp() {
   // The file is locked before anything is written to it.  A run cleaning up
   // may take the lock first and remove the file in between; then the name no
   // longer leads to this file, and another one is made.
@@ -138,20 +133,19 @@ bool ReplacementFile::make_locked_temp(std::string* err) {
     temp_ = target_.name + std::string(kTempMark) + "XXXXXX";
     fd_ = env_.make_temp(target_.at(), &temp_);
     if (fd_ < 0) {
-      *err = error_text();
       temp_.clear();
-      return false;
+      return Problem::failure(system_reason(errno));
     }
     struct stat mine;
     if (env_.fstat(fd_, &mine) != 0) {
-      *err = error_text();
+      Problem p = Problem::failure(system_reason(errno));
       abandon();
-      return false;
+      return p;
     }
     bool locked = retry_on_eintr([&] { return env_.lock(fd_, LOCK_EX); }) == 0;
     // Without locks no other run removes it either.
     if (!locked || leads_to(env_, target_.at(), temp_, mine)) {
-      return true;
+      return {};
     }
     // Given up: the name no longer leads to this file.  When it cannot even
     // be told where the name leads, the file is most likely still there
@@ -166,41 +160,36 @@ bool ReplacementFile::make_locked_temp(std::string* err) {
     env_.close(fd_);
     fd_ = -1;
   }
-  errno = EEXIST;
-  *err = error_text();
   temp_.clear();
-  return false;
+  return Problem::failure(system_reason(EEXIST));
 }
 
-bool ReplacementFile::take_room(uint64_t room, std::string* err) {
+Problem ReplacementFile::take_room(uint64_t room) {
   if (room > file_size_limit()) {
-    errno = EFBIG;
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(EFBIG));
   }
   if (room == 0) {
-    return true;
+    return {};
   }
   int r = env_.allocate(fd_, off_t(room));
   // A file system that cannot allocate ahead leaves the room to the writes;
   // one that can but finds no room refuses here.
   if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
-    errno = r;
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(r));
   }
-  return true;
+  return {};
 }
 
-bool ReplacementFile::write(std::string_view bytes, std::string* err) {
-  if (!write_all_at(env_, fd_, written_, bytes.data(), bytes.size(), err)) {
-    return false;
+Problem ReplacementFile::write(std::string_view bytes) {
+  if (Problem p =
+          write_all_at(env_, fd_, written_, bytes.data(), bytes.size())) {
+    return p;
   }
   written_ += bytes.size();
-  return true;
+  return {};
 }
 
-bool ReplacementFile::commit(std::string* err) {
+Problem ReplacementFile::commit() {
   // Temporary files a killed run left go now, and only now: a run that
   // stops before it replaces anything leaves every file as it was.  This
   // one is still locked, so it stays.
@@ -213,28 +202,24 @@ bool ReplacementFile::commit(std::string* err) {
   }
   if (env_.truncate(fd_, off_t(written_)) != 0 ||
       env_.fchmod(fd_, mode_) != 0 || env_.fsync(fd_) != 0) {
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
   int fd = fd_;
   fd_ = -1;
   if (env_.close(fd) != 0) {
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
   if (env_.rename(target_.at(), temp_.c_str(), target_.at(),
                   target_.name.c_str(), true) != 0) {
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
   temp_.clear();
   replaced_ = true;
   // The rename is on disk only once the folder is.
   if (env_.sync_folder(target_.at()) != 0) {
-    *err = error_text();
-    return false;
+    return Problem::failure(system_reason(errno));
   }
-  return true;
+  return {};
 }
 
 void ReplacementFile::abandon() {

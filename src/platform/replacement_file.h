@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/problem.h"
 #include "platform/env.h"
 #include "platform/place.h"
 
@@ -37,14 +38,15 @@ class ReplacementFile {
   // replaced) and gives it `room` bytes, so that writing it later cannot run
   // out of space.  The new file gets the mode, owner and group of `like`
   // when given, else those of the target when it exists.  On failure,
-  // `*step` says which step failed.
-  bool create(const Place& target, uint64_t room, const struct stat* like,
-              ReplaceStep* step, std::string* err);
+  // `*step` says which step failed.  Every function that fails returns a
+  // failure with the system's reason.
+  Problem create(const Place& target, uint64_t room, const struct stat* like,
+                 ReplaceStep* step);
   // Writes bytes after those written before.
-  bool write(std::string_view bytes, std::string* err);
+  Problem write(std::string_view bytes);
   // Cuts the file to what was written, syncs it and renames it over the
   // target; then syncs the folder, so that the rename itself is on disk.
-  bool commit(std::string* err);
+  Problem commit();
   // True once commit() has put the file in the target's place, even when
   // syncing the folder afterwards failed.
   bool replaced() const { return replaced_; }
@@ -55,8 +57,8 @@ class ReplacementFile {
  private:
   // The new file's mode, owner and group: those of `st`, or the umask's.
   void take_mode(const struct stat* st);
-  bool make_locked_temp(std::string* err);
-  bool take_room(uint64_t room, std::string* err);
+  Problem make_locked_temp();
+  Problem take_room(uint64_t room);
 
   Env& env_;
   int fd_ = -1;
@@ -73,7 +75,6 @@ class ReplacementFile {
 // What create() would find, without making anything: the target is a
 // regular file or nothing yet, and its folder may be written.  For a run
 // that only shows what it would do.
-bool can_replace(Env& env, const Place& target, ReplaceStep* step,
-                 std::string* err);
+Problem can_replace(Env& env, const Place& target, ReplaceStep* step);
 
 }  // namespace platform

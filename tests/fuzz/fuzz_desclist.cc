@@ -70,21 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   WantedTags tags;
   reset_wanted_tags(&tags, wanted.size());
-  std::string err;
   for (const std::string& tag : wanted) {
-    add_wanted_tag(&tags, tag, &err);
+    add_wanted_tag(&tags, tag);
   }
   // Read in pieces of a size the input chooses, so lines cross them.
   size_t piece = 1 + (size ? data[0] % 64 : 0);
   ReadAt read = [&bytes, piece](uint64_t offset, char* buf, size_t n,
-                                size_t* got, std::string*) {
+                                size_t* got) {
     n = std::min(n, piece);
     *got =
         offset < bytes.size() ? std::min(n, bytes.size() - size_t(offset)) : 0;
     std::memcpy(buf, bytes.data() + offset, *got);
-    return true;
+    return Problem();
   };
-  if (!scan_list(read, ScanHooks(), &tags, &err)) {
+  if (scan_list(read, ScanHooks(), &tags)) {
     __builtin_trap();
   }
   for (const std::string& tag : wanted) {

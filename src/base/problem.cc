@@ -1,0 +1,295 @@
+#include "base/problem.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+Problem of(Msg msg) {
+  Problem p;
+  p.msg = msg;
+  return p;
+}
+
+// A kind about a file, with the reason it gives.
+Problem about(Msg msg, std::string name, std::string reason = "") {
+  Problem p = of(msg);
+  p.name = std::move(name);
+  p.reason = std::move(reason);
+  return p;
+}
+
+// A kind about an option or a field.
+Problem about_option(Msg msg, std::string option) {
+  Problem p = of(msg);
+  p.option = std::move(option);
+  return p;
+}
+
+}  // namespace
+
+Problem Problem::failure(std::string reason) {
+  Problem p = of(Msg::kFailure);
+  p.reason = std::move(reason);
+  return p;
+}
+
+Problem Problem::not_recognized(std::string argument) {
+  Problem p = of(Msg::kNotRecognized);
+  p.argument = std::move(argument);
+  return p;
+}
+
+Problem Problem::nothing_done() { return of(Msg::kNothingDone); }
+
+Problem Problem::needs_file_name(std::string option) {
+  return about_option(Msg::kNeedsFileName, std::move(option));
+}
+
+Problem Problem::given_twice(std::string option, std::string value,
+                             std::string other_value) {
+  Problem p = about_option(Msg::kGivenTwice, std::move(option));
+  p.value = std::move(value);
+  p.other_value = std::move(other_value);
+  return p;
+}
+
+Problem Problem::no_config() { return of(Msg::kNoConfig); }
+
+Problem Problem::listing_refuses(std::string letter) {
+  Problem p = of(Msg::kListingRefuses);
+  p.letter = std::move(letter);
+  return p;
+}
+
+Problem Problem::force_with_list() { return of(Msg::kForceWithList); }
+
+Problem Problem::force_without_tag() { return of(Msg::kForceWithoutTag); }
+
+Problem Problem::not_utf8(std::string option) {
+  return about_option(Msg::kNotUtf8, std::move(option));
+}
+
+Problem Problem::lacks_character(std::string option, std::string character) {
+  Problem p = about_option(Msg::kLacksCharacter, std::move(option));
+  p.character = std::move(character);
+  return p;
+}
+
+Problem Problem::level_letter(std::string option) {
+  return about_option(Msg::kLevelLetter, std::move(option));
+}
+
+Problem Problem::flag_letters(std::string option) {
+  return about_option(Msg::kFlagLetters, std::move(option));
+}
+
+Problem Problem::out_of_range(std::string option, long largest) {
+  Problem p = about_option(Msg::kRange, std::move(option));
+  p.largest = largest;
+  return p;
+}
+
+Problem Problem::tag_empty() { return of(Msg::kTagEmpty); }
+
+Problem Problem::tag_too_long(long capacity) {
+  Problem p = of(Msg::kTagTooLong);
+  p.capacity = capacity;
+  return p;
+}
+
+Problem Problem::config_not_opened(std::string name, std::string reason) {
+  return about(Msg::kConfigNotOpened, std::move(name), std::move(reason));
+}
+
+Problem Problem::in_use(std::string name) {
+  return about(Msg::kInUse, std::move(name));
+}
+
+Problem Problem::not_area_file(std::string name, long record) {
+  Problem p = about(Msg::kNotAreaFile, std::move(name));
+  p.record = record;
+  return p;
+}
+
+Problem Problem::list_not_opened(std::string name, std::string reason) {
+  return about(Msg::kListNotOpened, std::move(name), std::move(reason));
+}
+
+Problem Problem::writable_folder(std::string name, std::string who,
+                                 std::string folder, std::string user) {
+  Problem p = about(Msg::kWritableFolder, std::move(name));
+  p.who = std::move(who);
+  p.folder = std::move(folder);
+  p.user = std::move(user);
+  return p;
+}
+
+Problem Problem::root_link(std::string name, std::string user,
+                           std::string link) {
+  Problem p = about(Msg::kRootLink, std::move(name));
+  p.user = std::move(user);
+  p.link = std::move(link);
+  return p;
+}
+
+Problem Problem::link_of_other(std::string name, std::string user) {
+  Problem p = about(Msg::kLinkOfOther, std::move(name));
+  p.user = std::move(user);
+  return p;
+}
+
+Problem Problem::link_on_way(std::string name, std::string user,
+                             std::string link) {
+  Problem p = about(Msg::kLinkOnWay, std::move(name));
+  p.user = std::move(user);
+  p.link = std::move(link);
+  return p;
+}
+
+Problem Problem::no_dot(std::string name) {
+  return about(Msg::kNoDot, std::move(name));
+}
+
+Problem Problem::index_not_opened(std::string name, std::string reason) {
+  return about(Msg::kIndexNotOpened, std::move(name), std::move(reason));
+}
+
+Problem Problem::index_folder(std::string name, std::string folder,
+                              std::string reason) {
+  Problem p = about(Msg::kIndexFolder, std::move(name), std::move(reason));
+  p.folder = std::move(folder);
+  return p;
+}
+
+Problem Problem::same_file(std::string name, std::string role,
+                           std::string other_name, std::string other_role) {
+  Problem p = about(Msg::kSameFile, std::move(name));
+  p.role = std::move(role);
+  p.other_name = std::move(other_name);
+  p.other_role = std::move(other_role);
+  return p;
+}
+
+Problem Problem::not_area_list(std::string name, long line) {
+  Problem p = about(Msg::kNotAreaList, std::move(name));
+  p.line = line;
+  return p;
+}
+
+Problem Problem::area_list_not_written(std::string name, std::string list_noun,
+                                       std::string reason) {
+  Problem p =
+      about(Msg::kAreaListNotWritten, std::move(name), std::move(reason));
+  p.list_noun = std::move(list_noun);
+  return p;
+}
+
+Problem Problem::no_room(std::string name, std::string reason) {
+  return about(Msg::kNoRoom, std::move(name), std::move(reason));
+}
+
+Problem Problem::room_failed(std::string name, std::string reason) {
+  return about(Msg::kRoomFailed, std::move(name), std::move(reason));
+}
+
+Problem Problem::too_large(std::string name, std::string reason) {
+  return about(Msg::kTooLarge, std::move(name), std::move(reason));
+}
+
+Problem Problem::would_be_too_large(std::string name, std::string reason) {
+  return about(Msg::kWouldBeTooLarge, std::move(name), std::move(reason));
+}
+
+Problem Problem::error_reading(std::string name, std::string reason) {
+  return about(Msg::kErrorReading, std::move(name), std::move(reason));
+}
+
+Problem Problem::error_writing(std::string name, std::string reason) {
+  return about(Msg::kErrorWriting, std::move(name), std::move(reason));
+}
+
+Problem Problem::tag_not_in_config(std::string tag, std::string name) {
+  Problem p = about(Msg::kTagNotInConfig, std::move(name));
+  p.tag = std::move(tag);
+  return p;
+}
+
+Problem Problem::tag_not_in_list(std::string tag, std::string name) {
+  Problem p = about(Msg::kTagNotInList, std::move(name));
+  p.tag = std::move(tag);
+  return p;
+}
+
+Problem Problem::area_list_left(std::string list_noun, std::string name) {
+  Problem p = about(Msg::kAreaListLeft, std::move(name));
+  p.list_noun = std::move(list_noun);
+  return p;
+}
+
+Problem Problem::interrupted(std::vector<std::string> backups_written) {
+  Problem p = of(Msg::kInterrupted);
+  p.backups_written = std::move(backups_written);
+  return p;
+}
+
+Problem Problem::backup_not_set_aside(std::string backup, std::string older,
+                                      std::string reason) {
+  Problem p = of(Msg::kBackupNotSetAside);
+  p.backup = std::move(backup);
+  p.older = std::move(older);
+  p.reason = std::move(reason);
+  return p;
+}
+
+Problem Problem::backup_left_aside(std::string older, std::string backup,
+                                   std::string reason) {
+  Problem p = of(Msg::kBackupLeftAside);
+  p.backup = std::move(backup);
+  p.older = std::move(older);
+  p.reason = std::move(reason);
+  return p;
+}
+
+Problem Problem::undo_takes_only() { return of(Msg::kUndoTakesOnly); }
+
+Problem Problem::shared_backup(std::string backup, std::string name,
+                               std::string other_name) {
+  Problem p = about(Msg::kSharedBackup, std::move(name));
+  p.backup = std::move(backup);
+  p.other_name = std::move(other_name);
+  return p;
+}
+
+Problem Problem::backups_full(std::string older, std::string name) {
+  Problem p = about(Msg::kBackupsFull, std::move(name));
+  p.older = std::move(older);
+  return p;
+}
+
+Problem Problem::backup_folder(std::string name, std::string folder,
+                               std::string reason) {
+  Problem p = about(Msg::kBackupFolder, std::move(name), std::move(reason));
+  p.folder = std::move(folder);
+  return p;
+}
+
+Problem Problem::no_backup_to_undo(std::string name) {
+  return about(Msg::kNoBackupToUndo, std::move(name));
+}
+
+Problem Problem::output_failed(std::string reason) {
+  Problem p = of(Msg::kOutputFailed);
+  p.reason = std::move(reason);
+  return p;
+}
+
+Problem Problem::report_lost(std::string reason) {
+  Problem p = of(Msg::kReportLost);
+  p.reason = std::move(reason);
+  return p;
+}
+
+Problem Problem::out_of_memory() { return of(Msg::kOutOfMemory); }
+
+std::string system_reason(int error) { return std::strerror(error); }

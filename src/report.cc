@@ -239,15 +239,15 @@ std::string message(const Problem& p) {
       return format("\nUnable to rename %s to %s (%s).\n", p.backup.c_str(),
                     p.older.c_str(), reason);
     case Msg::kBackupLeftAside:
-      return format("\nUnable to rename %s back to %s (%s).\n",
-                    p.older.c_str(), p.backup.c_str(), reason);
+      return format("\nUnable to rename %s back to %s (%s).\n", p.older.c_str(),
+                    p.backup.c_str(), reason);
     case Msg::kInterrupted: {
       const std::vector<std::string>& written = p.backups_written;
       std::string backups =
-          written.empty() ? ""
-                          : format(" Backup%s written: %s.",
-                                   written.size() > 1 ? "s" : "",
-                                   joined(written).c_str());
+          written.empty()
+              ? ""
+              : format(" Backup%s written: %s.", written.size() > 1 ? "s" : "",
+                       joined(written).c_str());
       return "\nInterrupted: the index and the Squish list describe the "
              "records as they now stand." +
              backups + "\n";
@@ -399,7 +399,8 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
     return k.backup.path + " was put back (it is already as the file is: " +
            "nothing changed).\n";
   }
-  return k.backup.path + (stopped ? " was put back only in part" : " was put back") +
+  return k.backup.path +
+         (stopped ? " was put back only in part" : " was put back") +
          " (kept as " + k.older_path + "; the file as it was became " +
          k.backup.path + ").\n";
 }

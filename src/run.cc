@@ -195,8 +195,8 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     }
     return kExitStopped;
   }
-  Problem ended = s.undo ? undo_records(s, f, writer, tally)
-                         : update(s, f, writer, tally);
+  Problem ended =
+      s.undo ? undo_records(s, f, writer, tally) : update(s, f, writer, tally);
   if (ended) {
     report::problem(ended);
   }
@@ -216,9 +216,9 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
       ended.msg != Msg::kErrorReading && ended.msg != Msg::kErrorWriting;
   if (s.undo || !whole) {
     bool back = s.undo && !writer->writes();
-    if (Problem p = derive_from_disk(back ? f->undo_source() : f->config,
-                                     back ? f->undo_batch : f->batch,
-                                     &f->derived)) {
+    if (Problem p =
+            derive_from_disk(back ? f->undo_source() : f->config,
+                             back ? f->undo_batch : f->batch, &f->derived)) {
       report::problem(Problem::error_reading(
           back ? f->backups.kept[0]->backup.path : s.config_path, p.reason));
       give_up_area_lists(&f->derived);

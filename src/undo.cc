@@ -11,8 +11,8 @@ namespace {
 
 // The next batch of whole records of `file` that lie before `end`: those
 // the pass writes after the file's own end are no records of the file.
-Problem next_before(platform::Batches& batches, uint64_t end,
-                    uint8_t** records, size_t* count, uint64_t* offset) {
+Problem next_before(platform::Batches& batches, uint64_t end, uint8_t** records,
+                    size_t* count, uint64_t* offset) {
   if (Problem p = batches.next(records, count, offset)) {
     return p;
   }
@@ -24,8 +24,7 @@ Problem next_before(platform::Batches& batches, uint64_t end,
 // After the whole records: the backup's piece shorter than a record, and
 // its length.  The file's records past the backup's go first, whole, so
 // that no record is ever part old and part new.
-Problem put_back_end(const PutBackFiles& f, uint64_t now_size,
-                     Writer* writer) {
+Problem put_back_end(const PutBackFiles& f, uint64_t now_size, Writer* writer) {
   uint64_t back_size = f.backup.size();
   uint64_t records_end = back_size - back_size % kRecordSize;
   uint64_t length = std::max(now_size, records_end);
@@ -105,8 +104,8 @@ Problem put_back_records(
       seen(r_now, r_back);
       // An area the backup has not goes with the length, at the end.
       if (r_back) {
-        if (Problem p = writer->write_record(at + k * kRecordSize, r_now,
-                                             r_back)) {
+        if (Problem p =
+                writer->write_record(at + k * kRecordSize, r_now, r_back)) {
           return Problem::error_writing(f.config_name, p.reason);
         }
       }

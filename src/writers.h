@@ -78,8 +78,7 @@ class DiskWriter : public Writer {
   Problem remove(platform::Env& env, platform::Folder at,
                  const std::string& name) override;
   Problem sync_folder(platform::Env& env, platform::Folder at) override;
-  Problem write_piece(uint64_t offset, const uint8_t* bytes,
-                      size_t n) override;
+  Problem write_piece(uint64_t offset, const uint8_t* bytes, size_t n) override;
   Problem set_length(uint64_t size) override;
   bool replaced(const platform::ReplacementFile& file) const override {
     return file.replaced();
@@ -114,8 +113,7 @@ class PreviewWriter : public Writer {
   Problem remove(platform::Env& env, platform::Folder at,
                  const std::string& name) override;
   Problem sync_folder(platform::Env& env, platform::Folder at) override;
-  Problem write_piece(uint64_t offset, const uint8_t* bytes,
-                      size_t n) override;
+  Problem write_piece(uint64_t offset, const uint8_t* bytes, size_t n) override;
   Problem set_length(uint64_t size) override;
   bool replaced(const platform::ReplacementFile& file) const override;
 

@@ -258,8 +258,9 @@ TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
       {"-csysmsg.dat", "-b", "-x5", "-f", "-sSQ.CFG", "-dfidonet.na", "-n"},
       "");
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_NE(r.output.find("\n      Backup (-b): sysmsg.bak, SQ.BAK\n\nPreview: "),
-            std::string::npos)
+  EXPECT_NE(
+      r.output.find("\n      Backup (-b): sysmsg.bak, SQ.BAK\n\nPreview: "),
+      std::string::npos)
       << r.output;
   std::string tail = after_notice(r.output);
   std::string counts = tail.substr(tail.find("\n9 of 9 areas"));

@@ -92,11 +92,12 @@ struct Problem {
   std::string list_noun;    // a kind of area list: "Squish area list"
   std::string backup;       // a file's backup: "SYSMSG.BAK"
   std::string older;        // an older backup, by its number: "SYSMSG.B03"
-  std::vector<std::string> backups_written;  // as shown, in their order
   long largest = 0;         // the largest value a field takes
   long capacity = 0;        // the most characters a text holds
   long record = 0;          // a record of the file, from 1
   long line = 0;            // a line of the file, from 1
+  // The backups a run wrote, as shown, in their order.
+  std::vector<std::string> backups_written;
 
   explicit operator bool() const { return msg != Msg::kNone; }
 

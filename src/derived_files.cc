@@ -6,7 +6,7 @@
 #include "record/layout.h"
 #include "writers.h"
 
-DerivedFiles::DerivedFiles(platform::Env& env) : index(env), backup(env) {
+DerivedFiles::DerivedFiles(platform::Env& env) : index(env) {
   for (auto& list : area_lists) {
     list = std::make_unique<OutputFile>(env);
   }
@@ -14,17 +14,6 @@ DerivedFiles::DerivedFiles(platform::Env& env) : index(env), backup(env) {
 
 void DerivedFiles::add(const uint8_t* record) {
   append_index_entry(record, &index_bytes);
-}
-
-Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
-                       std::vector<uint8_t>& buffer, Writer* writer) {
-  if (!files->backup.wanted) {
-    return {};
-  }
-  if (Problem p = writer->copy(&files->backup.file, config, buffer)) {
-    return Problem::error_writing(files->backup.path, p.reason);
-  }
-  return {};
 }
 
 Problem derive_from_disk(platform::ByteFile& config,
@@ -35,6 +24,26 @@ Problem derive_from_disk(platform::ByteFile& config,
     files->add(record);
     return true;
   });
+}
+
+Problem remake_area_lists(platform::ByteFile& config,
+                          std::vector<uint8_t>& batch, DerivedFiles* files) {
+  std::vector<SquishArea> areas;
+  platform::Batches batches(config, kRecordSize, batch);
+  if (Problem p = batches.each([&areas](uint8_t* record) {
+        areas.push_back(squish_area(record));
+        return true;
+      })) {
+    return p;
+  }
+  for (size_t i = 0; i < kAreaListCount; ++i) {
+    const std::optional<std::string>& old = files->area_lists_old[i];
+    if (files->area_lists[i]->wanted) {
+      files->area_lists_made[i] = update_squish_list(
+          old ? std::optional<std::string_view>(*old) : std::nullopt, areas);
+    }
+  }
+  return {};
 }
 
 Problem replace_derived_files(DerivedFiles* files, Writer* writer) {

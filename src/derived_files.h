@@ -1,13 +1,13 @@
 // The files a run writes whole beside the configuration file: the index
 // and the area lists asked for, derived from the records as the pass
-// leaves them, and the backup, a copy of the configuration file as it was.
-// Each is named, checked and given its room before the prompt
-// (run_files.h), and put in place through the writer here; what went wrong
-// is returned, for the driver to tell.
+// leaves them (the backups are backups.h's).  Each is named, checked and
+// given its room before the prompt (run_files.h), and put in place through
+// the writer here; what went wrong is returned, for the driver to tell.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +37,6 @@ struct DerivedFiles {
 
   OutputFile index;
   std::unique_ptr<OutputFile> area_lists[kAreaListCount];
-  OutputFile backup;
   // The bytes of the index, built record by record as the pass leaves the
   // records: its room is had before the prompt.
   std::string index_bytes;
@@ -46,21 +45,26 @@ struct DerivedFiles {
   // changes, and an existing list is updated in place, not replaced.
   SquishUpdate area_lists_made[kAreaListCount];
   bool area_list_existed[kAreaListCount] = {};
+  // An undo's lists made from the backup's records, and the old lists they
+  // were made from: an undo that stops part of the way makes them again
+  // from the records as they stand.
+  std::optional<std::string> area_lists_old[kAreaListCount];
 
   // Adds what `record` gives the index.
   void add(const uint8_t* record);
 };
-
-// Puts the backup, when asked for, in place through `writer`: the bytes of
-// `config`, read in pieces into `buffer`.
-Problem replace_backup(DerivedFiles* files, platform::ByteFile& config,
-                       std::vector<uint8_t>& buffer, Writer* writer);
 
 // Builds the index again from the records as they stand in `config`, read
 // a batch at a time into `batch`.  Fails with the system's reason when
 // reading failed.
 Problem derive_from_disk(platform::ByteFile& config,
                          std::vector<uint8_t>& batch, DerivedFiles* files);
+
+// Makes the area lists asked for again from the records as they stand in
+// `config`, from the old lists kept for an undo.  Fails with the system's
+// reason when reading failed.
+Problem remake_area_lists(platform::ByteFile& config,
+                          std::vector<uint8_t>& batch, DerivedFiles* files);
 
 // Replaces the index, and the area lists asked for, through `writer` with
 // the bytes `files` holds, and returns the first problem; a file not

@@ -46,6 +46,15 @@ void diagnostic(std::string_view text) {
   std::fflush(platform::err());
 }
 
+// Names joined as a list: "SYSMSG.BAK, SQUISH.BAK".
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    text += (text.empty() ? "" : ", ") + name;
+  }
+  return text;
+}
+
 // The level letters, as the level message lists them: "T D L ... H".
 std::string level_letters() {
   std::string letters;
@@ -114,6 +123,8 @@ std::string message(const Problem& p) {
     case Msg::kTagTooLong:
       return format("\nSearch tag (-a) is longer than %ld characters\n",
                     p.capacity);
+    case Msg::kUndoTakesOnly:
+      return "\n--undo takes only -c, -s and -n.\n";
     case Msg::kConfigNotOpened:
       return format(
           "\nUnable to open %s LORA message areas configuration file (%s).\n",
@@ -194,6 +205,19 @@ std::string message(const Problem& p) {
       return format("\nError reading %s: %s\n", name, reason);
     case Msg::kErrorWriting:
       return format("\nError writing %s: %s\n", name, reason);
+    case Msg::kSharedBackup:
+      return format("\n%s would be the backup of both %s and %s.\n",
+                    p.backup.c_str(), name, p.other_name.c_str());
+    case Msg::kBackupsFull:
+      return format(
+          "\n%s exists: move the numbered backups of %s elsewhere first.\n",
+          p.older.c_str(), name);
+    case Msg::kBackupFolder:
+      return format(
+          "\nUnable to look for the older backups of %s (folder %s: %s).\n",
+          name, p.folder.c_str(), reason);
+    case Msg::kNoBackupToUndo:
+      return format("\nNo backup of %s to undo from.\n", name);
     case Msg::kTagNotInConfig:
       return format("\nUnable to locate tag %s in config file %s\n",
                     p.tag.c_str(), name);
@@ -211,9 +235,23 @@ std::string message(const Problem& p) {
           reason);
     case Msg::kOutOfMemory:
       return "\nOut of memory: the run could not go on.\n";
-    case Msg::kInterrupted:
+    case Msg::kBackupNotSetAside:
+      return format("\nUnable to rename %s to %s (%s).\n", p.backup.c_str(),
+                    p.older.c_str(), reason);
+    case Msg::kBackupLeftAside:
+      return format("\nUnable to rename %s back to %s (%s).\n", p.older.c_str(),
+                    p.backup.c_str(), reason);
+    case Msg::kInterrupted: {
+      const std::vector<std::string>& written = p.backups_written;
+      std::string backups =
+          written.empty()
+              ? ""
+              : format(" Backup%s written: %s.", written.size() > 1 ? "s" : "",
+                       joined(written).c_str());
       return "\nInterrupted: the index and the Squish list describe the "
-             "records as they now stand.\n";
+             "records as they now stand." +
+             backups + "\n";
+    }
   }
   return "";
 }
@@ -247,6 +285,126 @@ std::string index_difference(const IndexComparison& c) {
                 (unsigned long long)c.wanted);
 }
 
+// The backups a run writes, the older ones it renames (in the preview, as
+// what would be), and those that stay as they are.
+struct BackupNames {
+  std::vector<std::string> written, older, already;
+  explicit BackupNames(const Backups& b) {
+    for (const auto& k : b.kept) {
+      (k->already ? already : written).push_back(k->backup.path);
+      if (k->sets_aside) {
+        older.push_back(k->older_path);
+      }
+    }
+  }
+  // " (the older one becomes SYSMSG.B03)", or "" when none is renamed.
+  std::string older_text(bool would) const {
+    if (older.empty()) {
+      return "";
+    }
+    return std::string(older.size() == 1 ? " (the older one "
+                                         : " (the older ones ") +
+           (would               ? "would become "
+            : older.size() == 1 ? "becomes "
+                                : "become ") +
+           joined(older) + ")";
+  }
+};
+
+// "SYSMSG.BAK, SQUISH.BAK (the older ones become SYSMSG.B03, SQUISH.B03)";
+// a backup that stays follows "(already as the file is)".
+std::string backups_text(const Backups& b) {
+  BackupNames names(b);
+  std::string text = joined(names.written) + names.older_text(false);
+  if (!names.already.empty()) {
+    text += std::string(text.empty() ? "" : "; ") + joined(names.already) +
+            (names.already.size() == 1 ? " (already as the file is)"
+                                       : " (already as the files are)");
+  }
+  return text;
+}
+
+// What an undo does with the backup it puts back, in parentheses.
+std::string undo_text(const KeptFile& k, bool would) {
+  if (k.already) {
+    return would ? "(it is already as the file is: nothing would change)"
+                 : "(it is already as the file is: nothing changes)";
+  }
+  return "(kept as " + k.older_path + "; the file as it is now " +
+         (would ? "would become " : "becomes ") + k.backup.path + ")";
+}
+
+// "1 area", "35 areas".
+std::string areas(size_t count) {
+  return format("%zu area%s", count, count == 1 ? "" : "s");
+}
+
+// An area's fields that would change, one line each, under its heading; ""
+// when no owned field would.
+std::string change_text(const uint8_t* before, const uint8_t* after) {
+  std::vector<FieldChange> changes = field_changes(before, after);
+  if (changes.empty()) {
+    return "";
+  }
+  std::string text = "\n" + area_heading(after) + "\n";
+  for (const FieldChange& c : changes) {
+    text += std::string("  ") + c.field + ": " + for_console(c.before) +
+            " -> " + for_console(c.after) + "\n";
+  }
+  return text;
+}
+
+// The count's sentence of the backups, as a preview says it ("Backup
+// SYSMSG.BAK would be written.", "Backups would be written: SYSMSG.BAK,
+// SQUISH.BAK (the older ones would become SYSMSG.B03, SQUISH.B03).") or a
+// run, and of those that stay.
+std::string backups_sentence(const Backups& b, bool did) {
+  BackupNames names(b);
+  std::string text;
+  if (names.written.size() == 1) {
+    text = "Backup " + names.written[0] +
+           (did ? " was written" : " would be written");
+  } else if (!names.written.empty()) {
+    text = std::string(did ? "Backups were written: "
+                           : "Backups would be written: ") +
+           joined(names.written);
+  }
+  if (!text.empty()) {
+    std::string older = names.older_text(!did);
+    if (did && !older.empty()) {
+      older = names.older.size() == 1
+                  ? " (the older one became " + joined(names.older) + ")"
+                  : " (the older ones became " + joined(names.older) + ")";
+    }
+    text += older + ".\n";
+  }
+  std::string verb = did ? " was not written" : " would not be written";
+  if (names.already.size() == 1) {
+    text += "Backup " + names.already[0] + verb +
+            ": it is already as the file is.\n";
+  } else if (!names.already.empty()) {
+    text += "Backups " + joined(names.already) +
+            (did ? " were not written" : " would not be written") +
+            ": they are already as their files are.\n";
+  }
+  return text;
+}
+
+// The count's sentence of an undo.
+std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
+  if (!did) {
+    return k.backup.path + " would be put back " + undo_text(k, true) + ".\n";
+  }
+  if (k.already) {
+    return k.backup.path + " was put back (it is already as the file is: " +
+           "nothing changed).\n";
+  }
+  return k.backup.path +
+         (stopped ? " was put back only in part" : " was put back") +
+         " (kept as " + k.older_path + "; the file as it was became " +
+         k.backup.path + ").\n";
+}
+
 }  // namespace
 
 void problem(const Problem& p) { diagnostic(message(p)); }
@@ -262,8 +420,26 @@ void usage(bool pause) {
 
 void version() { say(format("korvane %s\n", kVersion)); }
 
-void summary(const RunSettings& s, const std::string& backup_path) {
-  platform::show_dialogue(summary_text(s, backup_path), true);
+void summary(const RunSettings& s) {
+  platform::show_dialogue(summary_text(s), true);
+}
+
+void backups_line(const Backups& b) {
+  platform::show_dialogue("\n      Backup (-b): " + backups_text(b), true);
+}
+
+void undo_line(const RunSettings& s, const Backups& b, size_t areas_now,
+               size_t areas_back) {
+  const KeptFile& k = *b.kept[0];
+  std::string text = "\n    Undo (--undo): " + k.backup.path + " put back " +
+                     undo_text(k, false);
+  if (areas_now != areas_back) {
+    text += "\n    Undo (--undo): " + k.backup.path + " holds " +
+            areas(areas_back) + ", " + s.config_path + " " +
+            std::to_string(areas_now) +
+            ": areas added or removed since are lost";
+  }
+  platform::show_dialogue(text, true);
 }
 
 bool confirm() {
@@ -341,17 +517,30 @@ void done() { say(" Done.\n"); }
 void preview_notice() { say("\n\nPreview: nothing will be written.\n"); }
 
 bool preview_change(const uint8_t* before, const uint8_t* after) {
-  std::vector<FieldChange> changes = field_changes(before, after);
-  if (changes.empty()) {
+  std::string text = change_text(before, after);
+  if (text.empty()) {
     return false;
-  }
-  std::string text = "\n" + area_heading(after) + "\n";
-  for (const FieldChange& c : changes) {
-    text += std::string("  ") + c.field + ": " + for_console(c.before) +
-            " -> " + for_console(c.after) + "\n";
   }
   say(text);
   return true;
+}
+
+void preview_change_back(const uint8_t* now, const uint8_t* back) {
+  if (!now) {
+    say("\n" + area_heading(back) +
+        "\n  comes back: the file holds no such area now\n");
+    return;
+  }
+  if (!back) {
+    say("\n" + area_heading(now) + "\n  goes: the backup holds no such area\n");
+    return;
+  }
+  std::string text = change_text(now, back);
+  if (others_differ(now, back)) {
+    text = (text.empty() ? "\n" + area_heading(back) + "\n" : text) +
+           "  other fields: as the backup holds them\n";
+  }
+  say(text);
 }
 
 void area_list_notes(const std::string& path, const SquishUpdate& update) {
@@ -415,8 +604,8 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
                       : (did ? "was already as asked" : "is already as asked");
     text += format("%s %s.\n", area_heading(c.one_area).c_str(), how);
   } else {
-    text += format("%ld of %ld areas %s.\n", c.changed, c.areas,
-                   did ? "changed" : "would change");
+    text += format("%ld of %ld areas %s%s.\n", c.changed, c.areas,
+                   did ? "changed" : "would change", s.undo ? " back" : "");
   }
   // Each list counts the areas whose description it gave; those no list
   // described are counted once, after the last.
@@ -457,9 +646,10 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
               "\n";
     }
   }
-  if (c.backup_written) {
-    text += format("Backup %s %s.\n", c.backup_path.c_str(),
-                   did ? "was written" : "would be written");
+  if (s.undo) {
+    text += undo_sentence(*c.backups->kept[0], did, c.stopped_after >= 0);
+  } else if (s.backup) {
+    text += backups_sentence(*c.backups, did);
   }
   say(text);
 }

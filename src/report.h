@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "areas/changes.h"
+#include "backups.h"
 #include "base/area_lists.h"
 #include "base/problem.h"
 #include "base/settings.h"
@@ -28,7 +30,14 @@ void usage(bool pause);
 void version();
 
 // The banner and the summary.
-void summary(const RunSettings& settings, const std::string& backup_path);
+void summary(const RunSettings& settings);
+// The summary's last line, once the files are checked: with -b, the
+// backups the run writes and the older ones it renames; with --undo, the
+// backup put back, and a warning when it holds another number of areas
+// than the file.
+void backups_line(const Backups& backups);
+void undo_line(const RunSettings& settings, const Backups& backups,
+               size_t areas_now, size_t areas_back);
 
 // Asks "Okay to continue? "; true when the answer is Y or y.  Any other
 // answer, or the end of input, prints "Operation aborted."; a held signal
@@ -73,6 +82,9 @@ std::string area_list_sentence(size_t kind, const std::string& path,
 void preview_notice();
 // Shows an area whose fields would change; false when none would.
 bool preview_change(const uint8_t* before, const uint8_t* after);
+// Shows an area an undo would change back: its record now (null when the
+// file has no such area) and the backup's (null when the backup has none).
+void preview_change_back(const uint8_t* now, const uint8_t* back);
 
 // Whether the count tells what a preview would do, or what a run did.
 enum class Tense { kWould, kDid };
@@ -100,8 +112,9 @@ struct Counts {
   bool area_list_written[kAreaListCount] = {};
   bool area_list_existed[kAreaListCount] = {};
   const SquishUpdate* area_lists_made[kAreaListCount] = {};
-  bool backup_written = false;
-  std::string backup_path;
+  // The backups kept (in a run, those the run put in place); with --undo,
+  // the areas are those of the file and of the backup, and they change back.
+  const Backups* backups = nullptr;
 };
 
 // The count at the end of a preview, and after a run's " Done.": one text,

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -10,7 +11,6 @@
 #include "cli/parse.h"
 #include "derived_files.h"
 #include "export/area_list.h"
-#include "export/derived_names.h"
 #include "export/listing.h"
 #include "platform/batches.h"
 #include "platform/console.h"
@@ -18,6 +18,7 @@
 #include "record/layout.h"
 #include "report.h"
 #include "run_files.h"
+#include "undo.h"
 #include "writers.h"
 
 namespace {
@@ -121,13 +122,38 @@ void give_up_area_lists(DerivedFiles* derived) {
   }
 }
 
+// An undo's pass: the newest backup's records put back in place.
+Problem undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
+                     Tally* tally) {
+  const KeptFile& k = *f->backups.kept[0];
+  // In a run, the backup is by then under its number.
+  const std::string& backup_name =
+      k.set_aside && writer->writes() ? k.older_path : k.backup.path;
+  return put_back_records(
+      {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
+      f->undo_batch, writer,
+      [tally] {
+        tally->stopped = platform::held_signal() != 0;
+        tally->gone_through += !tally->stopped;
+        return tally->stopped;
+      },
+      [writer, tally](const uint8_t* now, const uint8_t* back) {
+        ++tally->changed;
+        if (!writer->writes()) {
+          report::preview_change_back(now, back);
+        }
+      });
+}
+
 // The count at the end of a run or a preview: what the pass went through,
 // and the files put in place, or that would have been.
 void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
                  const Writer& writer, const Tally& tally) {
   const DerivedFiles& d = f.derived;
   report::Counts c;
-  c.areas = long(f.record_count);
+  // An undo's areas are those of the file and of the backup.
+  c.areas = long(s.undo ? std::max(f.record_count, f.undo_record_count)
+                        : f.record_count);
   if (tally.stopped) {
     c.stopped_after = tally.gone_through;
   }
@@ -151,21 +177,26 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
     c.area_list_existed[i] = d.area_list_existed[i];
     c.area_lists_made[i] = &d.area_lists_made[i];
   }
-  c.backup_written = d.backup.wanted && writer.replaced(d.backup.file);
-  c.backup_path = d.backup.path;
+  c.backups = &f.backups;
   report::counts(tense, s, c);
 }
 
-// The run after the prompt, or the preview: the backup, the pass, the
+// The run after the prompt, or the preview: the backups, the pass, the
 // records synced, then the files derived from them.  A run that put them
 // in place after a pass that ended cleanly, or was stopped, says what it
 // did.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
-  if (Problem p = replace_backup(&f->derived, f->config, f->batch, writer)) {
+  Problem left;
+  if (Problem p = keep_backups(f->env, &f->backups, f->batch, writer, &left)) {
     report::problem(p);
+    if (left) {
+      report::problem(left);
+      return kExitProblem;
+    }
     return kExitStopped;
   }
-  Problem ended = update(s, f, writer, tally);
+  Problem ended =
+      s.undo ? undo_records(s, f, writer, tally) : update(s, f, writer, tally);
   if (ended) {
     report::problem(ended);
   }
@@ -179,11 +210,25 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     return kExitProblem;
   }
   // After a failed read or write the pass saw not every record, or not as
-  // the disk has it.
+  // the disk has it.  An undo's index is of the records as they stand, or
+  // in a preview as the backup holds them.
   bool whole =
       ended.msg != Msg::kErrorReading && ended.msg != Msg::kErrorWriting;
-  if (!whole) {
-    if (Problem p = derive_from_disk(f->config, f->batch, &f->derived)) {
+  if (s.undo || !whole) {
+    bool back = s.undo && !writer->writes();
+    if (Problem p =
+            derive_from_disk(back ? f->undo_source() : f->config,
+                             back ? f->undo_batch : f->batch, &f->derived)) {
+      report::problem(Problem::error_reading(
+          back ? f->backups.kept[0]->backup.path : s.config_path, p.reason));
+      give_up_area_lists(&f->derived);
+      return kExitProblem;
+    }
+  }
+  // The lists an undo made from the backup's records, when not every record
+  // is back.
+  if (s.undo && (ended || tally->stopped) && writer->writes()) {
+    if (Problem p = remake_area_lists(f->config, f->batch, &f->derived)) {
       report::problem(Problem::error_reading(s.config_path, p.reason));
       give_up_area_lists(&f->derived);
       return kExitProblem;
@@ -208,7 +253,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     tell_counts(report::Tense::kDid, s, *f, *writer, *tally);
   }
   if (platform::held_signal() != 0 && writer->writes()) {
-    report::problem(Problem::interrupted());
+    report::problem(Problem::interrupted(written_backups(f->backups)));
   }
   return clean ? kExitSuccess : kExitProblem;
 }
@@ -258,11 +303,18 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
   // once the files describe the records as they stand.
   platform::hold_signals();
   RunFiles files(env);
-  report::summary(s, derive_backup_path(s.config_path));
+  report::summary(s);
   if (Problem p = open_run_files(
           s, s.preview ? RunMode::kPreview : RunMode::kRun, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
+  }
+  // The summary's last line names the files, so it follows their checks.
+  if (s.undo) {
+    report::undo_line(s, files.backups, files.record_count,
+                      files.undo_record_count);
+  } else if (s.backup) {
+    report::backups_line(files.backups);
   }
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
     if (files.list_marked[k] >= 0) {
@@ -280,8 +332,11 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
   Tally tally;
   if (s.preview) {
     report::preview_notice();
-    PreviewWriter writer([](const uint8_t* before, const uint8_t* after) {
-      report::preview_change(before, after);
+    // An undo's pass shows what it would change back itself.
+    PreviewWriter writer([&s](const uint8_t* before, const uint8_t* after) {
+      if (!s.undo) {
+        report::preview_change(before, after);
+      }
     });
     int status = carry_out(s, &files, &writer, &tally);
     tell_counts(report::Tense::kWould, s, files, writer, tally);

@@ -303,15 +303,44 @@ Problem room_problem(const std::string& path, const std::string& reason) {
   return Problem::room_failed(path, reason);
 }
 
+// The room the configuration file takes beyond its size now: an undo
+// that puts back a longer backup stretches it, and that cannot be
+// reserved without changing the file before the prompt, so the file
+// system is asked, once the other files have taken theirs.
+Problem room_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
+                     RoomClaims* claims) {
+  if (size <= f->config.size()) {
+    return {};
+  }
+  struct statvfs fs;
+  if (f->env.statvfs(f->config_place.at(), &fs) == 0) {
+    uint64_t& same_fs = (*claims)[fs.f_fsid];
+    same_fs += size - f->config.size();
+    if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
+      return Problem::no_room(s.config_path, system_reason(ENOSPC));
+    }
+  }
+  return {};
+}
+
+// The room of the files replaced: the index's for the records it will
+// describe (for an undo, the backup's), the area lists', the backups'.
 Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   DerivedFiles& d = f->derived;
-  uint64_t index_room = f->record_count * kIndexEntrySize;
+  size_t records = s.undo ? f->undo_record_count : f->record_count;
+  uint64_t index_room = records * kIndexEntrySize;
   // The memory the index takes is had here, before the prompt: a run that
   // cannot have it stops with nothing changed.
   d.index_bytes.reserve(index_room);
-  // The configuration file's own rewrite must not cross ulimit -f either.
+  // The configuration file's own rewrite must not cross ulimit -f either,
+  // nor an undo's, to the backup's length.
   if (f->config.size() > platform::file_size_limit()) {
     return Problem::too_large(s.config_path, system_reason(EFBIG));
+  }
+  uint64_t size =
+      std::max(s.undo ? f->undo_source().size() : 0, f->config.size());
+  if (size > platform::file_size_limit()) {
+    return Problem::would_be_too_large(s.config_path, system_reason(EFBIG));
   }
   RoomClaims claims;
   platform::ReplaceStep step;
@@ -339,16 +368,63 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
                        r.path, kAreaListKinds[i].noun, p.reason);
     }
   }
-  if (!d.backup.wanted) {
-    return {};
+  // Each new backup takes its file's room, with its file's mode and owner.
+  for (auto& k : f->backups.kept) {
+    if (k->already) {
+      continue;
+    }
+    if (Problem p = make_room(mode, f->env, &k->backup, k->file->size(),
+                              &k->file->status(), &claims, &step)) {
+      return step == platform::ReplaceStep::kSpace
+                 ? room_problem(k->backup.path, p.reason)
+                 : Problem::error_writing(k->backup.path, p.reason);
+    }
   }
-  if (Problem p = make_room(mode, f->env, &d.backup, f->config.size(),
-                            &f->config.status(), &claims, &step)) {
-    return step == platform::ReplaceStep::kSpace
-               ? room_problem(d.backup.path, p.reason)
-               : Problem::error_writing(d.backup.path, p.reason);
+  return room_to_grow(s, f, size, &claims);
+}
+
+// Whether two places name one file: one that exists, or one name in one
+// folder that differs at most in the case of its letters, as the walk
+// matches names.
+bool one_file(const platform::Place& a, const platform::Place& b) {
+  if (a.exists || b.exists) {
+    return a.exists && b.exists &&
+           platform::id_of(a.status) == platform::id_of(b.status);
   }
-  return {};
+  return a.folder_status.st_dev == b.folder_status.st_dev &&
+         a.folder_status.st_ino == b.folder_status.st_ino &&
+         equal_ignoring_case(a.name, b.name);
+}
+
+// The backups' places: of the configuration file, and with -b of each area
+// list there is.  An undo needs the configuration file's backup.
+Problem place_backups(const RunSettings& s, RunFiles* f) {
+  DerivedFiles& d = f->derived;
+  Backups& b = f->backups;
+  if (s.backup) {
+    for (size_t i = 0; i < kAreaListCount; ++i) {
+      OutputFile& r = *d.area_lists[i];
+      if (r.wanted && r.placed && r.place.exists) {
+        b.keep(f->env, r.path, nullptr)->own_place = r.place;
+      }
+    }
+  }
+  for (auto& k : b.kept) {
+    if (Problem p = place(f->env, &k->backup)) {
+      return p;
+    }
+    if (!k->backup.placed) {
+      return Problem::error_writing(k->backup.path,
+                                    system_reason(k->backup.missing));
+    }
+  }
+  if (s.undo && !b.kept[0]->backup.place.exists) {
+    return Problem::no_backup_to_undo(s.config_path);
+  }
+  return check_shared_backups(
+      b, [](const KeptFile& one, const KeptFile& other) {
+        return one_file(one.backup.place, other.backup.place);
+      });
 }
 
 // The files named, in the order of their roles, for the same-file check.
@@ -377,17 +453,14 @@ Problem check_names(const RunSettings& s, RunFiles* f,
       roles.push_back({&r.path, "-s", id, exists, &r.place});
     }
   }
-  if (d.backup.wanted) {
-    if (Problem p = place(f->env, &d.backup)) {
-      return p;
-    }
-    if (!d.backup.placed) {
-      return Problem::error_writing(d.backup.path,
-                                    system_reason(d.backup.missing));
-    }
+  if (Problem p = place_backups(s, f)) {
+    return p;
+  }
+  for (auto& k : f->backups.kept) {
     platform::FileId id;
-    bool exists = platform::file_id(d.backup.place, &id);
-    roles.push_back({&d.backup.path, "-b", id, exists, &d.backup.place});
+    bool exists = platform::file_id(k->backup.place, &id);
+    roles.push_back({&k->backup.path, s.undo ? "--undo" : "-b", id, exists,
+                     &k->backup.place});
   }
   return same_files(roles);
 }
@@ -434,6 +507,70 @@ Problem read_area_list(platform::Env& env, size_t i, const OutputFile& r,
   return {};
 }
 
+// The files kept and their backups there now: a list kept is opened, each
+// backup there is compared with its file, and the older ones are numbered.
+Problem look_at_kept(const RunSettings& s, RunFiles* f) {
+  Backups& b = f->backups;
+  for (auto& k : b.kept) {
+    if (k->file == &k->own) {
+      if (Problem p = k->own.open(k->own_place, false)) {
+        return Problem::error_reading(k->of, p.reason);
+      }
+    }
+  }
+  if (Problem p = look_at_backups(f->env, &b, s.undo)) {
+    return p;
+  }
+  // An older backup's new name must not be that of a list still to be made,
+  // or the list would be written over it.
+  for (auto& k : b.kept) {
+    for (size_t i = 0; i < kAreaListCount && k->sets_aside; ++i) {
+      const OutputFile& r = *f->derived.area_lists[i];
+      platform::Place older = k->backup.place;
+      older.name = k->older_name;
+      older.exists = false;
+      if (r.wanted && r.placed && !r.place.exists && one_file(older, r.place)) {
+        return Problem::same_file(k->older_path, s.undo ? "--undo" : "-b",
+                                  r.path, "-s");
+      }
+    }
+  }
+  return {};
+}
+
+// The backup an undo puts back, opened and read once before the prompt:
+// it must be a regular file and each record an area record; what the area
+// lists take from its records goes to *findings.
+Problem read_undo_records(const RunSettings& s, RunFiles* f,
+                          RecordFindings* findings) {
+  KeptFile& k = *f->backups.kept[0];
+  if (Problem p = k.existing.open(k.backup.place, false)) {
+    return Problem::error_reading(k.backup.path, p.reason);
+  }
+  bool lists = false;
+  for (const std::string& path : s.area_list_paths) {
+    lists = lists || !path.empty();
+  }
+  f->undo_batch.resize(f->batch.size());
+  platform::Batches batches(k.existing, kRecordSize, f->undo_batch);
+  Problem taken;
+  if (Problem p = batches.each([&](uint8_t* r) {
+        if (!std::memchr(r, 0, kDescription.width)) {
+          taken = Problem::not_area_file(k.backup.path,
+                                         long(f->undo_record_count + 1));
+          return false;
+        }
+        ++f->undo_record_count;
+        if (lists) {
+          findings->areas.push_back(squish_area(r));
+        }
+        return true;
+      })) {
+    return Problem::error_reading(k.backup.path, p.reason);
+  }
+  return taken;
+}
+
 }  // namespace
 
 RunFiles::RunFiles(platform::Env& e) : env(e), config(e), derived(e) {}
@@ -472,14 +609,22 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     return p;
   }
   DerivedFiles& d = f->derived;
-  d.backup.wanted = s.backup;
-  d.backup.path = derive_backup_path(s.config_path);
+  if (s.backup || s.undo) {
+    f->backups.keep(f->env, s.config_path, &f->config);
+  }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     d.area_lists[i]->wanted = !s.area_list_paths[i].empty();
     d.area_lists[i]->path = s.area_list_paths[i];
   }
   if (Problem p = check_names(s, f, list_ids, index_id)) {
     return p;
+  }
+  // An undo's index and lists are those of the records it puts back.
+  if (s.undo) {
+    findings.areas.clear();
+    if (Problem p = read_undo_records(s, f, &findings)) {
+      return p;
+    }
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
@@ -499,10 +644,16 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
       }
     }
     d.area_list_existed[i] = old.has_value();
+    if (s.undo) {
+      d.area_lists_old[i] = old;
+    }
     f->shared_tags = squish_shared_tags(findings.areas);
     d.area_lists_made[i] = update_squish_list(
         old ? std::optional<std::string_view>(*old) : std::nullopt,
         findings.areas);
+  }
+  if (Problem p = look_at_kept(s, f)) {
+    return p;
   }
   if (Problem p = make_rooms(s, mode, f)) {
     return p;

@@ -1,14 +1,15 @@
 // The files of a run, opened and checked before the prompt in one order,
 // so that nothing is changed before every one of them is known to be what
 // its role needs: the configuration file, opened, locked and read whole
-// once; the descriptions list (list_file.h); and the files derived from the
-// records (derived_files.h), named, told apart from the others, and given
-// their room.
+// once; the descriptions list (list_file.h); the files derived from the
+// records (derived_files.h) and the backups (backups.h), named, told apart
+// from the others, and given their room.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "backups.h"
 #include "base/problem.h"
 #include "base/settings.h"
 #include "derived_files.h"
@@ -41,18 +42,28 @@ struct RunFiles {
   // Tags that two or more areas' area-list lines carry, with -s.
   std::vector<SquishSharedTag> shared_tags;
   DerivedFiles derived;
+  Backups backups;
+  // With --undo: the backup put back, the configuration file's newest
+  // (backups.kept[0]->existing), its whole records, and where they are read
+  // a batch at a time beside the file's own.
+  size_t undo_record_count = 0;
+  std::vector<uint8_t> undo_batch;
   // A look (a preview, a listing): the index as it was found before the
   // pass, missing where a run would make it, or compared with the records.
   bool index_missing = false;
   bool index_compared = false;
   IndexComparison index_now;
+
+  // The backup an undo puts back.
+  platform::ByteFile& undo_source() { return backups.kept[0]->existing; }
 };
 
 // Opens and checks the run's files in their order (the configuration file,
-// its records, the list, the index, the backup's name, the same-file check,
-// the existing area lists, the room for the files replaced).  Returns the
-// first problem found; every file is as it was then, and no temporary file
-// is left once `files` is gone.  A listing opens the configuration file
+// its records, the list, the index, the backups' names, the same-file
+// check, for an undo the backup put back, the existing area lists, the
+// backups there now, the room for the files replaced).  Returns the first
+// problem found; every file is as it was then, and no temporary file is
+// left once `files` is gone.  A listing opens the configuration file
 // alone, and looks at the index without refusing anything on its account.
 //
 // A missing index is made by the run, as the board's own setup program

@@ -1,5 +1,7 @@
 #include "writers.h"
 
+#include <errno.h>
+
 #include "record/layout.h"
 
 Problem DiskWriter::write_record(uint64_t offset, const uint8_t*,
@@ -65,6 +67,45 @@ Problem DiskWriter::copy(platform::ReplacementFile* file,
   }
 }
 
+Problem DiskWriter::rename(platform::Env& env, platform::Folder at,
+                           const std::string& from, const std::string& to,
+                           bool replace) {
+  if (env.rename(at, from.c_str(), at, to.c_str(), replace) != 0) {
+    return Problem::failure(system_reason(errno));
+  }
+  return {};
+}
+
+Problem DiskWriter::remove(platform::Env& env, platform::Folder at,
+                           const std::string& name) {
+  if (env.unlink(at, name.c_str()) != 0) {
+    return Problem::failure(system_reason(errno));
+  }
+  return {};
+}
+
+Problem DiskWriter::sync_folder(platform::Env& env, platform::Folder at) {
+  if (env.sync_folder(at) != 0) {
+    return Problem::failure(system_reason(errno));
+  }
+  return {};
+}
+
+Problem DiskWriter::write_piece(uint64_t offset, const uint8_t* bytes,
+                                size_t n) {
+  if (Problem p = end_batch()) {
+    return p;
+  }
+  return config_.write_at(offset, bytes, n);
+}
+
+Problem DiskWriter::set_length(uint64_t size) {
+  if (Problem p = end_batch()) {
+    return p;
+  }
+  return config_.set_length(size);
+}
+
 Problem PreviewWriter::write_record(uint64_t, const uint8_t* before,
                                     const uint8_t* after) {
   changed_(before, after);
@@ -86,6 +127,26 @@ Problem PreviewWriter::copy(platform::ReplacementFile* file,
   files_.push_back(file);
   return {};
 }
+
+Problem PreviewWriter::rename(platform::Env&, platform::Folder,
+                              const std::string&, const std::string&, bool) {
+  return {};
+}
+
+Problem PreviewWriter::remove(platform::Env&, platform::Folder,
+                              const std::string&) {
+  return {};
+}
+
+Problem PreviewWriter::sync_folder(platform::Env&, platform::Folder) {
+  return {};
+}
+
+Problem PreviewWriter::write_piece(uint64_t, const uint8_t*, size_t) {
+  return {};
+}
+
+Problem PreviewWriter::set_length(uint64_t) { return {}; }
 
 bool PreviewWriter::replaced(const platform::ReplacementFile& file) const {
   for (const platform::ReplacementFile* which : files_) {

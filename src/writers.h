@@ -36,6 +36,22 @@ class Writer {
   virtual Problem copy(platform::ReplacementFile* file,
                        platform::ByteFile& from,
                        std::vector<uint8_t>& buffer) = 0;
+  // Renames `from` to `to` in the folder `at`, over a file of that name only
+  // when `replace`.
+  virtual Problem rename(platform::Env& env, platform::Folder at,
+                         const std::string& from, const std::string& to,
+                         bool replace) = 0;
+  // Removes `name` from the folder `at`.
+  virtual Problem remove(platform::Env& env, platform::Folder at,
+                         const std::string& name) = 0;
+  // Syncs the folder `at`, so that the names changed in it are on disk.
+  virtual Problem sync_folder(platform::Env& env, platform::Folder at) = 0;
+  // Writes `n` bytes at `offset` of the configuration file at once, after
+  // what write_record() was handed: a piece shorter than a record.
+  virtual Problem write_piece(uint64_t offset, const uint8_t* bytes,
+                              size_t n) = 0;
+  // Cuts or stretches the configuration file to `size` bytes.
+  virtual Problem set_length(uint64_t size) = 0;
   // Whether `file` was put in place by replace() or copy(), or in a preview
   // would have been.
   virtual bool replaced(const platform::ReplacementFile& file) const = 0;
@@ -56,6 +72,14 @@ class DiskWriter : public Writer {
                   std::string_view bytes) override;
   Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
                std::vector<uint8_t>& buffer) override;
+  Problem rename(platform::Env& env, platform::Folder at,
+                 const std::string& from, const std::string& to,
+                 bool replace) override;
+  Problem remove(platform::Env& env, platform::Folder at,
+                 const std::string& name) override;
+  Problem sync_folder(platform::Env& env, platform::Folder at) override;
+  Problem write_piece(uint64_t offset, const uint8_t* bytes, size_t n) override;
+  Problem set_length(uint64_t size) override;
   bool replaced(const platform::ReplacementFile& file) const override {
     return file.replaced();
   }
@@ -67,8 +91,8 @@ class DiskWriter : public Writer {
   size_t size_ = 0;
 };
 
-// Writes nothing: hands each changed record to `changed`, and notes which
-// files would be replaced.
+// Writes, renames and removes nothing: hands each changed record to
+// `changed`, and notes which files would be replaced.
 class PreviewWriter : public Writer {
  public:
   explicit PreviewWriter(
@@ -83,6 +107,14 @@ class PreviewWriter : public Writer {
                   std::string_view bytes) override;
   Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
                std::vector<uint8_t>& buffer) override;
+  Problem rename(platform::Env& env, platform::Folder at,
+                 const std::string& from, const std::string& to,
+                 bool replace) override;
+  Problem remove(platform::Env& env, platform::Folder at,
+                 const std::string& name) override;
+  Problem sync_folder(platform::Env& env, platform::Folder at) override;
+  Problem write_piece(uint64_t offset, const uint8_t* bytes, size_t n) override;
+  Problem set_length(uint64_t size) override;
   bool replaced(const platform::ReplacementFile& file) const override;
 
  private:

@@ -65,9 +65,10 @@ touch SYSMSG.DAT SYSMSG.IDX FIDONET.NA "NEW AREAS.NA"
 mkdir MSG
 
 # The options; the ones that count only alone are offered only alone.
-letters="-a -b -c -d -e -f -g -l -n -o -q -r -s -u -w -x"
-expect "--help --version -? -a -b -c -d -e -f -g -h -l -n -o -q -r -s -u -w -x" korvane -
-expect "--help --version" korvane --
+letters="--undo -a -b -c -d -e -f -g -l -n -o -q -r -s -u -w -x"
+expect "--help --undo --version -? -a -b -c -d -e -f -g -h -l -n -o -q -r -s -u -w -x" korvane -
+expect "--help --undo --version" korvane --
+expect "--undo" korvane -cSYSMSG.DAT --u
 expect "$letters" korvane -cSYSMSG.DAT -
 expect "-d" korvane -q -d
 expect "-b" korvane -q -b
@@ -131,6 +132,12 @@ for letter in {a..z}; do
   else
     [[ $offered == *" -$letter "* ]] || fail "korvane takes -$letter, but it is not offered"
   fi
+done
+# Every long option offered anywhere is one the tool takes.
+for option in $offered; do
+  [[ $option == --* ]] || continue
+  out=$("${runner[@]}" "$korvane" -cNO-SUCH-FILE.DAT -n "$option" </dev/null 2>&1)
+  [[ $out == *"$option not recognized"* ]] && fail "$option is offered, but korvane does not take it"
 done
 for alone in --help -h "-?" --version; do
   "${runner[@]}" "$korvane" "$alone" </dev/null >/dev/null 2>&1 || fail "korvane $alone fails"

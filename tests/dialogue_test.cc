@@ -15,7 +15,7 @@ const char kBanner[] =
 
 TEST(Summary, OnlyConfigShowsEverythingElseUnused) {
   CapturedOutput out;
-  report::summary(parsed({"-csysmsg.dat"}), "sysmsg.bak");
+  report::summary(parsed({"-csysmsg.dat"}));
   EXPECT_EQ(mask_build_date(out.text()),
             std::string(kBanner) +
                 "\nConfig. File (-c): sysmsg.dat"
@@ -38,8 +38,11 @@ TEST(Summary, EverySettingShown) {
   report::summary(
       parsed({"-cd:/lora/sysmsg.dat", "-ssquish.cfg", "-x0",
               "-e14", "-r", "-wp", "-amonkey_bus", "-u Monkey Business ",
-              "-o A_X_A ", "-q", "-gpv", "-f", "-b"}),
-      "d:/lora/sysmsg.bak");
+              "-o A_X_A ", "-q", "-gpv", "-f", "-b"}));
+  // The backup's line follows once the files are checked.
+  Backups backups;
+  backups.keep(platform::posix_env(), "d:/lora/sysmsg.dat", nullptr);
+  report::backups_line(backups);
   EXPECT_EQ(mask_build_date(out.text()),
             std::string(kBanner) +
                 "\nConfig. File (-c): d:/lora/sysmsg.dat"
@@ -78,7 +81,7 @@ TEST(Summary, EmptyAndRepeatedValues) {
        "\n Read Access (-r): Disgrace\nWrite Access (-w): AsstSysop"},
   };
   for (const Case& c : cases) {
-    std::string text = summary_text(parsed(c.args), "A.BAK");
+    std::string text = summary_text(parsed(c.args));
     EXPECT_NE(text.find("\nDescriptions (-d): [Not Used]"
                         "\n  Squish.Cfg (-s): [Not Used]" +
                         c.lines + "\n  Search Tag (-a): "),
@@ -91,7 +94,7 @@ TEST(Summary, EmptyAndRepeatedValues) {
 // File names as typed; the search tag upper-cased.
 TEST(Summary, NamesAsTypedAndTheTagUpperCased) {
   std::string text = summary_text(
-      parsed({"-cBbs/SysMsg.Dat", "-dFidoNet.Na", "-aholy.Smoke"}), "x");
+      parsed({"-cBbs/SysMsg.Dat", "-dFidoNet.Na", "-aholy.Smoke"}));
   EXPECT_NE(text.find("\nConfig. File (-c): Bbs/SysMsg.Dat"
                       "\nDescriptions (-d): FidoNet.Na\n"),
             std::string::npos)
@@ -102,7 +105,7 @@ TEST(Summary, NamesAsTypedAndTheTagUpperCased) {
 
 TEST(Summary, BannerDateHasTheCompilersForm) {
   CapturedOutput out;
-  report::summary(parsed({"-cA"}), "A.BAK");
+  report::summary(parsed({"-cA"}));
   EXPECT_NE(mask_build_date(out.text()).find(kBanner), std::string::npos)
       << out.text();
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "base/text.h"
@@ -14,8 +15,21 @@
 
 namespace {
 
+const char kNone[] = "<none>";
+
+// The board's files, and its backups: the newest of each kept file and the
+// older ones by number; kNone where there is no such file.
 struct Files {
-  std::string dat, idx, na, squish, bak;
+  std::string dat, idx, na, squish;
+  std::string bak = kNone, b01 = kNone, b02 = kNone;
+  std::string squish_bak = kNone, squish_b02 = kNone;
+};
+
+// The backups by name, as the run's files hold them.
+const std::pair<const char*, std::string Files::*> kBackupFiles[] = {
+    {"SYSMSG.BAK", &Files::bak},        {"SYSMSG.B01", &Files::b01},
+    {"SYSMSG.B02", &Files::b02},        {"SQUISH.BAK", &Files::squish_bak},
+    {"SQUISH.B02", &Files::squish_b02},
 };
 
 Files board_files() {
@@ -39,6 +53,11 @@ Files board_files() {
             "\r\n";
   }
   f.squish = "EchoArea OLD.LIST MSG\\OLD\r\n";
+  // Backups of earlier runs: the newest of each file differs from it, so
+  // the run renames them to the next number after SYSMSG.B01.
+  f.bak = f.dat.substr(512) + "an earlier board";
+  f.b01 = "an older board still";
+  f.squish_bak = "EchoArea OLDER.LIST MSG\\OLDER\r\n";
   return f;
 }
 
@@ -64,27 +83,56 @@ class CapturedErrors {
   FILE* stream_;
 };
 
-Files run_on(const TempDir& dir, const Files& f, std::string* output,
-             int* status, FaultEnv& env) {
+void lay_out(const TempDir& dir, const Files& f) {
   write_file(dir.file("SYSMSG.DAT"), f.dat);
   write_file(dir.file("SYSMSG.IDX"), f.idx);
   write_file(dir.file("FIDONET.NA"), f.na);
   write_file(dir.file("SQUISH.CFG"), f.squish);
+  for (const auto& [name, file] : kBackupFiles) {
+    if (f.*file != kNone) {
+      write_file(dir.file(name), f.*file);
+    }
+  }
+}
+
+Files read_back(const TempDir& dir) {
+  Files f{read_file(dir.file("SYSMSG.DAT")), read_file(dir.file("SYSMSG.IDX")),
+          read_file(dir.file("FIDONET.NA")), read_file(dir.file("SQUISH.CFG"))};
+  for (const auto& [name, file] : kBackupFiles) {
+    f.*file = file_exists(dir.file(name)) ? read_file(dir.file(name)) : kNone;
+  }
+  return f;
+}
+
+// What a faulted run is: a -b -s run, or an undo with -s.
+enum class Kind { kRun, kUndo };
+
+// Lays out `f` in `dir` and runs a `kind` on it; `*laid_out` is the folder
+// as it was before the run.
+Files run_on(const TempDir& dir, const Files& f, std::string* output,
+             int* status, FaultEnv& env,
+             std::map<std::string, EntryState>* laid_out = nullptr,
+             Kind kind = Kind::kRun) {
+  lay_out(dir, f);
   // One left by a killed run, which the run removes.
   write_file(dir.file("SQUISH.CFG.korvane-AAAAAA"), "left by a kill");
+  if (laid_out) {
+    *laid_out = snapshot(dir);
+  }
   std::string c = "-c" + dir.file("SYSMSG.DAT");
   std::string d = "-d" + dir.file("FIDONET.NA");
   std::string s = "-s" + dir.file("SQUISH.CFG");
-  const char* argv[] = {"korvane", c.c_str(), d.c_str(), "-q",
-                        "-rN",     s.c_str(), "-b"};
+  std::vector<const char*> argv = {"korvane", c.c_str(), d.c_str(), "-q",
+                                   "-rN",     s.c_str(), "-b"};
+  if (kind == Kind::kUndo) {
+    argv = {"korvane", c.c_str(), s.c_str(), "--undo"};
+  }
   ScriptedKeys keys("y");
   CapturedOutput out;
   CapturedErrors err;
-  *status = run_korvane(7, argv, env);
+  *status = run_korvane(int(argv.size()), argv.data(), env);
   *output = err.text();
-  return {read_file(dir.file("SYSMSG.DAT")), read_file(dir.file("SYSMSG.IDX")),
-          read_file(dir.file("FIDONET.NA")), read_file(dir.file("SQUISH.CFG")),
-          read_file(dir.file("SYSMSG.BAK"))};
+  return read_back(dir);
 }
 
 // Each piece of `got` is old or new, and the size is the old or new one.
@@ -101,7 +149,8 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
   for (const char* mark :
        {"\nError ", "\nUnable to open ", "\nUnable to write ",
         "\nUnable to replace ", "\nNot enough room to write ",
-        "\nUnable to make room for "}) {
+        "\nUnable to make room for ", "\nUnable to rename ",
+        "\nUnable to look for "}) {
     at = std::min(at, out.find(mark));
   }
   if (at == std::string::npos) {
@@ -110,8 +159,9 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
   size_t end = out.find('\n', at + 1);
   std::string message =
       out.substr(at, end == std::string::npos ? end : end - at);
-  for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA",
-                           "SQUISH.CFG", "SYSMSG.BAK"}) {
+  for (const char* name :
+       {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG", "SYSMSG.BAK",
+        "SQUISH.BAK", "SYSMSG.B03"}) {
     if (message.find(dir.file(name)) != std::string::npos) {
       return true;
     }
@@ -131,7 +181,17 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
     ASSERT_EQ(status, 0) << out;
     EXPECT_FALSE(file_exists(dir.file("SQUISH.CFG.korvane-AAAAAA")))
         << "a clean run removes what a killed one left";
+    // Each file's backup there became number 2, and the new one is the
+    // file as it was.
+    EXPECT_EQ(after.bak, before.dat);
+    EXPECT_EQ(after.b01, before.b01);
+    EXPECT_EQ(after.b02, before.bak);
+    EXPECT_EQ(after.squish_bak, before.squish);
+    EXPECT_EQ(after.squish_b02, before.squish_bak);
   }
+  const std::vector<std::string> kBoard = {
+      "FIDONET.NA", "SQUISH.B02", "SQUISH.BAK", "SQUISH.CFG", "SYSMSG.B01",
+      "SYSMSG.B02", "SYSMSG.BAK", "SYSMSG.DAT", "SYSMSG.IDX"};
   int runs = 0;
   int passed_over = 0;
   for (int op = 0; op < kFileOpCount; ++op) {
@@ -158,15 +218,16 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
       int status;
       FaultEnv env;
       env.inject(FileOp(op), nth, EIO);
-      Files got = run_on(dir, before, &out, &status, env);
+      std::map<std::string, EntryState> laid_out;
+      Files got = run_on(dir, before, &out, &status, env, &laid_out);
       ++runs;
       // A failure on the way of the bytes themselves is always reported.
       bool data = which == FileOp::kWrite || which == FileOp::kSync ||
                   which == FileOp::kRename || which == FileOp::kAllocate ||
                   which == FileOp::kTruncate || which == FileOp::kChmod;
       if (data) {
-        EXPECT_NE(status, 0) << "a failed " << kFileOpNames[op]
-                             << " reported as success";
+        EXPECT_NE(status, 0)
+            << "a failed " << kFileOpNames[op] << " reported as success";
       }
       if (status == 0) {
         // A failure the run may pass over (closing a file it only read, or
@@ -175,20 +236,31 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
         EXPECT_EQ(got.dat, after.dat);
         EXPECT_EQ(got.idx, after.idx);
         EXPECT_EQ(got.squish, after.squish);
-        EXPECT_EQ(got.bak, after.bak);
+        for (const auto& [name, file] : kBackupFiles) {
+          EXPECT_EQ(got.*file, after.*file) << name;
+        }
       } else {
         EXPECT_TRUE(status == 1 || status == 2) << out;
         EXPECT_TRUE(names_a_file(out, dir)) << out;
       }
       if (status == 1) {
-        EXPECT_EQ(got.dat, before.dat);
-        EXPECT_EQ(got.idx, before.idx);
-        EXPECT_EQ(got.squish, before.squish);
+        // Stopped before anything changed: every entry of the folder is as
+        // it was, its bytes, inode and time, the backups renamed back.
+        EXPECT_EQ(snapshot(dir), laid_out) << out;
       }
-      // Records change only once the backup is whole.
+      // Records change only once every backup is whole, and the older
+      // backups have their numbers.
       if (got.dat != before.dat) {
         EXPECT_EQ(got.bak, before.dat);
+        EXPECT_EQ(got.b02, before.bak);
+        EXPECT_EQ(got.squish_bak, before.squish);
+        EXPECT_EQ(got.squish_b02, before.squish_bak);
       }
+      // No backup is ever lost: each is under its name or its number.
+      EXPECT_EQ(got.b01, before.b01);
+      EXPECT_TRUE(got.bak == before.bak || got.b02 == before.bak);
+      EXPECT_TRUE(got.squish_bak == before.squish_bak ||
+                  got.squish_b02 == before.squish_bak);
       EXPECT_TRUE(wholly_old_or_new(got.dat, before.dat, after.dat, 512));
       // The index is the old one, or the one of the records as they now
       // stand (the update may have stopped part of the way): never a mix.
@@ -196,15 +268,14 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
       EXPECT_TRUE(got.squish == before.squish || got.squish == after.squish);
       EXPECT_EQ(got.na, before.na);
       std::vector<std::string> names = list_folder(dir.path());
-      names.erase(std::remove(names.begin(), names.end(), "SYSMSG.BAK"),
-                  names.end());
       // A left-over file that could not be removed is only left over.
-      names.erase(std::remove(names.begin(), names.end(),
-                              "SQUISH.CFG.korvane-AAAAAA"),
-                  names.end());
-      EXPECT_EQ(names, (std::vector<std::string>{"FIDONET.NA", "SQUISH.CFG",
-                                                 "SYSMSG.DAT", "SYSMSG.IDX"}))
-          << "no temporary file is left behind";
+      names.erase(
+          std::remove(names.begin(), names.end(), "SQUISH.CFG.korvane-AAAAAA"),
+          names.end());
+      for (const std::string& name : names) {
+        EXPECT_NE(std::find(kBoard.begin(), kBoard.end(), name), kBoard.end())
+            << name << ": no temporary file is left behind";
+      }
       // A rerun without faults repairs everything.
       if (nth == count || nth == 1) {
         std::string again;
@@ -220,13 +291,191 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
   EXPECT_GT(passed_over, 0) << "some calls' failures cost nothing";
 }
 
+// The rename of an older backup to its number refused: the run stops
+// before any record changes, and what it did before is undone, so that
+// every entry of the folder is as it was.
+TEST(Faults, ARefusedRenameOfAnOlderBackupLeavesEveryFileAsItWas) {
+  Files before = board_files();
+  // The renames of a clean run, by the new name, in their order.
+  std::vector<std::string> renames;
+  {
+    TempDir dir;
+    FaultEnv counting;
+    counting.before = [&](FileOp op, int, const char* path) {
+      if (op == FileOp::kRename) {
+        renames.push_back(path);
+      }
+    };
+    std::string out;
+    int status;
+    run_on(dir, before, &out, &status, counting);
+    ASSERT_EQ(status, 0) << out;
+  }
+  struct Case {
+    const char* older;   // the rename refused, by its new name
+    const char* backup;  // its old name
+    int err;
+  } cases[] = {
+      {"SYSMSG.B02", "SYSMSG.BAK", EIO},
+      {"SQUISH.B02", "SQUISH.BAK", EIO},
+      {"SQUISH.B02", "SQUISH.BAK", EEXIST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.older);
+    auto at = std::find(renames.begin(), renames.end(), c.older);
+    ASSERT_NE(at, renames.end());
+    TempDir dir;
+    FaultEnv env;
+    env.inject(FileOp::kRename, int(at - renames.begin()) + 1, c.err);
+    std::string out;
+    int status;
+    std::map<std::string, EntryState> laid_out;
+    run_on(dir, before, &out, &status, env, &laid_out);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "\nUnable to rename " + dir.file(c.backup) + " to " +
+                       dir.file(c.older) + " (" + std::strerror(c.err) +
+                       ").\n");
+    EXPECT_EQ(snapshot(dir), laid_out);
+  }
+}
+
+// When even putting the first backup back under its name fails, the run
+// says where it is, and still no backup is lost and no record changed.
+TEST(Faults, ABackupThatCannotGoBackIsNamed) {
+  Files before = board_files();
+  TempDir dir;
+  FaultEnv env;
+  bool refused = false;
+  // From the hook, the call about to be made is the one that fails.
+  env.before = [&](FileOp op, int, const char* path) {
+    if (op != FileOp::kRename) {
+      return;
+    }
+    if (std::string(path) == "SQUISH.B02") {
+      refused = true;
+      env.inject(FileOp::kRename, 1, EIO);
+    } else if (refused && std::string(path) == "SYSMSG.BAK") {
+      env.inject(FileOp::kRename, 1, EACCES);
+    }
+  };
+  std::string out;
+  int status;
+  Files got = run_on(dir, before, &out, &status, env);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(out, "\nUnable to rename " + dir.file("SQUISH.BAK") + " to " +
+                     dir.file("SQUISH.B02") + " (Input/output error).\n" +
+                     "\nUnable to rename " + dir.file("SYSMSG.B02") +
+                     " back to " + dir.file("SYSMSG.BAK") +
+                     " (Permission denied).\n");
+  EXPECT_EQ(got.dat, before.dat);
+  EXPECT_EQ(got.idx, before.idx);
+  EXPECT_EQ(got.squish, before.squish);
+  EXPECT_EQ(got.b02, before.bak);
+  EXPECT_EQ(got.bak, before.dat) << "a copy of the file, as it still is";
+  EXPECT_EQ(got.squish_bak, before.squish_bak);
+  EXPECT_EQ(got.squish_b02, kNone);
+}
+
+// An undo with each file operation failing in turn: the file as it is is
+// kept before any record changes, each record is the file's or the
+// backup's, the index is of the records as they stand, and no backup is
+// ever lost.
+TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
+  // The board as a -b -s run left it: its backup is the file before.
+  Files run_before = board_files();
+  Files before;
+  {
+    TempDir dir;
+    std::string out;
+    int status;
+    FaultEnv plain;
+    before = run_on(dir, run_before, &out, &status, plain);
+    ASSERT_EQ(status, 0) << out;
+  }
+  ASSERT_EQ(before.bak, run_before.dat);
+  Files after;
+  FaultEnv counting;
+  {
+    TempDir dir;
+    std::string out;
+    int status;
+    after = run_on(dir, before, &out, &status, counting, nullptr, Kind::kUndo);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(after.dat, before.bak) << "the backup put back";
+    EXPECT_EQ(after.bak, before.dat) << "the file as it was kept";
+    EXPECT_EQ(after.idx, expected_index(after.dat));
+    EXPECT_EQ(read_file(dir.file("SYSMSG.B03")), before.bak);
+  }
+  int runs = 0;
+  for (int op = 0; op < kFileOpCount; ++op) {
+    FileOp which = FileOp(op);
+    if (which == FileOp::kLock || which == FileOp::kChown ||
+        which == FileOp::kAccess || which == FileOp::kStatvfs ||
+        which == FileOp::kLink) {
+      continue;
+    }
+    int count = counting.calls(which);
+    ASSERT_GT(count, 0) << kFileOpNames[op] << " is never called";
+    for (int nth = 1; nth <= count; ++nth) {
+      SCOPED_TRACE(std::string(kFileOpNames[op]) + " call " +
+                   std::to_string(nth));
+      TempDir dir;
+      std::string out;
+      int status;
+      FaultEnv env;
+      env.inject(which, nth, EIO);
+      std::map<std::string, EntryState> laid_out;
+      Files got =
+          run_on(dir, before, &out, &status, env, &laid_out, Kind::kUndo);
+      std::string b03 = file_exists(dir.file("SYSMSG.B03"))
+                            ? read_file(dir.file("SYSMSG.B03"))
+                            : kNone;
+      ++runs;
+      if (status == 0) {
+        EXPECT_EQ(got.dat, after.dat);
+        EXPECT_EQ(got.idx, after.idx);
+        EXPECT_EQ(got.squish, after.squish);
+        EXPECT_EQ(got.bak, after.bak);
+      } else {
+        EXPECT_TRUE(status == 1 || status == 2) << out;
+        EXPECT_TRUE(names_a_file(out, dir)) << out;
+      }
+      if (status == 1) {
+        EXPECT_EQ(snapshot(dir), laid_out) << out;
+      }
+      // The file as it was is kept whole before a record changes.
+      if (got.dat != before.dat) {
+        EXPECT_EQ(got.bak, before.dat);
+        EXPECT_EQ(b03, before.bak);
+      }
+      // No backup is lost, and no version of the file.
+      EXPECT_TRUE(got.bak == before.bak || b03 == before.bak);
+      EXPECT_TRUE(got.dat == before.dat || got.bak == before.dat);
+      EXPECT_EQ(got.b01, before.b01);
+      EXPECT_EQ(got.b02, before.b02);
+      EXPECT_TRUE(wholly_old_or_new(got.dat, before.dat, after.dat, 512));
+      EXPECT_TRUE(got.idx == before.idx || got.idx == expected_index(got.dat));
+      EXPECT_TRUE(got.squish == before.squish || got.squish == after.squish);
+      for (const std::string& name : list_folder(dir.path())) {
+        EXPECT_EQ(name.find(".korvane-"), name == "SQUISH.CFG.korvane-AAAAAA"
+                                              ? name.find(".korvane-")
+                                              : std::string::npos)
+            << name << ": no temporary file is left behind";
+      }
+    }
+  }
+  EXPECT_GT(runs, 10);
+}
+
 // Memory that cannot be had is caught in one place, with one message, and
 // the status tells whether the files had begun to change.  Before the
 // prompt (the room of the index's temporary file being taken) none has,
 // and no temporary file is left; after it (the backup being written) the
 // run reports a problem.
 TEST(Faults, MemoryThatRunsOutEndsTheRunTruthfully) {
+  // A board with no backup yet, so that the run makes the first.
   Files before = board_files();
+  before.bak = before.b01 = before.squish_bak = kNone;
   struct Case {
     const char* name;
     FileOp op;  // the first such call finds no memory

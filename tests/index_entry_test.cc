@@ -84,6 +84,58 @@ TEST(DerivedNames, FromTheFileNamesLastDot) {
   }
 }
 
+// The older backups are named as the backup is, with ".B" and two digits
+// for ".BAK".
+TEST(DerivedNames, NumberedBackupsTakeTheExtensionsCase) {
+  struct Case {
+    const char* config;
+    int number;
+    const char* older;
+  } cases[] = {
+      {"SYSMSG.DAT", 3, "SYSMSG.B03"},
+      {"sysmsg.dat", 3, "sysmsg.b03"},
+      {"SysMsg.Dat", 12, "SysMsg.B12"},
+      {"board.123", 1, "board.B01"},
+      {"SQUISH.CFG", 99, "SQUISH.B99"},
+      {"SYSMSG", 7, "SYSMSG.B07"},
+      {"/BBS/LORA/sysmsg.dat", 40, "/BBS/LORA/sysmsg.b40"},
+      {"D:\\BBS.V2\\SYSMSG", 2, "D:\\BBS.B02"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(derive_numbered_backup_path(c.config, c.number), c.older)
+        << c.config;
+  }
+}
+
+// A name in the backup's folder is an older backup of the file when it is
+// the file's numbered name, letters in any case, with a number from 1 to 99.
+TEST(DerivedNames, NumberedBackupsAreFoundWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    const char* config;
+    const char* entry;
+    int number;  // 0: no older backup of it
+  } cases[] = {
+      {"as named", "SYSMSG.DAT", "SYSMSG.B03", 3},
+      {"lower case", "SYSMSG.DAT", "sysmsg.b03", 3},
+      {"mixed case", "sysmsg.dat", "SysMsg.B42", 42},
+      {"the last", "SYSMSG.DAT", "SYSMSG.B99", 99},
+      {"the first", "SYSMSG.DAT", "SYSMSG.B01", 1},
+      {"no number 0", "SYSMSG.DAT", "SYSMSG.B00", 0},
+      {"the newest backup", "SYSMSG.DAT", "SYSMSG.BAK", 0},
+      {"one digit", "SYSMSG.DAT", "SYSMSG.B3", 0},
+      {"three digits", "SYSMSG.DAT", "SYSMSG.B103", 0},
+      {"another file's", "SYSMSG.DAT", "SQUISH.B03", 0},
+      {"a longer name", "SYSMSG.DAT", "SYSMSG2.B03", 0},
+      {"a sign", "SYSMSG.DAT", "SYSMSG.B+3", 0},
+      {"from a path", "/bbs/SYSMSG.DAT", "sysmsg.b05", 5},
+      {"no extension", "SYSMSG", "SYSMSG.B05", 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numbered_backup_number(c.config, c.entry), c.number) << c.name;
+  }
+}
+
 // A stretch of an index compared with the entries of its records: of the
 // whole entries both have, those that differ.
 TEST(IndexComparison, CountsTheEntriesThatDiffer) {

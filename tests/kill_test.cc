@@ -44,9 +44,12 @@ bool is_index_temp(int fd) {
 }
 
 // Where the run stalls: at its `nth` write of the records, or of the index.
+// An undo (with -s) counts only the writes of the records themselves, not
+// those of the backup it keeps first.
 struct Stall {
   bool in_index;
   int nth;
+  bool undo = false;
 };
 
 // Starts the run in a child; at the stall it writes one byte to `told_fd`
@@ -73,7 +76,8 @@ pid_t start(const TempDir& dir, Stall stall, int told_fd,
   env.max_write = 4096;
   int writes = 0;
   env.before = [&](FileOp op, int fd, const char*) {
-    if (op != FileOp::kWrite || is_index_temp(fd) != stall.in_index) {
+    if (op != FileOp::kWrite || is_index_temp(fd) != stall.in_index ||
+        (stall.undo && !stall.in_index && !open_on(fd, "/SYSMSG.DAT"))) {
       return;
     }
     if (++writes == stall.nth) {
@@ -83,9 +87,12 @@ pid_t start(const TempDir& dir, Stall stall, int told_fd,
   std::string c = "-c" + dir.file("SYSMSG.DAT");
   std::string d = "-d" + dir.file("FIDONET.NA");
   std::string s = "-s" + dir.file("SQUISH.CFG");
-  const char* argv[] = {"korvane", c.c_str(), d.c_str(),
-                        "-q",      "-rN",     s.c_str()};
-  int status = run_korvane(6, argv, env);
+  std::vector<const char*> argv = {"korvane", c.c_str(), d.c_str(),
+                                   "-q",      "-rN",     s.c_str()};
+  if (stall.undo) {
+    argv = {"korvane", c.c_str(), s.c_str(), "--undo"};
+  }
+  int status = run_korvane(int(argv.size()), argv.data(), env);
   if (writes < stall.nth || stall.nth < 0) {
     ssize_t ignored = write(told_fd, "-", 1);  // it never stalled
     (void)ignored;
@@ -111,6 +118,9 @@ Outcome finish(pid_t pid) {
 struct Fixture {
   std::string dat, idx, na, old_list = "EchoArea OLD.LIST MSG\\OLD\r\n";
   std::string new_dat, new_list;
+  // For an undo: the backup it puts back, the records of an older board
+  // whose areas had another path, so that the Squish list changes too.
+  std::string back;
   int told[2];
 
   Fixture() {
@@ -133,6 +143,10 @@ struct Fixture {
     new_list = read_file(dir.file("SQUISH.CFG"));
     EXPECT_NE(new_dat, dat);
     EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(new_dat));
+    back = dat;
+    for (size_t at = 0; at + 512 <= back.size(); at += 512) {
+      back.replace(at + 72, 9, "MSG\\PREV\\");
+    }
   }
   ~Fixture() {
     close(told[0]);
@@ -143,6 +157,14 @@ struct Fixture {
     write_file(dir.file("SYSMSG.IDX"), idx);
     write_file(dir.file("FIDONET.NA"), na);
     write_file(dir.file("SQUISH.CFG"), old_list);
+  }
+  // The board as the run left it, and the older board as its backup.
+  void lay_out_undo(const TempDir& dir) const {
+    write_file(dir.file("SYSMSG.DAT"), new_dat);
+    write_file(dir.file("SYSMSG.IDX"), expected_index(new_dat));
+    write_file(dir.file("FIDONET.NA"), na);
+    write_file(dir.file("SQUISH.CFG"), new_list);
+    write_file(dir.file("SYSMSG.BAK"), back);
   }
   // Starts a run that stalls at `stall`, and waits until it does.
   pid_t stalled(const TempDir& dir, Stall stall,
@@ -300,6 +322,125 @@ TEST(Kill, SignalsLeaveRecordsAndIndexInStep) {
           << said;
       EXPECT_GT(said.find("\nInterrupted: the index and the Squish list"), at)
           << said;
+    }
+  }
+}
+
+const std::vector<std::string> kUndoneBoard = {"FIDONET.NA", "SQUISH.CFG",
+                                               "SYSMSG.B01", "SYSMSG.BAK",
+                                               "SYSMSG.DAT", "SYSMSG.IDX"};
+
+// The index and the Squish list that a run changing no field leaves for the
+// records `dat`, from the list `list`.
+std::pair<std::string, std::string> fresh_run(const std::string& dat,
+                                              const std::string& list) {
+  TempDir dir;
+  write_file(dir.file("SYSMSG.DAT"), dat);
+  write_file(dir.file("SYSMSG.IDX"), "");
+  write_file(dir.file("SQUISH.CFG"), list);
+  RunResult r = run_binary(dir.path(), {"-cSYSMSG.DAT", "-sSQUISH.CFG"}, "y");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  return {read_file(dir.file("SYSMSG.IDX")), read_file(dir.file("SQUISH.CFG"))};
+}
+
+// An undo killed among its records' writes or its index's: the file as it
+// was is its newest backup already, each record is the file's or the
+// backup's, the index and the list are the old ones; the next --undo puts
+// the file as it was before the killed one back whole.
+TEST(Kill, KilledUndosLoseNothing) {
+  Fixture fx;
+  std::mt19937 random(20261224);
+  const int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    Stall stall = {
+        round % 2 == 1,
+        round % 2 == 1 ? 1 + int(random() % 43) : 1 + int(random() % 1000),
+        true};
+    SCOPED_TRACE("round " + std::to_string(round) +
+                 (stall.in_index ? ", index write " : ", record write ") +
+                 std::to_string(stall.nth));
+    TempDir dir;
+    fx.lay_out_undo(dir);
+    pid_t pid = fx.stalled(dir, stall);
+    kill(pid, SIGKILL);
+    Outcome end = finish(pid);
+    ASSERT_TRUE(end.signaled && end.signal == SIGKILL);
+
+    std::string got = read_file(dir.file("SYSMSG.DAT"));
+    ASSERT_EQ(got.size(), fx.new_dat.size());
+    EXPECT_TRUE(pieces_match(got, fx.new_dat, fx.back, 512));
+    if (stall.in_index) {
+      EXPECT_TRUE(got == fx.back) << "records synced before the index";
+    }
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(fx.new_dat));
+    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), fx.new_list);
+    EXPECT_TRUE(read_file(dir.file("SYSMSG.BAK")) == fx.new_dat);
+    EXPECT_TRUE(read_file(dir.file("SYSMSG.B01")) == fx.back);
+    std::vector<std::string> names;
+    size_t temps = 0;
+    for (const std::string& n : list_folder(dir.path())) {
+      if (n.find(".korvane-") != std::string::npos) {
+        ++temps;
+      } else {
+        names.push_back(n);
+      }
+    }
+    EXPECT_EQ(names, kUndoneBoard);
+    EXPECT_EQ(temps, 2u) << "the index's and the list's";
+
+    RunResult again =
+        run_binary(dir.path(), {"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo"}, "y");
+    EXPECT_EQ(again.status, 0) << again.errors;
+    EXPECT_TRUE(read_file(dir.file("SYSMSG.DAT")) == fx.new_dat);
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(fx.new_dat));
+    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), fx.new_list);
+    // Every version kept: the one killed halfway is the newest backup.
+    EXPECT_TRUE(read_file(dir.file("SYSMSG.BAK")) == got);
+    EXPECT_TRUE(read_file(dir.file("SYSMSG.B01")) == fx.back);
+    for (const std::string& n : list_folder(dir.path())) {
+      EXPECT_EQ(n.find(".korvane-"), std::string::npos) << n;
+    }
+  }
+}
+
+// Ctrl-C, kill and a hangup during an undo stop it at a record boundary:
+// the index and the Squish list are then those of the records as they
+// stand, and the undo ends by the signal.
+TEST(Kill, SignalsStopUndosWithTheIndexAndListInStep) {
+  Fixture fx;
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  const Stall kStalls[] = {{false, 1, true},
+                           {false, 500, true},
+                           {false, 990, true},
+                           {true, 20, true}};
+  for (int sig : kSignals) {
+    for (const Stall& stall : kStalls) {
+      SCOPED_TRACE(std::string(strsignal(sig)) +
+                   (stall.in_index ? ", index write " : ", record write ") +
+                   std::to_string(stall.nth));
+      TempDir dir;
+      fx.lay_out_undo(dir);
+      pid_t pid = fx.stalled(dir, stall);
+      kill(pid, sig);
+      Outcome end = finish(pid);
+      EXPECT_TRUE(end.signaled && end.signal == sig) << "ended by the signal";
+
+      std::string got = read_file(dir.file("SYSMSG.DAT"));
+      ASSERT_EQ(got.size(), fx.new_dat.size());
+      EXPECT_TRUE(pieces_match(got, fx.new_dat, fx.back, 512));
+      auto [idx, list] = fresh_run(got, fx.new_list);
+      EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), idx);
+      EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(got));
+      EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), list)
+          << "the list of the records as they stand";
+      EXPECT_TRUE(read_file(dir.file("SYSMSG.BAK")) == fx.new_dat);
+      EXPECT_TRUE(read_file(dir.file("SYSMSG.B01")) == fx.back);
+      EXPECT_EQ(list_folder(dir.path()), kUndoneBoard)
+          << "no temporary file left";
+      if (!stall.in_index && stall.nth < 990) {
+        EXPECT_TRUE(got != fx.back) << "the undo stopped";
+        EXPECT_TRUE(got != fx.new_dat) << "after some records";
+      }
     }
   }
 }

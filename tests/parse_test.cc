@@ -74,6 +74,36 @@ TEST(ParseArguments, UnrecognisedArgumentsAreReturnedAndSkipped) {
   EXPECT_EQ(s.field('q').values.size(), 1u) << "-qfoo is no -q";
 }
 
+// --undo counts wherever it stands, and only as written.
+TEST(ParseArguments, UndoIsTakenAnywhere) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    bool undo;
+    std::vector<std::string> unrecognised;
+  } cases[] = {
+      {"first", {"--undo", "-cA.DAT"}, true, {}},
+      {"between", {"-cA.DAT", "--undo", "-sS.CFG"}, true, {}},
+      {"last", {"-cA.DAT", "-n", "--undo"}, true, {}},
+      {"after an option's letter", {"-c", "--undo"}, true, {}},
+      {"twice", {"--undo", "-cA.DAT", "--undo"}, true, {}},
+      {"in capitals", {"-cA.DAT", "--UNDO"}, false, {"--UNDO"}},
+      {"with a value", {"-cA.DAT", "--undo=1"}, false, {"--undo=1"}},
+      {"absent", {"-cA.DAT"}, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> rest;
+    RunSettings s = parse(c.args, &rest);
+    EXPECT_EQ(s.undo, c.undo) << c.name;
+    EXPECT_EQ(rest, c.unrecognised) << c.name;
+  }
+  // Not a value either: -c before it has none.
+  std::vector<std::string> rest;
+  RunSettings s = parse({"-c", "--undo"}, &rest);
+  EXPECT_EQ(s.config_path, "");
+  EXPECT_EQ(s.letters_given, "c");
+}
+
 // A switch takes no value, so the word after it is its own argument.
 TEST(ParseArguments, ASwitchTakesNoNextArgument) {
   struct Case {

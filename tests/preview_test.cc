@@ -125,6 +125,9 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
       {" holds ", " would hold "},
       {" was created with ", " would be created with "},
       {" was written.\n", " would be written.\n"},
+      {"Backups were written: ", "Backups would be written: "},
+      {" became ", " would become "},
+      {" was not written: ", " would not be written: "},
       // The first figure of an existing Squish list's lines.
       {" lines ", " lines would be "},
       {" line ", " line would be "},
@@ -245,8 +248,8 @@ TEST(Preview, ReportsWhatARunWouldReport) {
   }
 }
 
-// The backup's name, and every name the preview shows, as typed or as
-// derived from a name typed.
+// The backups' names, and every name the preview shows, as typed or as
+// derived from a name typed: the Squish list there gets a backup too.
 TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
   Board board;
   rename(board.dir.file("SQUISH.CFG").c_str(), board.dir.file("sq.cfg").c_str());
@@ -255,8 +258,9 @@ TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
       {"-csysmsg.dat", "-b", "-x5", "-f", "-sSQ.CFG", "-dfidonet.na", "-n"},
       "");
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_NE(r.output.find("\n      Backup (-b): sysmsg.bak\n\nPreview: "),
-            std::string::npos)
+  EXPECT_NE(
+      r.output.find("\n      Backup (-b): sysmsg.bak, SQ.BAK\n\nPreview: "),
+      std::string::npos)
       << r.output;
   std::string tail = after_notice(r.output);
   std::string counts = tail.substr(tail.find("\n9 of 9 areas"));
@@ -266,7 +270,7 @@ TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
             "Index sysmsg.idx would hold 9 entries (198 bytes); it does not "
             "describe the records now (9 of 9 entries differ).\n"
             "Squish list SQ.CFG: 7 lines would be added, 1 kept as it was.\n"
-            "Backup sysmsg.bak would be written.\n");
+            "Backups would be written: sysmsg.bak, SQ.BAK.\n");
 }
 
 // A preview shares the file with other looks, but not with a run.

@@ -472,3 +472,12 @@ void copy_demo_board(const TempDir& dir) {
                read_file(KORVANE_SOURCE_DIR "/demo/" + std::string(name)));
   }
 }
+
+bool open_on(int fd, const std::string& ending) {
+  char name[4096];
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  ssize_t n = readlink(link.c_str(), name, sizeof name - 1);
+  std::string path(name, size_t(n > 0 ? n : 0));
+  return path.size() >= ending.size() &&
+         path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+}

@@ -192,5 +192,9 @@ std::string mask_build_date(const std::string& output);
 bool pieces_match(const std::string& got, const std::string& a,
                   const std::string& b, size_t unit);
 
+// Whether descriptor `fd` of this process is open on a file whose path
+// ends in `ending` ("/SYSMSG.DAT").
+bool open_on(int fd, const std::string& ending);
+
 // The folder of genuine files beside the project, or "" when it is absent.
 std::string real_data_folder();

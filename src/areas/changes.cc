@@ -84,3 +84,22 @@ bool fields_changed(const uint8_t* before, const uint8_t* after) {
   }
   return false;
 }
+
+bool others_differ(const uint8_t* a, const uint8_t* b) {
+  // The bits the owned fields hold, byte by byte.
+  uint8_t owned[kRecordSize] = {};
+  for (const OwnedField& f : kOwnedFields) {
+    if (f.kind != ValueKind::kFlags) {
+      std::memset(owned + f.field.offset, 0xFF, f.field.width);
+    }
+  }
+  for (const FlagBit& bit : kFlagBits) {
+    owned[bit.byte.offset] |= bit.mask;
+  }
+  for (size_t i = 0; i < kRecordSize; ++i) {
+    if ((a[i] ^ b[i]) & ~owned[i]) {
+      return true;
+    }
+  }
+  return false;
+}

@@ -22,3 +22,7 @@ std::vector<FieldChange> field_changes(const uint8_t* before,
 // field_changes() would name one.  A run counts its changed areas by it, as
 // a preview counts those it shows.
 bool fields_changed(const uint8_t* before, const uint8_t* after);
+
+// Whether the records `a` and `b` differ in a byte, or a bit, that no owned
+// field holds: in what the board's own setup writes.
+bool others_differ(const uint8_t* a, const uint8_t* b);

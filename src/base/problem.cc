@@ -227,7 +227,56 @@ Problem Problem::area_list_left(std::string list_noun, std::string name) {
   return p;
 }
 
-Problem Problem::interrupted() { return of(Msg::kInterrupted); }
+Problem Problem::interrupted(std::vector<std::string> backups_written) {
+  Problem p = of(Msg::kInterrupted);
+  p.backups_written = std::move(backups_written);
+  return p;
+}
+
+Problem Problem::backup_not_set_aside(std::string backup, std::string older,
+                                      std::string reason) {
+  Problem p = of(Msg::kBackupNotSetAside);
+  p.backup = std::move(backup);
+  p.older = std::move(older);
+  p.reason = std::move(reason);
+  return p;
+}
+
+Problem Problem::backup_left_aside(std::string older, std::string backup,
+                                   std::string reason) {
+  Problem p = of(Msg::kBackupLeftAside);
+  p.backup = std::move(backup);
+  p.older = std::move(older);
+  p.reason = std::move(reason);
+  return p;
+}
+
+Problem Problem::undo_takes_only() { return of(Msg::kUndoTakesOnly); }
+
+Problem Problem::shared_backup(std::string backup, std::string name,
+                               std::string other_name) {
+  Problem p = about(Msg::kSharedBackup, std::move(name));
+  p.backup = std::move(backup);
+  p.other_name = std::move(other_name);
+  return p;
+}
+
+Problem Problem::backups_full(std::string older, std::string name) {
+  Problem p = about(Msg::kBackupsFull, std::move(name));
+  p.older = std::move(older);
+  return p;
+}
+
+Problem Problem::backup_folder(std::string name, std::string folder,
+                               std::string reason) {
+  Problem p = about(Msg::kBackupFolder, std::move(name), std::move(reason));
+  p.folder = std::move(folder);
+  return p;
+}
+
+Problem Problem::no_backup_to_undo(std::string name) {
+  return about(Msg::kNoBackupToUndo, std::move(name));
+}
 
 Problem Problem::output_failed(std::string reason) {
   Problem p = of(Msg::kOutputFailed);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class Msg {
   kNone,
@@ -31,6 +32,7 @@ enum class Msg {
   kRange,
   kTagEmpty,
   kTagTooLong,
+  kUndoTakesOnly,
   // The files, before anything changes.
   kConfigNotOpened,
   kInUse,
@@ -52,10 +54,16 @@ enum class Msg {
   kWouldBeTooLarge,
   kErrorReading,
   kErrorWriting,
+  kSharedBackup,
+  kBackupsFull,
+  kBackupFolder,
+  kNoBackupToUndo,
   // The run.
   kTagNotInConfig,
   kTagNotInList,
   kAreaListLeft,
+  kBackupNotSetAside,
+  kBackupLeftAside,
   kInterrupted,
   kOutputFailed,
   kReportLost,
@@ -82,10 +90,14 @@ struct Problem {
   std::string user;         // a link's user, or the user to run as instead
   std::string link;         // a link on the file's way
   std::string list_noun;    // a kind of area list: "Squish area list"
+  std::string backup;       // a file's backup: "SYSMSG.BAK"
+  std::string older;        // an older backup, by its number: "SYSMSG.B03"
   long largest = 0;         // the largest value a field takes
   long capacity = 0;        // the most characters a text holds
   long record = 0;          // a record of the file, from 1
   long line = 0;            // a line of the file, from 1
+  // The backups a run wrote, as shown, in their order.
+  std::vector<std::string> backups_written;
 
   explicit operator bool() const { return msg != Msg::kNone; }
 
@@ -108,6 +120,8 @@ struct Problem {
   static Problem out_of_range(std::string option, long largest);
   static Problem tag_empty();
   static Problem tag_too_long(long capacity);
+  // --undo beside an option other than -c, -s and -n.
+  static Problem undo_takes_only();
 
   // The files, before anything changes.
   static Problem config_not_opened(std::string name, std::string reason);
@@ -140,12 +154,30 @@ struct Problem {
   static Problem would_be_too_large(std::string name, std::string reason);
   static Problem error_reading(std::string name, std::string reason);
   static Problem error_writing(std::string name, std::string reason);
+  // The files `name` and `other_name` would both be kept in `backup`.
+  static Problem shared_backup(std::string backup, std::string name,
+                               std::string other_name);
+  // An older backup has to be renamed, and `older` of the file `name`
+  // holds the last number.
+  static Problem backups_full(std::string older, std::string name);
+  // The folder of the file `name`'s backup could not be read for the
+  // numbers of its older backups.
+  static Problem backup_folder(std::string name, std::string folder,
+                               std::string reason);
+  static Problem no_backup_to_undo(std::string name);
 
   // The run.
   static Problem tag_not_in_config(std::string tag, std::string name);
   static Problem tag_not_in_list(std::string tag, std::string name);
   static Problem area_list_left(std::string list_noun, std::string name);
-  static Problem interrupted();
+  // With the backups the run wrote, as shown.
+  static Problem interrupted(std::vector<std::string> backups_written = {});
+  // A backup could not be renamed to its number, or (after something else
+  // failed) back from it.
+  static Problem backup_not_set_aside(std::string backup, std::string older,
+                                      std::string reason);
+  static Problem backup_left_aside(std::string older, std::string backup,
+                                   std::string reason);
   // Standard output failed (`reason`): in a look, which changes nothing,
   // or in a run that changes files, which went on to its end.
   static Problem output_failed(std::string reason);

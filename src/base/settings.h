@@ -49,6 +49,9 @@ struct RunSettings {
 
   bool preview = false;  // -n: show what would change, write nothing
   bool listing = false;  // -l: list the areas, change nothing
+  bool undo = false;     // --undo: swap the file and its newest backup
+  // The letter of every option given, in lower case and in order.
+  std::string letters_given;
   // The letter of the first option given that changes records or files,
   // or 0: the listing refuses them.
   char first_change = 0;

@@ -252,6 +252,11 @@ Problem settle_settings(RunSettings* s) {
   if (Problem p = check_given(*s)) {
     return p;
   }
+  // An undo puts a backup back as it is: nothing else is to be done with it.
+  if (s->undo &&
+      s->letters_given.find_first_not_of("csn") != std::string::npos) {
+    return Problem::undo_takes_only();
+  }
   if (s->config_path.empty()) {
     return Problem::no_config();
   }

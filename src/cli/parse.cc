@@ -41,6 +41,7 @@ bool changes_something(char letter) {
 }
 
 void apply_option(char letter, const std::string& value, RunSettings* s) {
+  s->letters_given += letter;
   if (changes_something(letter) && s->first_change == 0) {
     s->first_change = letter;
   }
@@ -89,6 +90,11 @@ std::vector<std::string> parse_arguments(int argc, const char* const* argv,
   std::vector<std::string> unrecognised;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    // The one long option that counts anywhere on the line.
+    if (arg == "--undo") {
+      settings->undo = true;
+      continue;
+    }
     char letter = arg.size() > 1 && arg[0] == '-' ? lower_ascii(arg[1]) : 0;
     if (letter == 0 || !is_option(letter) ||
         (!takes_value(letter) && arg.size() > 2)) {

@@ -38,7 +38,7 @@ std::string shown_value(const OwnedField& f, const FieldValue& v) {
 
 }  // namespace
 
-std::string summary_text(const RunSettings& s, const std::string& backup) {
+std::string summary_text(const RunSettings& s) {
   std::string out = std::string("\nKorvane v") + kVersion + " - " + kMaker +
                     "\n\nCompiled " + __DATE__ + " @ " + __TIME__ + "\n";
   line("Config. File (-c)", s.config_path, &out);
@@ -56,8 +56,5 @@ std::string summary_text(const RunSettings& s, const std::string& backup) {
          &out);
   }
   line("Forced Write (-f)", s.forced_write ? "Yes" : "Only if empty", &out);
-  if (s.backup) {
-    line("      Backup (-b)", backup, &out);
-  }
   return out;
 }

@@ -6,6 +6,6 @@
 #include "base/settings.h"
 
 // The banner and one line per setting, each line starting with a line feed
-// and none ending with one; the backup's line only with -b.
-std::string summary_text(const RunSettings& settings,
-                         const std::string& backup_path);
+// and none ending with one.  The backups' line, which needs the files, is
+// the report's, once they are checked.
+std::string summary_text(const RunSettings& settings);

@@ -16,6 +16,7 @@ const char kUsage[] =
     "\n          -n ....................... preview changes, write nothing"
     "\n          -l ....................... list areas, change nothing"
     "\n          -b ....................... keep a backup copy (.BAK)"
+    "\n          --undo ................... swap the file and its newest backup"
     "\n          \"-udescription to use\" ... use supplied description (quoted)"
     "\n          \"-odefault origin line\" .. must be in double quotes\n"
     "\nNOTE: To allow spaces in the -u and -o arguments the ENTIRE string"

@@ -108,6 +108,14 @@ Problem ByteFile::write_at(uint64_t offset, const void* buf, size_t n) {
   return write_all_at(env_, fd_, offset, buf, n);
 }
 
+Problem ByteFile::set_length(uint64_t size) {
+  if (retry_on_eintr([&] { return env_.truncate(fd_, off_t(size)); }) != 0) {
+    return Problem::failure(system_reason(errno));
+  }
+  size_ = size;
+  return {};
+}
+
 void ByteFile::start_writeback(uint64_t offset, size_t n) {
   env_.start_writeback(fd_, off_t(offset), off_t(n));
 }

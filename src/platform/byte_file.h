@@ -65,7 +65,8 @@ class ByteFile {
   // links, so a link found there now is refused.
   Problem open(const Place& place, bool writable);
   FileId id() const { return id_; }
-  // The file's size and permission bits, owner and group, as opened.
+  // The file's size and permission bits, owner and group, as opened (the
+  // size as set_length() left it).
   uint64_t size() const { return size_; }
   const struct stat& status() const { return status_; }
 
@@ -78,6 +79,8 @@ class ByteFile {
   // Writes all `n` bytes at `offset`, resuming a short write where it
   // stopped.
   Problem write_at(uint64_t offset, const void* buf, size_t n);
+  // Cuts the file, or stretches it with zero bytes, to `size` bytes.
+  Problem set_length(uint64_t size);
   // Starts writing what was written at `offset` to disk, without waiting.
   void start_writeback(uint64_t offset, size_t n);
   Problem sync();

@@ -120,13 +120,25 @@ fstype() { df --output=fstype "$1" | tail -n 1; }
 # tmpfs too.
 mem_root=""
 disk_root=""
-trap 'rm -rf "$mem_root" "$disk_root"' EXIT
-mem_root=$(mktemp -d /dev/shm/korvane-bench.XXXXXX)
+mounted=""
+trap '[ -z "$mounted" ] || umount "$mounted"; rm -rf "$mem_root" "$disk_root"' EXIT
+if [ "$(id -u)" = 0 ]; then
+  # A run as root works only in folders that root owns and nobody else can
+  # write, which /dev/shm and /tmp are not: as root, the in-memory board
+  # goes on a tmpfs of its own, mounted in the build folder, and the one on
+  # disk in the build folder.
+  mem_root=$(mktemp -d "$build/korvane-bench-mem.XXXXXX")
+  mount -t tmpfs -o size=2g,mode=0700 korvane-bench "$mem_root"
+  mounted=$mem_root
+  disk_root=$(mktemp -d "$build/korvane-bench.XXXXXX")
+else
+  mem_root=$(mktemp -d /dev/shm/korvane-bench.XXXXXX)
+  disk_root=$(mktemp -d "${TMPDIR:-/tmp}/korvane-bench.XXXXXX")
+fi
 if [ "$(fstype "$mem_root")" != tmpfs ]; then
   echo "$mem_root is not on tmpfs" >&2
   exit 1
 fi
-disk_root=$(mktemp -d "${TMPDIR:-/tmp}/korvane-bench.XXXXXX")
 if [ "$(fstype "$disk_root")" = tmpfs ]; then
   rm -rf "$disk_root"
   disk_root=$(mktemp -d "$build/korvane-bench.XXXXXX")

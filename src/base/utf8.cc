@@ -71,27 +71,35 @@ uint32_t code_point(const unsigned char* p, size_t size) {
 }  // namespace utf8
 
 void Utf8Check::add(std::string_view piece) {
-  for (char ch : piece) {
-    if (broken_) {
-      return;
-    }
-    unsigned char c = (unsigned char)ch;
-    if (owed_ == 0) {
+  // The state is kept in locals while the piece is read: the piece's bytes
+  // are chars, which the compiler must take to alias the members, and would
+  // read them again for every byte.
+  bool broken = broken_;
+  bool any_high = any_high_;
+  uint8_t owed = owed_;
+  uint8_t low = next_low_;
+  uint8_t high = next_high_;
+  for (size_t i = 0; i < piece.size() && !broken; ++i) {
+    unsigned char c = (unsigned char)piece[i];
+    if (owed == 0) {
       if (c < 0x80) {
         continue;
       }
-      any_high_ = true;
-      if (!utf8::lead_byte(c, &owed_, &next_low_, &next_high_)) {
-        broken_ = true;
-      }
-    } else if (c < next_low_ || c > next_high_) {
-      broken_ = true;
+      any_high = true;
+      broken = !utf8::lead_byte(c, &owed, &low, &high);
+    } else if (c < low || c > high) {
+      broken = true;
     } else {
-      --owed_;
-      next_low_ = 0x80;
-      next_high_ = 0xBF;
+      --owed;
+      low = 0x80;
+      high = 0xBF;
     }
   }
+  broken_ = broken;
+  any_high_ = any_high;
+  owed_ = owed;
+  next_low_ = low;
+  next_high_ = high;
 }
 
 bool Utf8Check::valid() const { return !broken_ && owed_ == 0; }

@@ -35,17 +35,20 @@ struct RecordFindings {
 
 // Takes in one record before the prompt: it must be an area record, its
 // tag is wanted from the list, and the area lists' lines it will get take
-// room.
-Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
-                    RunFiles* f, RecordFindings* findings) {
+// room.  False, with the problem in *problem, when the run cannot use it:
+// a Problem is made only then, as this runs for every record.
+bool take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
+                 RunFiles* f, RecordFindings* findings, Problem* problem) {
   // A record whose description has no NUL is no area record: a text file
   // given as -c would otherwise be written into.
   if (!std::memchr(r, 0, kDescription.width)) {
-    return Problem::not_area_file(s.config_path, long(f->record_count + 1));
+    *problem = Problem::not_area_file(s.config_path, long(f->record_count + 1));
+    return false;
   }
   if (wants_tags) {
     if (Problem p = add_wanted_tag(&f->tags, decode_text(r, kTag))) {
-      return Problem::error_reading(s.config_path, p.reason);
+      *problem = Problem::error_reading(s.config_path, p.reason);
+      return false;
     }
   }
   findings->tag_found = findings->tag_found ||
@@ -56,7 +59,7 @@ Problem take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
       break;
     }
   }
-  return {};
+  return true;
 }
 
 // Reads every whole record once before the prompt.
@@ -75,9 +78,9 @@ Problem read_records(const RunSettings& s, RunFiles* f,
   platform::Batches batches(f->config, kRecordSize, f->batch);
   Problem taken;
   if (Problem p = batches.each([&](uint8_t* r) {
-        taken = take_record(s, r, wants_tags, f, findings);
+        bool fine = take_record(s, r, wants_tags, f, findings, &taken);
         ++f->record_count;
-        return !taken;
+        return fine;
       })) {
     return Problem::error_reading(s.config_path, p.reason);
   }

@@ -37,6 +37,9 @@ struct Scan {
   bool line_high = false;
   std::string whole;  // a line to convert
   std::string converted;
+  // Why the scan stopped: the steps for each line and piece return only
+  // whether to go on, and leave the problem here.
+  Problem problem;
 };
 
 // Reads the bytes [start, end) of the list into `s->whole`.
@@ -57,18 +60,20 @@ Problem read_again(Scan* s, uint64_t start, uint64_t end) {
   return {};
 }
 
-// The line in hand ends at `end` in the list.
-Problem end_line(Scan* s, uint64_t end) {
+// The line in hand ends at `end` in the list.  False when reading it again
+// failed.
+bool end_line(Scan* s, uint64_t end) {
   if (!s->converting || !s->line_high) {
     finish_line(s->tags, &s->line);
-    return {};
+    return true;
   }
   // What was read of the line goes; the line is handed over whole, and what
   // comes back is read as the line instead.
   if (s->line_in_hand) {
     s->whole.assign(s->line_in_hand, size_t(end - s->line_start));
   } else if (Problem p = read_again(s, s->line_start, end)) {
-    return p;
+    s->problem = std::move(p);
+    return false;
   }
   s->whole.erase(std::remove(s->whole.begin(), s->whole.end(), '\r'),
                  s->whole.end());
@@ -79,7 +84,7 @@ Problem end_line(Scan* s, uint64_t end) {
             s->converted.data() + s->converted.size());
   finish_line(s->tags, &s->line);
   s->line_high = false;
-  return {};
+  return true;
 }
 
 // The line in hand goes on with the bytes [p, e), which hold no line feed.
@@ -93,10 +98,10 @@ void continue_line(Scan* s, const char* p, const char* e) {
 }
 
 // Reads the bytes [data, data + n) of the list's text, which start at `at`
-// in the list.
-Problem take_text(Scan* s, const char* data, size_t n, uint64_t at) {
+// in the list.  False when the scan has to stop (see Scan::problem).
+bool take_text(Scan* s, const char* data, size_t n, uint64_t at) {
   if (n == 0) {
-    return {};
+    return true;
   }
   if (s->hooks.observe) {
     s->hooks.observe(std::string_view(data, n));
@@ -112,14 +117,14 @@ Problem take_text(Scan* s, const char* data, size_t n, uint64_t at) {
     if (!nl) {
       break;
     }
-    if (Problem problem = end_line(s, at + uint64_t(nl - data))) {
-      return problem;
+    if (!end_line(s, at + uint64_t(nl - data))) {
+      return false;
     }
     p = nl + 1;
     s->line_start = at + uint64_t(p - data);
     s->line_in_hand = p;
   }
-  return {};
+  return true;
 }
 
 }  // namespace
@@ -133,9 +138,9 @@ struct Mark {
   bool at_start = true;
 
   // Takes the mark's bytes off the front of [*data, *data + *got) at `*at`;
-  // fails when the bytes held back turned out to be text and taking them
+  // false when the bytes held back turned out to be text and taking them
   // failed.
-  Problem take(Scan* s, const char** data, size_t* got, uint64_t* at) {
+  bool take(Scan* s, const char** data, size_t* got, uint64_t* at) {
     while (at_start && *got > 0) {
       if (**data != kByteOrderMark[seen]) {
         at_start = false;
@@ -150,7 +155,7 @@ struct Mark {
         s->line_start = kMarkSize;
       }
     }
-    return {};
+    return true;
   }
 };
 
@@ -176,24 +181,25 @@ Problem scan_list(const ReadAt& read, const ScanHooks& hooks,
     const char* data = buffer.get();
     uint64_t at = offset;
     offset += got;
-    if (Problem p = mark.take(&s, &data, &got, &at)) {
-      return p;
+    if (!mark.take(&s, &data, &got, &at)) {
+      return std::move(s.problem);
     }
     if (const void* ctrl_z = std::memchr(data, '\x1a', got)) {
       got = size_t(static_cast<const char*>(ctrl_z) - data);
       ended = true;
     }
-    if (Problem p = take_text(&s, data, got, at)) {
-      return p;
+    if (!take_text(&s, data, got, at)) {
+      return std::move(s.problem);
     }
     text_end = at + got;
   }
   if (mark.at_start && mark.seen > 0) {
     // The list is shorter than a byte order mark, and starts like one.
-    if (Problem p = take_text(&s, kByteOrderMark, mark.seen, 0)) {
-      return p;
+    if (!take_text(&s, kByteOrderMark, mark.seen, 0)) {
+      return std::move(s.problem);
     }
     text_end = mark.seen;
   }
-  return end_line(&s, text_end);
+  end_line(&s, text_end);
+  return std::move(s.problem);
 }

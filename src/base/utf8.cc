@@ -71,6 +71,18 @@ uint32_t code_point(const unsigned char* p, size_t size) {
 }  // namespace utf8
 
 void Utf8Check::add(std::string_view piece) {
+  // A piece of ASCII alone, as most of a list is, needs no look at each
+  // byte's place in a sequence: one pass that gathers the bits of all its
+  // bytes tells.
+  if (owed_ == 0) {
+    unsigned char any = 0;
+    for (char c : piece) {
+      any |= (unsigned char)c;
+    }
+    if (any < 0x80) {
+      return;
+    }
+  }
   // The state is kept in locals while the piece is read: the piece's bytes
   // are chars, which the compiler must take to alias the members, and would
   // read them again for every byte.

@@ -45,6 +45,10 @@ struct DerivedFiles {
   // changes, and an existing list is updated in place, not replaced.
   SquishUpdate area_lists_made[kAreaListCount];
   bool area_list_existed[kAreaListCount] = {};
+  // The room each list takes: for an undo, the larger of the lists the
+  // backup's records and the file's give, as an undo stopped part way
+  // writes the list of the records as they stand.
+  uint64_t area_list_room[kAreaListCount] = {};
   // An undo's lists made from the backup's records, and the old lists they
   // were made from: an undo that stops part of the way makes them again
   // from the records as they stand.

@@ -264,6 +264,20 @@ Problem same_files(const std::vector<Role>& roles) {
 // replaced take it.
 using RoomClaims = std::map<uint64_t, uint64_t>;
 
+// Adds `room` bytes to what the run asks of the file system `folder` is on
+// (`claims` sums them by file system), and tells whether it has them.
+// Where the file system cannot be asked, the writes will tell.
+bool claim_room(platform::Env& env, platform::Folder folder, uint64_t room,
+                RoomClaims* claims) {
+  struct statvfs fs;
+  if (env.statvfs(folder, &fs) != 0) {
+    return true;
+  }
+  uint64_t& same_fs = (*claims)[fs.f_fsid];
+  same_fs += room;
+  return same_fs <= uint64_t(fs.f_bavail) * fs.f_frsize;
+}
+
 // Makes the temporary file of `r` and gives it `room` bytes, with the mode
 // and owner of `like` when given; a preview only makes sure that it could,
 // and that the room is there (`claims` sums the rooms asked of each file
@@ -279,13 +293,8 @@ Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
     return p;
   }
   *step = platform::ReplaceStep::kSpace;
-  struct statvfs fs;
-  if (env.statvfs(r->place.at(), &fs) == 0) {
-    uint64_t& same_fs = (*claims)[fs.f_fsid];
-    same_fs += room;
-    if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
-      return Problem::failure(system_reason(ENOSPC));
-    }
+  if (!claim_room(env, r->place.at(), room, claims)) {
+    return Problem::failure(system_reason(ENOSPC));
   }
   if (room > platform::file_size_limit()) {
     return Problem::failure(system_reason(EFBIG));
@@ -315,13 +324,9 @@ Problem room_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
   if (size <= f->config.size()) {
     return {};
   }
-  struct statvfs fs;
-  if (f->env.statvfs(f->config_place.at(), &fs) == 0) {
-    uint64_t& same_fs = (*claims)[fs.f_fsid];
-    same_fs += size - f->config.size();
-    if (same_fs > uint64_t(fs.f_bavail) * fs.f_frsize) {
-      return Problem::no_room(s.config_path, system_reason(ENOSPC));
-    }
+  if (!claim_room(f->env, f->config_place.at(), size - f->config.size(),
+                  claims)) {
+    return Problem::no_room(s.config_path, system_reason(ENOSPC));
   }
   return {};
 }
@@ -330,7 +335,9 @@ Problem room_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
 // describe (for an undo, the backup's), the area lists', the backups'.
 Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   DerivedFiles& d = f->derived;
-  size_t records = s.undo ? f->undo_record_count : f->record_count;
+  // An undo stopped part way writes the index of the records as they stand.
+  size_t records = s.undo ? std::max(f->undo_record_count, f->record_count)
+                          : f->record_count;
   uint64_t index_room = records * kIndexEntrySize;
   // The memory the index takes is had here, before the prompt: a run that
   // cannot have it stops with nothing changed.
@@ -363,7 +370,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
       continue;
     }
     if (Problem p =
-            make_room(mode, f->env, &r, d.area_lists_made[i].bytes.size(),
+            make_room(mode, f->env, &r, d.area_list_room[i],
                       nullptr, &claims, &step)) {
       return step == platform::ReplaceStep::kSpace
                  ? room_problem(r.path, p.reason)
@@ -623,7 +630,9 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     return p;
   }
   // An undo's index and lists are those of the records it puts back.
+  std::vector<SquishArea> areas_now;
   if (s.undo) {
+    areas_now = std::move(findings.areas);
     findings.areas.clear();
     if (Problem p = read_undo_records(s, f, &findings)) {
       return p;
@@ -650,11 +659,17 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
     if (s.undo) {
       d.area_lists_old[i] = old;
     }
-    f->shared_tags = squish_shared_tags(findings.areas);
-    d.area_lists_made[i] = update_squish_list(
-        old ? std::optional<std::string_view>(*old) : std::nullopt,
-        findings.areas);
+    std::optional<std::string_view> old_bytes =
+        old ? std::optional<std::string_view>(*old) : std::nullopt;
+    d.area_lists_made[i] = update_squish_list(old_bytes, findings.areas);
+    d.area_list_room[i] = d.area_lists_made[i].bytes.size();
+    if (s.undo) {
+      d.area_list_room[i] = std::max<uint64_t>(
+          d.area_list_room[i],
+          update_squish_list(old_bytes, areas_now).bytes.size());
+    }
   }
+  f->shared_tags = squish_shared_tags(findings.areas);
   if (Problem p = look_at_kept(s, f)) {
     return p;
   }

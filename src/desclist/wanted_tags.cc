@@ -26,7 +26,10 @@ std::string_view upper_tag(std::string_view tag, char (&upper)[kLongestTag]) {
 
 static_assert(kFoundDescriptionMost <= UINT8_MAX,
               "a description's size fits its byte");
-static_assert(kMostAreas * kFoundDescriptionMost <= UINT32_MAX,
+// Each scan stores a description at most once for every tag: with every
+// list scanned twice (a UTF-8 one is), where a description lies fits 32 bits
+// for hundreds of lists.
+static_assert(kMostAreas * kFoundDescriptionMost * 2 * 256 <= UINT32_MAX,
               "where every description lies fits 32 bits");
 
 void reset_wanted_tags(WantedTags* tags, size_t expected) {

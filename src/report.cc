@@ -259,7 +259,9 @@ std::string message(const Problem& p) {
 // `text` for the console, cut or padded to `width` characters.
 std::string fitted(std::string_view text, size_t width) {
   std::string_view kept = text.substr(0, width);
-  return for_console(kept) + std::string(width - kept.size(), ' ');
+  std::string line = for_console(kept);
+  line.append(width - kept.size(), ' ');
+  return line;
 }
 
 // An area as the preview and the count name it: "HOLYSMOKE (area 4)".
@@ -491,9 +493,11 @@ void progress_found(std::string_view tag, std::string_view description,
   // with no carriage return.  A description kept out is cut shorter, so
   // that its mark stays within 80 columns.
   bool terminal = platform::out_is_terminal();
-  say((terminal ? "" : fitted(tag, 33)) + " <- " +
-      (kept ? fitted(description, 33) + " (kept)" : fitted(description, 40)) +
-      "\n");
+  std::string line = terminal ? "" : fitted(tag, 33);
+  line += " <- ";
+  line += fitted(description, kept ? 33 : 40);
+  line += kept ? " (kept)\n" : "\n";
+  say(line);
   if (terminal) {
     platform::flush_out();
   }

@@ -125,13 +125,19 @@ size_t utf8_to_cp437_or_mark(std::string_view utf8, std::string* cp437) {
 }
 
 void append_cp437_as_utf8(std::string_view cp437, std::string* utf8) {
-  for (char c : cp437) {
-    unsigned char b = (unsigned char)c;
-    if (b < 0x80) {
-      *utf8 += c;
-      continue;
+  utf8->reserve(utf8->size() + cp437.size());
+  size_t i = 0;
+  while (i < cp437.size()) {
+    // The ASCII up to the next high byte goes as it is, in one piece.
+    size_t ascii = i;
+    while (ascii < cp437.size() && (unsigned char)cp437[ascii] < 0x80) {
+      ++ascii;
     }
-    uint32_t code = kHigh[b - 0x80];
+    utf8->append(cp437.data() + i, ascii - i);
+    if (ascii == cp437.size()) {
+      return;
+    }
+    uint32_t code = kHigh[(unsigned char)cp437[ascii] - 0x80];
     if (code < 0x800) {
       *utf8 += char(0xC0 | (code >> 6));
     } else {
@@ -139,6 +145,7 @@ void append_cp437_as_utf8(std::string_view cp437, std::string* utf8) {
       *utf8 += char(0x80 | ((code >> 6) & 0x3F));
     }
     *utf8 += char(0x80 | (code & 0x3F));
+    i = ascii + 1;
   }
 }
 

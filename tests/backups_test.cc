@@ -357,28 +357,6 @@ TEST(Backups, KeepTheirFilesPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-// Diagnostics sent to a buffer for the life of the object.
-class CapturedErrors {
- public:
-  CapturedErrors() : stream_(open_memstream(&buffer_, &size_)) {
-    platform::set_err(stream_);
-  }
-  ~CapturedErrors() {
-    platform::set_err(nullptr);
-    std::fclose(stream_);
-    std::free(buffer_);
-  }
-  std::string text() {
-    std::fflush(stream_);
-    return std::string(buffer_, size_);
-  }
-
- private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_;
-};
-
 // A run interrupted once its backups are whole names them.
 TEST(Backups, AnInterruptedRunNamesTheBackupsItWrote) {
   Board board;

@@ -61,28 +61,6 @@ Files board_files() {
   return f;
 }
 
-// Diagnostics sent to a buffer for the life of the object.
-class CapturedErrors {
- public:
-  CapturedErrors() : stream_(open_memstream(&buffer_, &size_)) {
-    platform::set_err(stream_);
-  }
-  ~CapturedErrors() {
-    platform::set_err(nullptr);
-    std::fclose(stream_);
-    std::free(buffer_);
-  }
-  std::string text() {
-    std::fflush(stream_);
-    return std::string(buffer_, size_);
-  }
-
- private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_;
-};
-
 void lay_out(const TempDir& dir, const Files& f) {
   write_file(dir.file("SYSMSG.DAT"), f.dat);
   write_file(dir.file("SYSMSG.IDX"), f.idx);

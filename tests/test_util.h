@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "area_record.h"
 #include "base/problem.h"
 #include "base/settings.h"
+#include "platform/console.h"
 #include "platform/place.h"
 
 // A scratch folder removed with everything in it at the end of the test.
@@ -112,6 +115,28 @@ class CapturedOutput {
   size_t err_size_ = 0;
   FILE* err_stream_ = nullptr;
   FILE* previous_err_ = nullptr;
+};
+
+// Diagnostics alone sent to a buffer for the life of the object.
+class CapturedErrors {
+ public:
+  CapturedErrors() : stream_(open_memstream(&buffer_, &size_)) {
+    platform::set_err(stream_);
+  }
+  ~CapturedErrors() {
+    platform::set_err(nullptr);
+    std::fclose(stream_);
+    std::free(buffer_);
+  }
+  std::string text() {
+    std::fflush(stream_);
+    return std::string(buffer_, size_);
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+  FILE* stream_;
 };
 
 // Makes the console speak UTF-8 (or not) for the life of the object.

@@ -8,9 +8,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 korvane=${1:-$here/../build/korvane}
 case $korvane in /*) ;; *) korvane=$PWD/$korvane ;; esac
 # A run as root works only in folders that root owns and nobody else can
-# write, which /tmp is not: as root, the scratch folder goes under /run.
+# write, which /tmp (and a TMPDIR there) is not: as root, the scratch folder
+# goes under /run.
 base=${TMPDIR:-/tmp}
-if [ "$(id -u)" = 0 ] && [ -z "${TMPDIR:-}" ]; then
+if [ "$(id -u)" = 0 ]; then
   base=/run
 fi
 work=$(mktemp -d "$base/korvane-demo.XXXXXX")

@@ -55,7 +55,7 @@ complete -p korvane 2>/dev/null | grep -q -- '-F _korvane korvane$' ||
 # lists only a board in a folder that root owns and nobody else can write,
 # which /tmp is not.
 base=${TMPDIR:-/tmp}
-if [[ $(id -u) == 0 && -z ${TMPDIR:-} ]]; then
+if [[ $(id -u) == 0 ]]; then
   base=/run
 fi
 work=$(mktemp -d "$base/korvane-completion.XXXXXX")

@@ -32,11 +32,10 @@ extern char** environ;
 namespace {
 
 // Where scratch folders go.  A run as root works only in folders that root
-// owns and nobody else can write, and /tmp is not one: as root, without a
-// TMPDIR of its own, the tests work under /run.
+// owns and nobody else can write, which /tmp (and a TMPDIR there) is not: as
+// root the tests work under /run.
 std::filesystem::path scratch_base() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (geteuid() != 0 || (tmpdir && *tmpdir)) {
+  if (geteuid() != 0) {
     return std::filesystem::temp_directory_path();
   }
   std::filesystem::path base = "/run/korvane-tests";

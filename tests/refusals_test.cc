@@ -295,14 +295,6 @@ TEST(Refusals, MistakesChangeNothingAndAskNothing) {
   }
 }
 
-// Runs the binary under a limit (prlimit(1)), with `args` after it.
-RunResult run_limited(const TempDir& dir, const std::string& limit,
-                      std::vector<std::string> args) {
-  std::vector<std::string> words = built_command(KORVANE_BINARY, args);
-  words.insert(words.begin(), limit);
-  return run_program(dir.path(), "/usr/bin/prlimit", words, "y");
-}
-
 // A run that could not finish is refused before the prompt: under the
 // file-size limit of a cron job (ulimit -f) the run used to be killed by
 // SIGXFSZ halfway through its pass, records changed and index stale.

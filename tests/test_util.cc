@@ -358,6 +358,13 @@ RunResult run_program(const std::string& folder, const std::string& program,
   return result;
 }
 
+RunResult run_limited(const TempDir& dir, const std::string& limit,
+                      std::vector<std::string> args) {
+  std::vector<std::string> words = built_command(KORVANE_BINARY, args);
+  words.insert(words.begin(), limit);
+  return run_program(dir.path(), "/usr/bin/prlimit", words, "y");
+}
+
 std::string mask_build_date(const std::string& output) {
   // The form of __DATE__ and __TIME__: "Oct 25 1994 @ 08:03:32".
   static const std::regex kStamp(

@@ -209,6 +209,11 @@ std::string test_runner();
 // into `words`, then a null pointer.
 std::vector<char*> argv_of(std::vector<std::string>& words);
 
+// The built binary run in `dir` under a limit of prlimit(1) (`limit`, as
+// "--fsize=700000"), with `args` after it and "y" at its prompt.
+RunResult run_limited(const TempDir& dir, const std::string& limit,
+                      std::vector<std::string> args);
+
 // Replaces the build date line of the banner by "\nCompiled <date>\n".
 std::string mask_build_date(const std::string& output);
 

@@ -325,14 +325,6 @@ TEST(Undo, ABackupAsTheFileIsChangesNothing) {
   EXPECT_EQ(after.size(), before.size());
 }
 
-// Runs the binary under a limit (prlimit(1)), with `args` after it.
-RunResult run_limited(const TempDir& dir, const std::string& limit,
-                      std::vector<std::string> args) {
-  std::vector<std::string> words = built_command(KORVANE_BINARY, args);
-  words.insert(words.begin(), limit);
-  return run_program(dir.path(), "/usr/bin/prlimit", words, "y");
-}
-
 // Every reason an undo is refused, in a run and in a preview: before the
 // prompt, with every file as it was.
 TEST(Undo, IsRefusedBeforeThePromptForEachReason) {

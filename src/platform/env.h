@@ -1,17 +1,15 @@
-// The system calls the tool makes on files, behind one narrow interface.
-// The tool runs on posix_env(); a test hands the layer an Env of its own
-// that fails, slows down or records any of these calls.  Each returns what
-// the system call returns, with errno set on failure.
+// The system calls the tool makes on files, behind one narrow interface,
+// in the tool's own terms.  The tool runs on system_env(), the system it
+// was built for (env_posix.cc or env_windows.cc); a test hands the layer an
+// Env of its own that fails, slows down or records any of these calls.
+// Each call that can fail returns 0 (or what it gives), or -1 with errno
+// set to the reason (<cerrno>'s names, ENOENT, EACCES, ENOSPC...).
 //
 // Files are named from the folder they are in, never by a whole path: each
-// folder of a run is reached once, by a walk from "/" (platform/place.h),
-// and held open as a Folder, so that nobody can move a folder or a link of
-// the way while the run works on it.
+// folder of a run is reached once (platform/place.h) and held open as a
+// Folder, so that nobody can move a folder or a link of the way while the
+// run works on it.
 #pragma once
-
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -27,14 +25,60 @@ struct Folder {
   bool is_working_folder() const { return handle == -1; }
 };
 
+// Where a name leads: the file system (its device, or its volume's serial
+// number) and the file's number in it, links followed.  Two names lead to
+// one file exactly when their identities are equal.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId& other) const {
+    return volume == other.volume && index == other.index;
+  }
+};
+
+enum class EntryKind {
+  kRegular,  // a file of bytes on a disk
+  kFolder,
+  kLink,     // a symbolic link, not followed
+  kOther,    // a device, a FIFO, a socket, a view of the system (procfs)
+};
+
+// The permission bits a folder or file may have (those of POSIX).
+constexpr uint32_t kGroupWrite = 0020;
+constexpr uint32_t kOtherWrite = 0002;
+
+// What the Env tells of an entry or of an open file.
+struct FileStatus {
+  EntryKind kind = EntryKind::kOther;
+  FileId id;
+  uint64_t size = 0;
+  // Owner, group and permission bits (07777).  Where the system has none
+  // (Windows), 0: nobody's, and no bit set.
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint32_t permissions = 0;
+  // Where the system has them (Windows), the file's attributes (hidden,
+  // system, archive...), which a file that replaces it keeps; 0 elsewhere.
+  uint32_t attributes = 0;
+};
+
 // Who the run acts as.
 struct RunUser {
-  uid_t uid = 0;  // effective
-  gid_t gid = 0;
+  uint32_t uid = 0;  // effective
+  uint32_t gid = 0;
   // Whether it may act on files whatever their permissions say: the
-  // superuser, or a process holding any capability.
+  // superuser, or a process holding any capability.  Never on a system
+  // without owners.
   bool privileged = false;
 };
+
+// The room left on a file system.
+struct Room {
+  uint64_t file_system = 0;  // which one: equal for two folders on one
+  uint64_t available = 0;    // bytes this process may still take
+};
+
+enum class OpenFor { kReading, kReadingAndWriting };
 
 class Env {
  public:
@@ -42,69 +86,92 @@ class Env {
 
   // ---- Folders and their entries.
   // Opens the entry `name` of folder `at` as it is, a final symbolic link
-  // not followed (openat(2) with O_PATH | O_NOFOLLOW), into *entry, with its
-  // status in *st.
+  // not followed, into *entry, with its status in *status.
   virtual int open_entry(Folder at, const char* name, Folder* entry,
-                         struct stat* st) = 0;
-  // Opens the root folder "/" the same way.
-  virtual int open_root(Folder* root, struct stat* st) = 0;
+                         FileStatus* status) = 0;
+  // Opens the root folder ("/") the same way.
+  virtual int open_root(Folder* root, FileStatus* status) = 0;
   virtual int close_entry(Folder entry) = 0;
-  // The text of a symbolic link open_entry() gave (readlinkat(2)).
+  // The text of a symbolic link open_entry() gave.
   virtual int read_link(Folder link, std::string* target) = 0;
-  // The names in a folder, "." and ".." left out; -1 when it cannot be
-  // read.
+  // The names in a folder, "." and ".." left out.
   virtual int list_folder(Folder at, std::vector<std::string>* names) = 0;
-  // fsync(2) of the folder itself, so that names made in it are on disk.
+  // Puts the folder itself on disk, so that names made in it are; where
+  // the system has no such call, nothing.
   virtual int sync_folder(Folder at) = 0;
-  // fstatvfs(2) of the file system the folder is on.
-  virtual int statvfs(Folder at, struct statvfs* st) = 0;
-  // faccessat(2) with AT_EACCESS: whether this process may `mode` the entry
-  // `name` of `at` ("." for the folder itself).
-  virtual int access(Folder at, const char* name, int mode) = 0;
-  // renameat(2); renameat2(2) with RENAME_NOREPLACE when `replace` is false.
+  // The room on the file system the folder is on.
+  virtual int free_room(Folder at, Room* room) = 0;
+  // Whether this process may write the entry `name` of `at`, or make files
+  // in the folder itself when `name` is ".".
+  virtual int may_write(Folder at, const char* name) = 0;
+  // Renames `from` to `to`, replacing a file there only when `replace`.
   virtual int rename(Folder from_at, const char* from, Folder to_at,
                      const char* to, bool replace) = 0;
   virtual int unlink(Folder at, const char* name) = 0;
 
   // ---- Files.
-  // openat(2); the descriptor is never inherited by another program.
-  virtual int open(Folder at, const char* name, int flags, mode_t mode) = 0;
-  // Makes a new file in `at`, readable and writable by its owner only, named
-  // `*name` with its last six characters (XXXXXX) filled in, as mkostemp(3)
-  // does in the working folder.
+  // Opens the existing file `name` of `at`: never created, a final link
+  // never followed, and without waiting on a FIFO or a device.  The number
+  // given is never inherited by another program.  Where the system locks
+  // by opening (Windows), nobody else may write the file while it is open,
+  // and a file another program writes fails with EBUSY.
+  virtual int open(Folder at, const char* name, OpenFor mode) = 0;
+  // Makes a new file in `at` for reading and writing, readable and
+  // writable by its owner only, named `*name` with its last six characters
+  // (XXXXXX) filled in, as mkostemp(3) does.
   virtual int make_temp(Folder at, std::string* name) = 0;
+  // Holds the existing file `name` of `at`, which a rename is to replace,
+  // until close(): nobody may open it meanwhile where the system can keep
+  // them out (Windows), and one that holds it open already, or a file that
+  // may not be replaced (read-only), is refused with EBUSY or EACCES.
+  virtual int hold(Folder at, const char* name) = 0;
   virtual int close(int fd) = 0;
-  virtual int fstat(int fd, struct stat* st) = 0;
-  // The kind of the file system the file is on (fstatfs(2)'s f_type).
-  virtual int file_system_kind(int fd, int64_t* kind) = 0;
-  // flock(2).
-  virtual int lock(int fd, int operation) = 0;
-  virtual ssize_t read(int fd, void* buf, size_t n) = 0;
-  virtual ssize_t pread(int fd, void* buf, size_t n, off_t offset) = 0;
-  virtual ssize_t write(int fd, const void* buf, size_t n) = 0;
-  virtual ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) = 0;
-  virtual int fsync(int fd) = 0;
-  // Starts writing a range of the file to disk without waiting for it
-  // (sync_file_range(2)), so that a later fsync has less to wait for.  Only
-  // a hint: it guarantees nothing, and a failure is no error.
-  virtual void start_writeback(int fd, off_t offset, off_t length) = 0;
-  // posix_fallocate(3): returns 0 or the error number, as it does.
-  virtual int allocate(int fd, off_t length) = 0;
-  virtual int truncate(int fd, off_t length) = 0;
-  virtual int fchmod(int fd, mode_t mode) = 0;
-  virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
+  virtual int status(int fd, FileStatus* status) = 0;
+  // Takes an advisory lock on the whole file, shared or exclusive, and
+  // without waiting unless `wait`; a lock another open file holds fails
+  // with EWOULDBLOCK.  Where the opening locks (Windows), nothing.
+  virtual int lock(int fd, bool exclusive, bool wait) = 0;
+  virtual int64_t read_at(int fd, void* buf, size_t n, uint64_t offset) = 0;
+  virtual int64_t write_at(int fd, const void* buf, size_t n,
+                           uint64_t offset) = 0;
+  // Puts what was written on disk.
+  virtual int sync(int fd) = 0;
+  // Starts writing a range of the file to disk without waiting for it, so
+  // that a later sync has less to wait for.  Only a hint: it guarantees
+  // nothing, and a failure is no error.
+  virtual void start_writeback(int fd, uint64_t offset, uint64_t length) = 0;
+  // Gives the file `length` bytes of room on its file system, so that
+  // writing it cannot run out of space: returns 0 or the error number.
+  // EOPNOTSUPP or EINVAL when the file system cannot; setting the end of
+  // file, as Windows does, reserves nothing on some.
+  virtual int allocate(int fd, uint64_t length) = 0;
+  // Cuts the file, or stretches it with zero bytes, to `length` bytes.
+  virtual int set_length(int fd, uint64_t length) = 0;
+  // Gives a new file the permissions, owner and group of `like` (the owner
+  // only where this process may give files away; the group alone then,
+  // where it can) and its attributes; without `like`, the permissions a
+  // new file gets by default (0666 less the umask).
+  virtual int take_permissions(int fd, const FileStatus* like) = 0;
 
   // ---- The process.
   virtual RunUser run_user() = 0;
-  // getcwd(3).
+  // The working folder's path.
   virtual int working_folder(std::string* path) = 0;
+  // The whole name `typed` stands for, from the working folder, with "."
+  // and ".." taken out where the system does so by name (Windows); where
+  // links decide what ".." is (POSIX), the walk takes the names one by one
+  // and this is not called.
+  virtual int full_path(const std::string& typed, std::string* full) = 0;
   // The names of a user and of a group, or their numbers when they have
   // none.
-  virtual std::string user_name(uid_t uid) = 0;
-  virtual std::string group_name(gid_t gid) = 0;
+  virtual std::string user_name(uint32_t uid) = 0;
+  virtual std::string group_name(uint32_t gid) = 0;
+  // The largest size this process may give a file (ulimit -f), or
+  // UINT64_MAX when there is no limit.
+  virtual uint64_t file_size_limit() = 0;
 };
 
-// The real system.
-Env& posix_env();
+// The system the tool was built for.
+Env& system_env();
 
 }  // namespace platform

@@ -13,8 +13,6 @@
 // file would have it write or read any file of the system.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <string>
 
@@ -39,7 +37,7 @@ class HeldFolder {
 // Where a file is, or is to be made.
 struct Place {
   std::shared_ptr<HeldFolder> folder;
-  struct stat folder_status = {};
+  FileStatus folder_status;
   // The folder as the walk went, for messages: "/srv/lora", or "." and "sub"
   // for a name given relative to the working folder.
   std::string folder_path;
@@ -47,10 +45,11 @@ struct Place {
   // when there is none.
   std::string name;
   bool exists = false;
-  struct stat status = {};  // when it exists: never a link's, links are followed
+  FileStatus status;  // when it exists: never a link's, links are followed
 
   Folder at() const { return folder->get(); }
-  // The path shown for the file itself: "/srv/lora/SYSMSG.IDX".
+  // The path shown for the file itself: "/srv/lora/SYSMSG.IDX", or
+  // "D:\\LORA\\SYSMSG.IDX".
   std::string path() const;
 };
 

@@ -1,6 +1,6 @@
 #include "backups.h"
 
-#include <errno.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>

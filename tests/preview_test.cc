@@ -535,13 +535,12 @@ TEST(Preview, OnlyReadsAtTheLevelOfTheSystem) {
               std::string::npos)
         << c.name << ": " << out;
     EXPECT_FALSE(env.opens.empty()) << c.name;
-    for (const auto& [path, flags] : env.opens) {
-      EXPECT_NE(flags, -1) << c.name << ": made " << path;
-      EXPECT_EQ(flags & (O_ACCMODE | O_CREAT | O_TRUNC), O_RDONLY)
-          << c.name << ": " << path;
+    for (const auto& [path, opening] : env.opens) {
+      EXPECT_NE(opening, Opening::kMadeTemp) << c.name << ": made " << path;
+      EXPECT_EQ(opening, Opening::kReading) << c.name << ": " << path;
     }
-    for (int operation : env.locks) {
-      EXPECT_EQ(operation & (LOCK_SH | LOCK_EX), LOCK_SH) << c.name;
+    for (bool exclusive : env.locks) {
+      EXPECT_FALSE(exclusive) << c.name;
     }
     EXPECT_EQ(env.calls(FileOp::kWrite), 0) << c.name;
     EXPECT_EQ(env.calls(FileOp::kRename), 0) << c.name;

@@ -1,8 +1,7 @@
 #include "backups.h"
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/text.h"

@@ -286,8 +286,7 @@ bool claim_room(platform::Env& env, platform::Folder folder, uint64_t room,
 // failed.
 Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
                   uint64_t room, const platform::FileStatus* like,
-                  RoomClaims* claims,
-                  platform::ReplaceStep* step) {
+                  RoomClaims* claims, platform::ReplaceStep* step) {
   if (mode == RunMode::kRun) {
     return r->file.create(r->place, room, like, step);
   }

@@ -6,10 +6,23 @@
 
 #include "platform/signals.h"
 
-const char* const kFileOpNames[kFileOpCount] = {
-    "open",     "read",       "write",  "sync",      "lock",      "rename",
-    "close",    "status",     "allocate", "set_length", "take_permissions",
-    "unlink",   "folder",     "may_write", "free_room", "readlink", "hold"};
+const char* const kFileOpNames[kFileOpCount] = {"open",
+                                                "read",
+                                                "write",
+                                                "sync",
+                                                "lock",
+                                                "rename",
+                                                "close",
+                                                "status",
+                                                "allocate",
+                                                "set_length",
+                                                "take_permissions",
+                                                "unlink",
+                                                "folder",
+                                                "may_write",
+                                                "free_room",
+                                                "readlink",
+                                                "hold"};
 
 void FaultEnv::inject(FileOp op, int nth, int err) {
   Op& o = ops_[int(op)];
@@ -112,8 +125,7 @@ int FaultEnv::lock(int fd, bool exclusive, bool wait) {
 int64_t FaultEnv::read_at(int fd, void* buf, size_t n, uint64_t offset) {
   return fails(FileOp::kRead, fd) ? -1 : real().read_at(fd, buf, n, offset);
 }
-int64_t FaultEnv::write_at(int fd, const void* buf, size_t n,
-                           uint64_t offset) {
+int64_t FaultEnv::write_at(int fd, const void* buf, size_t n, uint64_t offset) {
   if (max_write != 0 && n > max_write) {
     n = max_write;
   }
@@ -137,7 +149,7 @@ int FaultEnv::set_length(int fd, uint64_t length) {
 }
 int FaultEnv::take_permissions(int fd, const platform::FileStatus* like) {
   return fails(FileOp::kPermissions, fd) ? -1
-                                          : real().take_permissions(fd, like);
+                                         : real().take_permissions(fd, like);
 }
 int FaultEnv::free_room(platform::Folder at, platform::Room* room) {
   return fails(FileOp::kFreeRoom, int(at.handle)) ? -1

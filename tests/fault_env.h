@@ -61,8 +61,7 @@ class FaultEnv : public platform::Env {
   // (the new name, for a rename): the other is -1 or nullptr.
   std::function<void(FileOp op, int fd, const char* path)> before;
 
-  int open_entry(platform::Folder at, const char* name,
-                 platform::Folder* entry,
+  int open_entry(platform::Folder at, const char* name, platform::Folder* entry,
                  platform::FileStatus* status) override;
   int open_root(platform::Folder* root, platform::FileStatus* status) override;
   int close_entry(platform::Folder entry) override;
@@ -81,8 +80,7 @@ class FaultEnv : public platform::Env {
   int status(int fd, platform::FileStatus* status) override;
   int lock(int fd, bool exclusive, bool wait) override;
   int64_t read_at(int fd, void* buf, size_t n, uint64_t offset) override;
-  int64_t write_at(int fd, const void* buf, size_t n,
-                   uint64_t offset) override;
+  int64_t write_at(int fd, const void* buf, size_t n, uint64_t offset) override;
   int sync(int fd) override;
   void start_writeback(int fd, uint64_t offset, uint64_t length) override;
   int allocate(int fd, uint64_t length) override;

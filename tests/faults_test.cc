@@ -201,8 +201,7 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
       // A failure on the way of the bytes themselves is always reported.
       bool data = which == FileOp::kWrite || which == FileOp::kSync ||
                   which == FileOp::kRename || which == FileOp::kAllocate ||
-                  which == FileOp::kSetLength ||
-                  which == FileOp::kPermissions;
+                  which == FileOp::kSetLength || which == FileOp::kPermissions;
       if (data) {
         EXPECT_NE(status, 0)
             << "a failed " << kFileOpNames[op] << " reported as success";

@@ -651,7 +651,8 @@ TEST(Preview, ATargetThatCannotBeHeldIsRefusedByARunAndItsPreview) {
       if (size_t at = message.find("%s"); at != std::string::npos) {
         message.replace(at, 2, board.dir.path());
       }
-      std::string verb = c.nth == 1 ? "\nUnable to replace " : "\nUnable to write ";
+      std::string verb =
+          c.nth == 1 ? "\nUnable to replace " : "\nUnable to write ";
       EXPECT_EQ(errors, verb + board.dir.file(c.file) + message) << name;
       EXPECT_EQ(out.find("Okay to continue?"), std::string::npos) << name;
       EXPECT_EQ(out.find("Preview: nothing"), std::string::npos) << name;

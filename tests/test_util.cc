@@ -69,8 +69,8 @@ platform::Place place_of(const std::string& path) {
   platform::WayRefusal why;
   if (!platform::find_place(platform::system_env(), path, &place, &why)) {
     place = platform::Place();
-    place.folder = std::make_shared<platform::HeldFolder>(platform::system_env(),
-                                                          platform::Folder());
+    place.folder = std::make_shared<platform::HeldFolder>(
+        platform::system_env(), platform::Folder());
     place.name = path;
   }
   return place;

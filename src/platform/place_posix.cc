@@ -1,12 +1,10 @@
-#include "platform/place.h"
-
 #include <cerrno>
-
 #include <deque>
 #include <string_view>
 #include <vector>
 
 #include "base/text.h"
+#include "platform/place.h"
 
 namespace platform {
 namespace {

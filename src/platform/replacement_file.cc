@@ -54,8 +54,7 @@ void remove_left_over_temps(Env& env, const Place& target) {
     if (!is_temp_name(name, target.name)) {
       continue;
     }
-    int fd =
-        env.open(target.at(), name.c_str(), OpenFor::kReadingAndWriting);
+    int fd = env.open(target.at(), name.c_str(), OpenFor::kReadingAndWriting);
     if (fd < 0) {
       continue;
     }

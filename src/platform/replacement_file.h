@@ -70,7 +70,7 @@ class ReplacementFile {
   uint64_t written_ = 0;
   Place target_;
   std::string temp_;  // its name in the target's folder
-  int hold_ = -1;  // the existing target, held
+  int hold_ = -1;     // the existing target, held
   bool replaced_ = false;
   // The file whose permissions, owner and group the new one takes; none:
   // a new file's own.

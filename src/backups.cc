@@ -1,8 +1,7 @@
 #include "backups.h"
 
-#include <errno.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/text.h"

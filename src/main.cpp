@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   // The console's character set, for the texts typed and shown.
   std::setlocale(LC_CTYPE, "");
   platform::buffer_output();
-  int status = run_korvane(argc, argv, platform::posix_env());
+  int status = run_korvane(argc, argv, platform::system_env());
   // A run interrupted by a signal ends by it, so that a shell sees that.
   platform::end_by_held_signal();
   return status;

@@ -131,6 +131,8 @@ std::string message(const Problem& p) {
           name, reason);
     case Msg::kInUse:
       return format("\n%s is in use by another run.\n", name);
+    case Msg::kInUseByProgram:
+      return format("\n%s is in use by another run or program.\n", name);
     case Msg::kNotAreaFile:
       return format(
           "\n%s is not a LORA message areas configuration file (record "

@@ -1,10 +1,7 @@
 #include "run_files.h"
 
-#include <errno.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -97,11 +94,15 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
   f->config_place = place;
   bool writes = mode == RunMode::kRun;
   if (Problem p = f->config.open(place, writes)) {
+    // Where opening locks (Windows), another run holds it open so.
+    if (p.msg == Msg::kInUseByProgram) {
+      return Problem::in_use_by_program(s.config_path, p.reason);
+    }
     return Problem::config_not_opened(s.config_path, p.reason);
   }
   // A preview opens it read-only, but refuses what a run could not write.
   if (mode == RunMode::kPreview &&
-      f->env.access(place.at(), place.name.c_str(), W_OK) != 0) {
+      f->env.may_write(place.at(), place.name.c_str()) != 0) {
     return Problem::config_not_opened(s.config_path, system_reason(errno));
   }
   // One run at a time: a second one would lose the first one's changes.
@@ -269,13 +270,13 @@ using RoomClaims = std::map<uint64_t, uint64_t>;
 // Where the file system cannot be asked, the writes will tell.
 bool claim_room(platform::Env& env, platform::Folder folder, uint64_t room,
                 RoomClaims* claims) {
-  struct statvfs fs;
-  if (env.statvfs(folder, &fs) != 0) {
+  platform::Room fs;
+  if (env.free_room(folder, &fs) != 0) {
     return true;
   }
-  uint64_t& same_fs = (*claims)[fs.f_fsid];
+  uint64_t& same_fs = (*claims)[fs.file_system];
   same_fs += room;
-  return same_fs <= uint64_t(fs.f_bavail) * fs.f_frsize;
+  return same_fs <= fs.available;
 }
 
 // Makes the temporary file of `r` and gives it `room` bytes, with the mode
@@ -284,8 +285,8 @@ bool claim_room(platform::Env& env, platform::Folder folder, uint64_t room,
 // system).  A failure holds the system's reason, and *step says which step
 // failed.
 Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
-                  uint64_t room, const struct stat* like, RoomClaims* claims,
-                  platform::ReplaceStep* step) {
+                  uint64_t room, const platform::FileStatus* like,
+                  RoomClaims* claims, platform::ReplaceStep* step) {
   if (mode == RunMode::kRun) {
     return r->file.create(r->place, room, like, step);
   }
@@ -296,7 +297,7 @@ Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
   if (!claim_room(env, r->place.at(), room, claims)) {
     return Problem::failure(system_reason(ENOSPC));
   }
-  if (room > platform::file_size_limit()) {
+  if (room > env.file_size_limit()) {
     return Problem::failure(system_reason(EFBIG));
   }
   return {};
@@ -309,7 +310,7 @@ Problem room_problem(const std::string& path, const std::string& reason) {
   if (reason == system_reason(EFBIG)) {
     return Problem::would_be_too_large(path, reason);
   }
-  if (reason == system_reason(ENOSPC) || reason == system_reason(EDQUOT)) {
+  if (platform::means_no_room(reason)) {
     return Problem::no_room(path, reason);
   }
   return Problem::room_failed(path, reason);
@@ -344,18 +345,19 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   d.index_bytes.reserve(index_room);
   // The configuration file's own rewrite must not cross ulimit -f either,
   // nor an undo's, to the backup's length.
-  if (f->config.size() > platform::file_size_limit()) {
+  uint64_t limit = f->env.file_size_limit();
+  if (f->config.size() > limit) {
     return Problem::too_large(s.config_path, system_reason(EFBIG));
   }
   uint64_t size =
       std::max(s.undo ? f->undo_source().size() : 0, f->config.size());
-  if (size > platform::file_size_limit()) {
+  if (size > limit) {
     return Problem::would_be_too_large(s.config_path, system_reason(EFBIG));
   }
   RoomClaims claims;
   platform::ReplaceStep step;
   // A new index takes the configuration file's mode, owner and group.
-  const struct stat* index_like =
+  const platform::FileStatus* index_like =
       d.index.place.exists ? nullptr : &f->config.status();
   if (Problem p = make_room(mode, f->env, &d.index, index_room, index_like,
                             &claims, &step)) {
@@ -398,11 +400,9 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
 // matches names.
 bool one_file(const platform::Place& a, const platform::Place& b) {
   if (a.exists || b.exists) {
-    return a.exists && b.exists &&
-           platform::id_of(a.status) == platform::id_of(b.status);
+    return a.exists && b.exists && a.status.id == b.status.id;
   }
-  return a.folder_status.st_dev == b.folder_status.st_dev &&
-         a.folder_status.st_ino == b.folder_status.st_ino &&
+  return a.folder_status.id == b.folder_status.id &&
          equal_ignoring_case(a.name, b.name);
 }
 

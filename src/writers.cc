@@ -1,6 +1,6 @@
 #include "writers.h"
 
-#include <errno.h>
+#include <cerrno>
 
 #include "record/layout.h"
 

@@ -14,7 +14,7 @@ namespace {
 
 TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
   TempDir dir;
-  platform::ByteFile file(platform::posix_env());
+  platform::ByteFile file(platform::system_env());
   Problem p = file.open(place_of(dir.file("NEW.DAT")), true);
   EXPECT_TRUE(p);
   EXPECT_EQ(p.reason, "No such file or directory");
@@ -23,7 +23,7 @@ TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
   chmod(dir.file("A.DAT").c_str(), 0640);
   ASSERT_FALSE(file.open(place_of(dir.file("A.DAT")), true));
   EXPECT_EQ(file.size(), 1000u);
-  EXPECT_EQ(file.status().st_mode & 07777, 0640u);
+  EXPECT_EQ(file.status().permissions, 0640u);
   char buf[512];
   size_t got;
   EXPECT_FALSE(file.read_some(0, buf, 512, &got));
@@ -43,15 +43,15 @@ TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
 TEST(ByteFile, LocksExcludeEachOther) {
   TempDir dir;
   write_file(dir.file("A.DAT"), "x");
-  platform::ByteFile first(platform::posix_env());
-  platform::ByteFile second(platform::posix_env());
+  platform::ByteFile first(platform::system_env());
+  platform::ByteFile second(platform::system_env());
   ASSERT_FALSE(first.open(place_of(dir.file("A.DAT")), true));
   ASSERT_FALSE(second.open(place_of(dir.file("A.DAT")), false));
   EXPECT_EQ(first.lock(false), platform::LockResult::kLocked);
   EXPECT_EQ(second.lock(false), platform::LockResult::kLocked);
   EXPECT_FALSE(first.close());
   EXPECT_EQ(second.lock(true), platform::LockResult::kLocked);
-  platform::ByteFile third(platform::posix_env());
+  platform::ByteFile third(platform::system_env());
   ASSERT_FALSE(third.open(place_of(dir.file("A.DAT")), true));
   EXPECT_EQ(third.lock(true), platform::LockResult::kBusy);
   EXPECT_EQ(third.lock(false), platform::LockResult::kBusy);
@@ -62,7 +62,7 @@ TEST(ByteFile, LocksExcludeEachOther) {
 TEST(ByteFile, ReadOnlyTakesNoWrite) {
   TempDir dir;
   write_file(dir.file("A.DAT"), "abc");
-  platform::ByteFile file(platform::posix_env());
+  platform::ByteFile file(platform::system_env());
   ASSERT_FALSE(file.open(place_of(dir.file("A.DAT")), false));
   Problem p = file.write_at(0, "x", 1);
   EXPECT_TRUE(p);
@@ -93,7 +93,7 @@ TEST(ByteFile, OnlyRegularFilesOpen) {
       if (writable && c.path == dir.path()) {
         continue;  // below
       }
-      platform::ByteFile file(platform::posix_env());
+      platform::ByteFile file(platform::system_env());
       Problem p = file.open(place_of(c.path), writable);
       EXPECT_EQ(!p, c.err == nullptr) << c.name;
       EXPECT_EQ(p.reason, c.err ? c.err : "") << c.name;
@@ -114,7 +114,7 @@ TEST(ByteFile, OnlyRegularFilesOpen) {
 // naming a folder says so.
 TEST(ByteFile, AFolderOpenedForWritingIsNotARegularFile) {
   TempDir dir;
-  platform::ByteFile file(platform::posix_env());
+  platform::ByteFile file(platform::system_env());
   Problem p = file.open(place_of(dir.path()), true);
   EXPECT_TRUE(p);
   EXPECT_EQ(p.reason, "not a regular file");

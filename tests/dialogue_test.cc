@@ -41,7 +41,7 @@ TEST(Summary, EverySettingShown) {
               "-o A_X_A ", "-q", "-gpv", "-f", "-b"}));
   // The backup's line follows once the files are checked.
   Backups backups;
-  backups.keep(platform::posix_env(), "d:/lora/sysmsg.dat", nullptr);
+  backups.keep(platform::system_env(), "d:/lora/sysmsg.dat", nullptr);
   report::backups_line(backups);
   EXPECT_EQ(mask_build_date(out.text()),
             std::string(kBanner) +

@@ -6,11 +6,23 @@
 
 #include "platform/signals.h"
 
-const char* const kFileOpNames[kFileOpCount] = {
-    "open",     "read",  "write", "sync",   "lock",  "rename",
-    "close",    "stat",  "allocate", "truncate", "fchmod", "fchown",
-    "unlink",   "folder", "access", "statvfs", "readlink",
-    "fstatfs"};
+const char* const kFileOpNames[kFileOpCount] = {"open",
+                                                "read",
+                                                "write",
+                                                "sync",
+                                                "lock",
+                                                "rename",
+                                                "close",
+                                                "status",
+                                                "allocate",
+                                                "set_length",
+                                                "take_permissions",
+                                                "unlink",
+                                                "folder",
+                                                "may_write",
+                                                "free_room",
+                                                "readlink",
+                                                "hold"};
 
 void FaultEnv::inject(FileOp op, int nth, int err) {
   Op& o = ops_[int(op)];
@@ -39,16 +51,18 @@ bool FaultEnv::fails(FileOp op, int fd, const char* path) {
 }
 
 namespace {
-platform::Env& real() { return platform::posix_env(); }
+platform::Env& real() { return platform::system_env(); }
 }  // namespace
 
 int FaultEnv::open_entry(platform::Folder at, const char* name,
-                         platform::Folder* entry, struct stat* st) {
-  return fails(FileOp::kOpen, -1, name) ? -1
-                                        : real().open_entry(at, name, entry, st);
+                         platform::Folder* entry,
+                         platform::FileStatus* status) {
+  return fails(FileOp::kOpen, -1, name)
+             ? -1
+             : real().open_entry(at, name, entry, status);
 }
-int FaultEnv::open_root(platform::Folder* root, struct stat* st) {
-  return fails(FileOp::kOpen, -1, "/") ? -1 : real().open_root(root, st);
+int FaultEnv::open_root(platform::Folder* root, platform::FileStatus* status) {
+  return fails(FileOp::kOpen, -1, "/") ? -1 : real().open_root(root, status);
 }
 int FaultEnv::close_entry(platform::Folder entry) {
   return real().close_entry(entry);
@@ -76,44 +90,20 @@ int FaultEnv::rename(platform::Folder from_at, const char* from,
 int FaultEnv::unlink(platform::Folder at, const char* name) {
   return fails(FileOp::kUnlink, -1, name) ? -1 : real().unlink(at, name);
 }
-int FaultEnv::open(platform::Folder at, const char* name, int flags,
-                   mode_t mode) {
-  opens.emplace_back(name, flags);
-  return fails(FileOp::kOpen, -1, name) ? -1
-                                        : real().open(at, name, flags, mode);
+int FaultEnv::open(platform::Folder at, const char* name,
+                   platform::OpenFor mode) {
+  opens.emplace_back(name, mode == platform::OpenFor::kReading
+                               ? Opening::kReading
+                               : Opening::kReadingAndWriting);
+  return fails(FileOp::kOpen, -1, name) ? -1 : real().open(at, name, mode);
 }
 int FaultEnv::make_temp(platform::Folder at, std::string* name) {
-  opens.emplace_back(*name, -1);
+  opens.emplace_back(*name, Opening::kMadeTemp);
   return fails(FileOp::kOpen, -1, name->c_str()) ? -1
                                                  : real().make_temp(at, name);
 }
-ssize_t FaultEnv::read(int fd, void* buf, size_t n) {
-  return fails(FileOp::kRead, fd) ? -1 : real().read(fd, buf, n);
-}
-ssize_t FaultEnv::pread(int fd, void* buf, size_t n, off_t offset) {
-  return fails(FileOp::kRead, fd) ? -1 : real().pread(fd, buf, n, offset);
-}
-ssize_t FaultEnv::write(int fd, const void* buf, size_t n) {
-  if (max_write != 0 && n > max_write) {
-    n = max_write;
-  }
-  return fails(FileOp::kWrite, fd) ? -1 : real().write(fd, buf, n);
-}
-ssize_t FaultEnv::pwrite(int fd, const void* buf, size_t n, off_t offset) {
-  if (max_write != 0 && n > max_write) {
-    n = max_write;
-  }
-  return fails(FileOp::kWrite, fd) ? -1 : real().pwrite(fd, buf, n, offset);
-}
-int FaultEnv::fsync(int fd) {
-  return fails(FileOp::kSync, fd) ? -1 : real().fsync(fd);
-}
-void FaultEnv::start_writeback(int fd, off_t offset, off_t length) {
-  real().start_writeback(fd, offset, length);  // a hint, never a failure
-}
-int FaultEnv::lock(int fd, int operation) {
-  locks.push_back(operation);
-  return fails(FileOp::kLock, fd) ? -1 : real().lock(fd, operation);
+int FaultEnv::hold(platform::Folder at, const char* name) {
+  return fails(FileOp::kHold, -1, name) ? -1 : real().hold(at, name);
 }
 int FaultEnv::close(int fd) {
   if (fails(FileOp::kClose, fd)) {
@@ -125,34 +115,48 @@ int FaultEnv::close(int fd) {
   }
   return real().close(fd);
 }
-int FaultEnv::fstat(int fd, struct stat* st) {
-  return fails(FileOp::kStat, fd) ? -1 : real().fstat(fd, st);
+int FaultEnv::status(int fd, platform::FileStatus* status) {
+  return fails(FileOp::kStat, fd) ? -1 : real().status(fd, status);
 }
-int FaultEnv::file_system_kind(int fd, int64_t* kind) {
-  return fails(FileOp::kFileSystem, fd) ? -1
-                                         : real().file_system_kind(fd, kind);
+int FaultEnv::lock(int fd, bool exclusive, bool wait) {
+  locks.push_back(exclusive);
+  return fails(FileOp::kLock, fd) ? -1 : real().lock(fd, exclusive, wait);
 }
-int FaultEnv::allocate(int fd, off_t length) {
-  // posix_fallocate gives its error number back instead of setting errno.
+int64_t FaultEnv::read_at(int fd, void* buf, size_t n, uint64_t offset) {
+  return fails(FileOp::kRead, fd) ? -1 : real().read_at(fd, buf, n, offset);
+}
+int64_t FaultEnv::write_at(int fd, const void* buf, size_t n, uint64_t offset) {
+  if (max_write != 0 && n > max_write) {
+    n = max_write;
+  }
+  return fails(FileOp::kWrite, fd) ? -1 : real().write_at(fd, buf, n, offset);
+}
+int FaultEnv::sync(int fd) {
+  return fails(FileOp::kSync, fd) ? -1 : real().sync(fd);
+}
+void FaultEnv::start_writeback(int fd, uint64_t offset, uint64_t length) {
+  real().start_writeback(fd, offset, length);  // a hint, never a failure
+}
+int FaultEnv::allocate(int fd, uint64_t length) {
+  // The room is refused by giving the error number back, not in errno.
   if (fails(FileOp::kAllocate, fd)) {
     return errno;
   }
   return real().allocate(fd, length);
 }
-int FaultEnv::truncate(int fd, off_t length) {
-  return fails(FileOp::kTruncate, fd) ? -1 : real().truncate(fd, length);
+int FaultEnv::set_length(int fd, uint64_t length) {
+  return fails(FileOp::kSetLength, fd) ? -1 : real().set_length(fd, length);
 }
-int FaultEnv::fchmod(int fd, mode_t mode) {
-  return fails(FileOp::kChmod, fd) ? -1 : real().fchmod(fd, mode);
+int FaultEnv::take_permissions(int fd, const platform::FileStatus* like) {
+  return fails(FileOp::kPermissions, fd) ? -1
+                                         : real().take_permissions(fd, like);
 }
-int FaultEnv::fchown(int fd, uid_t owner, gid_t group) {
-  return fails(FileOp::kChown, fd) ? -1 : real().fchown(fd, owner, group);
+int FaultEnv::free_room(platform::Folder at, platform::Room* room) {
+  return fails(FileOp::kFreeRoom, int(at.handle)) ? -1
+                                                  : real().free_room(at, room);
 }
-int FaultEnv::access(platform::Folder at, const char* name, int mode) {
-  return fails(FileOp::kAccess, -1, name) ? -1 : real().access(at, name, mode);
-}
-int FaultEnv::statvfs(platform::Folder at, struct statvfs* st) {
-  return fails(FileOp::kStatvfs, int(at.handle)) ? -1 : real().statvfs(at, st);
+int FaultEnv::may_write(platform::Folder at, const char* name) {
+  return fails(FileOp::kMayWrite, -1, name) ? -1 : real().may_write(at, name);
 }
 platform::RunUser FaultEnv::run_user() {
   return pretend_user ? user : real().run_user();
@@ -160,8 +164,14 @@ platform::RunUser FaultEnv::run_user() {
 int FaultEnv::working_folder(std::string* path) {
   return real().working_folder(path);
 }
-std::string FaultEnv::user_name(uid_t uid) { return real().user_name(uid); }
-std::string FaultEnv::group_name(gid_t gid) { return real().group_name(gid); }
+int FaultEnv::full_path(const std::string& typed, std::string* full) {
+  return real().full_path(typed, full);
+}
+std::string FaultEnv::user_name(uint32_t uid) { return real().user_name(uid); }
+std::string FaultEnv::group_name(uint32_t gid) {
+  return real().group_name(gid);
+}
+uint64_t FaultEnv::file_size_limit() { return real().file_size_limit(); }
 
 void stall_until_signal(int told_fd) {
   const int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};

@@ -10,8 +10,9 @@
 #include "platform/env.h"
 
 // The calls that can be made to fail, every one the Env has.  kOpen counts
-// the opening of files and of a folder's entries, kStat fstat, kFolder the
-// listing of a folder, kSync the syncing of files and folders.
+// the opening of files and of a folder's entries, kStat the status of an
+// open file, kFolder the listing of a folder, kSync the syncing of files
+// and folders, kHold the holding of a file to be replaced.
 enum class FileOp {
   kOpen,
   kRead,
@@ -22,18 +23,20 @@ enum class FileOp {
   kClose,
   kStat,
   kAllocate,
-  kTruncate,
-  kChmod,
-  kChown,
+  kSetLength,
+  kPermissions,
   kUnlink,
   kFolder,
-  kAccess,
-  kStatvfs,
+  kMayWrite,
+  kFreeRoom,
   kLink,
-  kFileSystem,
+  kHold,
 };
-constexpr int kFileOpCount = 18;
+constexpr int kFileOpCount = 17;
 extern const char* const kFileOpNames[kFileOpCount];
+
+// How a file was opened.
+enum class Opening { kReading, kReadingAndWriting, kMadeTemp };
 
 class FaultEnv : public platform::Env {
  public:
@@ -45,10 +48,10 @@ class FaultEnv : public platform::Env {
   // How many calls of `op` were made since the last clear().
   int calls(FileOp op) const { return ops_[int(op)].calls; }
 
-  // Every open with its flags (-1 for a temporary file made), and every
-  // lock taken with its operation, in the order of the calls.
-  std::vector<std::pair<std::string, int>> opens;
-  std::vector<int> locks;
+  // Every open with how it opened (a temporary file made too), and every
+  // lock taken, whether exclusive, in the order of the calls.
+  std::vector<std::pair<std::string, Opening>> opens;
+  std::vector<bool> locks;
 
   // When not 0, a write writes at most this many bytes, as a system may
   // when a signal arrives: the caller must go on where it stopped.
@@ -58,9 +61,9 @@ class FaultEnv : public platform::Env {
   // (the new name, for a rename): the other is -1 or nullptr.
   std::function<void(FileOp op, int fd, const char* path)> before;
 
-  int open_entry(platform::Folder at, const char* name,
-                 platform::Folder* entry, struct stat* st) override;
-  int open_root(platform::Folder* root, struct stat* st) override;
+  int open_entry(platform::Folder at, const char* name, platform::Folder* entry,
+                 platform::FileStatus* status) override;
+  int open_root(platform::Folder* root, platform::FileStatus* status) override;
   int close_entry(platform::Folder entry) override;
   int read_link(platform::Folder link, std::string* target) override;
   int list_folder(platform::Folder at,
@@ -69,31 +72,30 @@ class FaultEnv : public platform::Env {
   int rename(platform::Folder from_at, const char* from, platform::Folder to_at,
              const char* to, bool replace) override;
   int unlink(platform::Folder at, const char* name) override;
-  int open(platform::Folder at, const char* name, int flags,
-           mode_t mode) override;
+  int open(platform::Folder at, const char* name,
+           platform::OpenFor mode) override;
   int make_temp(platform::Folder at, std::string* name) override;
-  ssize_t read(int fd, void* buf, size_t n) override;
-  ssize_t pread(int fd, void* buf, size_t n, off_t offset) override;
-  ssize_t write(int fd, const void* buf, size_t n) override;
-  ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override;
-  int fsync(int fd) override;
-  void start_writeback(int fd, off_t offset, off_t length) override;
-  int lock(int fd, int operation) override;
+  int hold(platform::Folder at, const char* name) override;
   int close(int fd) override;
-  int fstat(int fd, struct stat* st) override;
-  int file_system_kind(int fd, int64_t* kind) override;
-  int allocate(int fd, off_t length) override;
-  int truncate(int fd, off_t length) override;
-  int fchmod(int fd, mode_t mode) override;
-  int fchown(int fd, uid_t owner, gid_t group) override;
+  int status(int fd, platform::FileStatus* status) override;
+  int lock(int fd, bool exclusive, bool wait) override;
+  int64_t read_at(int fd, void* buf, size_t n, uint64_t offset) override;
+  int64_t write_at(int fd, const void* buf, size_t n, uint64_t offset) override;
+  int sync(int fd) override;
+  void start_writeback(int fd, uint64_t offset, uint64_t length) override;
+  int allocate(int fd, uint64_t length) override;
+  int set_length(int fd, uint64_t length) override;
+  int take_permissions(int fd, const platform::FileStatus* like) override;
   // These only ask; they go to the system unchanged, or fail as asked.
-  int access(platform::Folder at, const char* name, int mode) override;
-  int statvfs(platform::Folder at, struct statvfs* st) override;
+  int free_room(platform::Folder at, platform::Room* room) override;
+  int may_write(platform::Folder at, const char* name) override;
   // These go to the system unchanged; run_user() as `user` says when set.
   platform::RunUser run_user() override;
   int working_folder(std::string* path) override;
-  std::string user_name(uid_t uid) override;
-  std::string group_name(gid_t gid) override;
+  int full_path(const std::string& typed, std::string* full) override;
+  std::string user_name(uint32_t uid) override;
+  std::string group_name(uint32_t gid) override;
+  uint64_t file_size_limit() override;
   bool pretend_user = false;
   platform::RunUser user;
 

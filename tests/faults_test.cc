@@ -173,13 +173,12 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
   int runs = 0;
   int passed_over = 0;
   for (int op = 0; op < kFileOpCount; ++op) {
-    // A lock that fails means no locks: the run goes on.  A refused fchown
-    // is the rule for a user who is not the superuser.  Asking whether a
+    // A lock that fails means no locks: the run goes on.  Asking whether a
     // file may be written, and how much room a file system has, is for a
     // preview.
     FileOp which = FileOp(op);
-    if (which == FileOp::kLock || which == FileOp::kChown ||
-        which == FileOp::kAccess || which == FileOp::kStatvfs) {
+    if (which == FileOp::kLock || which == FileOp::kMayWrite ||
+        which == FileOp::kFreeRoom) {
       continue;
     }
     // Only a symbolic link is read, and this board has none.
@@ -202,7 +201,7 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
       // A failure on the way of the bytes themselves is always reported.
       bool data = which == FileOp::kWrite || which == FileOp::kSync ||
                   which == FileOp::kRename || which == FileOp::kAllocate ||
-                  which == FileOp::kTruncate || which == FileOp::kChmod;
+                  which == FileOp::kSetLength || which == FileOp::kPermissions;
       if (data) {
         EXPECT_NE(status, 0)
             << "a failed " << kFileOpNames[op] << " reported as success";
@@ -387,9 +386,8 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
   int runs = 0;
   for (int op = 0; op < kFileOpCount; ++op) {
     FileOp which = FileOp(op);
-    if (which == FileOp::kLock || which == FileOp::kChown ||
-        which == FileOp::kAccess || which == FileOp::kStatvfs ||
-        which == FileOp::kLink) {
+    if (which == FileOp::kLock || which == FileOp::kMayWrite ||
+        which == FileOp::kFreeRoom || which == FileOp::kLink) {
       continue;
     }
     int count = counting.calls(which);

@@ -211,7 +211,7 @@ TEST(AllAreasPass, WritesChangedRecordsInPlaceAndLeavesTheTailAlone) {
   write_file(dir.file("SYSMSG.DAT"), before);
   std::string err;
   EXPECT_EQ(run_on_file(settings({"-rN"}), nullptr, dir.file("SYSMSG.DAT"),
-                        platform::posix_env(), &err),
+                        platform::system_env(), &err),
             Msg::kNone);
   std::string after = read_file(dir.file("SYSMSG.DAT"));
   ASSERT_EQ(after.size(), before.size());
@@ -254,7 +254,7 @@ TEST(DiskWriter, ChangedRecordsLandInPlaceAndNothingElseMoves) {
       std::string tail(511, '\x77');  // a trailing piece is never touched
       TempDir dir;
       write_file(dir.file("SYSMSG.DAT"), before + tail);
-      platform::ByteFile file(platform::posix_env());
+      platform::ByteFile file(platform::system_env());
       Problem failed = file.open(place_of(dir.file("SYSMSG.DAT")), true);
       ASSERT_FALSE(failed) << failed.reason;
       std::vector<uint8_t> records(expected.begin(), expected.end());

@@ -37,7 +37,7 @@ TEST(FindPlace, DosNamesOnACaseSensitiveFileSystem) {
   for (const Case& c : cases) {
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(platform::posix_env(),
+    bool ok = platform::find_place(platform::system_env(),
                                    dir.path() + "/" + c.typed, &place, &why);
     EXPECT_EQ(ok, c.found != nullptr) << c.typed;
     if (ok) {
@@ -101,7 +101,7 @@ TEST(FindPlace, LinksAreFollowedToTheirTarget) {
   for (const Case& c : cases) {
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(platform::posix_env(), dir.file(c.typed),
+    bool ok = platform::find_place(platform::system_env(), dir.file(c.typed),
                                    &place, &why);
     ASSERT_EQ(ok, c.found != nullptr) << c.typed;
     if (ok) {

@@ -535,13 +535,12 @@ TEST(Preview, OnlyReadsAtTheLevelOfTheSystem) {
               std::string::npos)
         << c.name << ": " << out;
     EXPECT_FALSE(env.opens.empty()) << c.name;
-    for (const auto& [path, flags] : env.opens) {
-      EXPECT_NE(flags, -1) << c.name << ": made " << path;
-      EXPECT_EQ(flags & (O_ACCMODE | O_CREAT | O_TRUNC), O_RDONLY)
-          << c.name << ": " << path;
+    for (const auto& [path, opening] : env.opens) {
+      EXPECT_NE(opening, Opening::kMadeTemp) << c.name << ": made " << path;
+      EXPECT_EQ(opening, Opening::kReading) << c.name << ": " << path;
     }
-    for (int operation : env.locks) {
-      EXPECT_EQ(operation & (LOCK_SH | LOCK_EX), LOCK_SH) << c.name;
+    for (bool exclusive : env.locks) {
+      EXPECT_FALSE(exclusive) << c.name;
     }
     EXPECT_EQ(env.calls(FileOp::kWrite), 0) << c.name;
     EXPECT_EQ(env.calls(FileOp::kRename), 0) << c.name;
@@ -572,6 +571,94 @@ TEST(Preview, ReadFailuresAreReported) {
     EXPECT_EQ(out.find("would change"), std::string::npos) << c.name;
     EXPECT_EQ(out.find("AREA"), std::string::npos) << c.name;
     EXPECT_EQ(out.find("Preview: nothing"), std::string::npos) << c.name;
+  }
+}
+
+// An Env where another program holds one file open, as a system that locks
+// by opening tells: opening it fails with EBUSY.
+class HeldOpenEnv : public FaultEnv {
+ public:
+  explicit HeldOpenEnv(std::string held) : held_(std::move(held)) {}
+  int open(platform::Folder at, const char* name,
+           platform::OpenFor mode) override {
+    if (held_ == name) {
+      errno = EBUSY;
+      return -1;
+    }
+    return FaultEnv::open(at, name, mode);
+  }
+
+ private:
+  std::string held_;
+};
+
+// A configuration file another program holds open is refused by every
+// kind of run, before anything is shown or asked, as in use.
+TEST(Preview, AConfigurationFileHeldOpenElsewhereIsInUse) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"run", {"-cSYSMSG.DAT", "-q"}},
+      {"preview", {"-cSYSMSG.DAT", "-q", "-n"}},
+      {"listing", {"-cSYSMSG.DAT", "-l"}},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    auto before = snapshot(board.dir);
+    HeldOpenEnv env("SYSMSG.DAT");
+    std::string out, errors;
+    EXPECT_EQ(run_here(board, c.args, env, &out, &errors), 1) << c.name;
+    EXPECT_EQ(errors, "\n" + board.dir.file("SYSMSG.DAT") +
+                          " is in use by another run or program.\n")
+        << c.name;
+    EXPECT_EQ(out.find("Okay to continue?"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("Preview: nothing"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("AREA"), std::string::npos) << c.name;
+    EXPECT_EQ(snapshot(board.dir), before) << c.name;
+  }
+}
+
+// A file to be replaced that cannot be held (another program has it open,
+// where the system can tell) is refused before the prompt, and a preview
+// refuses it as the run would.
+TEST(Preview, ATargetThatCannotBeHeldIsRefusedByARunAndItsPreview) {
+  struct Case {
+    const char* name;
+    int nth;  // of the holds: the index's first, then the list's
+    const char* file;
+    std::string message;  // after the file's path
+  } cases[] = {
+      {"the index", 1, "SYSMSG.IDX",
+       " index file (folder %s: Device or resource busy).\n"},
+      {"the area list", 2, "SQUISH.CFG",
+       " Squish area list (Device or resource busy).\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool preview : {false, true}) {
+      std::string name = std::string(c.name) + (preview ? ", previewed" : "");
+      Board board;
+      auto before = snapshot(board.dir);
+      FaultEnv env;
+      env.inject(FileOp::kHold, c.nth, EBUSY);
+      std::vector<std::string> args = {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"};
+      if (preview) {
+        args.push_back("-n");
+      }
+      std::string out, errors;
+      EXPECT_EQ(run_here(board, args, env, &out, &errors), 1) << name;
+      std::string message = c.message;
+      if (size_t at = message.find("%s"); at != std::string::npos) {
+        message.replace(at, 2, board.dir.path());
+      }
+      std::string verb =
+          c.nth == 1 ? "\nUnable to replace " : "\nUnable to write ";
+      EXPECT_EQ(errors, verb + board.dir.file(c.file) + message) << name;
+      EXPECT_EQ(out.find("Okay to continue?"), std::string::npos) << name;
+      EXPECT_EQ(out.find("Preview: nothing"), std::string::npos) << name;
+      EXPECT_EQ(snapshot(board.dir), before)
+          << name << ": every file as it was, no temporary file left";
+    }
   }
 }
 

@@ -222,7 +222,7 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
   } cases[] = {
       {"writing the index", FileOp::kWrite, "index", 1, "SYSMSG.IDX", false,
        false},
-      {"cutting the index", FileOp::kTruncate, "index", 1, "SYSMSG.IDX", false,
+      {"cutting the index", FileOp::kSetLength, "index", 1, "SYSMSG.IDX", false,
        false},
       {"syncing the index", FileOp::kSync, "index", 1, "SYSMSG.IDX", false,
        false},

@@ -260,6 +260,11 @@ const Case kCases[] = {
      {"-c/dev/zero", "-q"},
      "\nUnable to open /dev/zero LORA message areas configuration file (not "
      "a regular file).\n"},
+    {"configuration file a view of the system",
+     {},
+     {"-c/proc/self/status", "-q"},
+     "\nUnable to open /proc/self/status LORA message areas configuration "
+     "file (not a regular file).\n"},
     {"configuration file a FIFO",
      [](const TempDir& d) { mkfifo(d.file("FIFO.DAT").c_str(), 0644); },
      {"-cFIFO.DAT", "-q"},

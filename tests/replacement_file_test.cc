@@ -17,7 +17,7 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
   TempDir dir;
   mode_t mask = umask(022);
   {
-    platform::ReplacementFile file(platform::posix_env());
+    platform::ReplacementFile file(platform::system_env());
     platform::ReplaceStep step;
     ASSERT_FALSE(
         file.create(place_of(dir.file("SQUISH.CFG")), 15, nullptr, &step));
@@ -31,7 +31,7 @@ TEST(ReplacementFile, NewFileGetsTheUsualPermissions) {
   ASSERT_EQ(stat(dir.file("SQUISH.CFG").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   {
-    platform::ReplacementFile file(platform::posix_env());
+    platform::ReplacementFile file(platform::system_env());
     platform::ReplaceStep step;
     ASSERT_FALSE(
         file.create(place_of(dir.file("SQUISH.CFG")), 7, nullptr, &step));
@@ -65,7 +65,7 @@ TEST(ReplacementFile, RemovesOnlyTemporaryFilesNobodyIsWriting) {
   ASSERT_GE(busy, 0);
   ASSERT_EQ(flock(busy, LOCK_EX), 0);
   {
-    platform::ReplacementFile file(platform::posix_env());
+    platform::ReplacementFile file(platform::system_env());
     platform::ReplaceStep step;
     Problem made =
         file.create(place_of(dir.file("SQUISH.CFG")), 0, nullptr, &step);
@@ -140,9 +140,8 @@ TEST(ReplacementFile, RoomIsHadAtCreateAndCutAtCommit) {
   TempDir dir;
   write_file(dir.file("SYSMSG.DAT"), "records");
   chmod(dir.file("SYSMSG.DAT").c_str(), 0604);
-  struct stat like;
-  ASSERT_EQ(stat(dir.file("SYSMSG.DAT").c_str(), &like), 0);
-  platform::ReplacementFile file(platform::posix_env());
+  platform::FileStatus like = place_of(dir.file("SYSMSG.DAT")).status;
+  platform::ReplacementFile file(platform::system_env());
   platform::ReplaceStep step;
   Problem made =
       file.create(place_of(dir.file("SYSMSG.BAK")), 100000, &like, &step);
@@ -241,7 +240,7 @@ TEST(ReplacementFile, CanReplaceMakesNothing) {
   };
   for (const Case& c : cases) {
     platform::ReplaceStep step = platform::ReplaceStep::kSpace;
-    Problem p = platform::can_replace(platform::posix_env(),
+    Problem p = platform::can_replace(platform::system_env(),
                                       place_of(dir.file(c.target)), &step);
     EXPECT_EQ(!p, c.can) << c.name;
     EXPECT_EQ(p.reason, c.reason) << c.name;

@@ -67,10 +67,10 @@ TempDir::~TempDir() {
 platform::Place place_of(const std::string& path) {
   platform::Place place;
   platform::WayRefusal why;
-  if (!platform::find_place(platform::posix_env(), path, &place, &why)) {
+  if (!platform::find_place(platform::system_env(), path, &place, &why)) {
     place = platform::Place();
-    place.folder = std::make_shared<platform::HeldFolder>(platform::posix_env(),
-                                                          platform::Folder());
+    place.folder = std::make_shared<platform::HeldFolder>(
+        platform::system_env(), platform::Folder());
     place.name = path;
   }
   return place;

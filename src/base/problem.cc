@@ -1,5 +1,6 @@
 #include "base/problem.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -104,6 +105,10 @@ Problem Problem::config_not_opened(std::string name, std::string reason) {
 
 Problem Problem::in_use(std::string name) {
   return about(Msg::kInUse, std::move(name));
+}
+
+Problem Problem::in_use_by_program(std::string name, std::string reason) {
+  return about(Msg::kInUseByProgram, std::move(name), std::move(reason));
 }
 
 Problem Problem::not_area_file(std::string name, long record) {
@@ -292,4 +297,60 @@ Problem Problem::report_lost(std::string reason) {
 
 Problem Problem::out_of_memory() { return of(Msg::kOutOfMemory); }
 
-std::string system_reason(int error) { return std::strerror(error); }
+namespace {
+
+// The reasons the tool meets, in the words of the GNU C library, so that
+// every system's C library gives the same text.  (EAGAIN and EWOULDBLOCK,
+// EOPNOTSUPP and ENOTSUP are one number on some systems and two on others.)
+struct SystemReason {
+  int error;
+  const char* text;
+};
+constexpr SystemReason kSystemReasons[] = {
+    {EPERM, "Operation not permitted"},
+    {ENOENT, "No such file or directory"},
+    {EINTR, "Interrupted system call"},
+    {EIO, "Input/output error"},
+    {ENXIO, "No such device or address"},
+    {EBADF, "Bad file descriptor"},
+    {EAGAIN, "Resource temporarily unavailable"},
+    {EWOULDBLOCK, "Resource temporarily unavailable"},
+    {ENOMEM, "Cannot allocate memory"},
+    {EACCES, "Permission denied"},
+    {EBUSY, "Device or resource busy"},
+    {EEXIST, "File exists"},
+    {EXDEV, "Invalid cross-device link"},
+    {ENODEV, "No such device"},
+    {ENOTDIR, "Not a directory"},
+    {EISDIR, "Is a directory"},
+    {EINVAL, "Invalid argument"},
+    {ENFILE, "Too many open files in system"},
+    {EMFILE, "Too many open files"},
+    {ETXTBSY, "Text file busy"},
+    {EFBIG, "File too large"},
+    {ENOSPC, "No space left on device"},
+    {ESPIPE, "Illegal seek"},
+    {EROFS, "Read-only file system"},
+    {EMLINK, "Too many links"},
+    {EPIPE, "Broken pipe"},
+    {EDEADLK, "Resource deadlock avoided"},
+    {ENAMETOOLONG, "File name too long"},
+    {ENOLCK, "No locks available"},
+    {ENOSYS, "Function not implemented"},
+    {ENOTEMPTY, "Directory not empty"},
+    {ELOOP, "Too many levels of symbolic links"},
+    {EOVERFLOW, "Value too large for defined data type"},
+    {EOPNOTSUPP, "Operation not supported"},
+    {ENOTSUP, "Operation not supported"},
+};
+
+}  // namespace
+
+std::string system_reason(int error) {
+  for (const SystemReason& r : kSystemReasons) {
+    if (r.error == error) {
+      return r.text;
+    }
+  }
+  return std::strerror(error);
+}

@@ -36,6 +36,7 @@ enum class Msg {
   // The files, before anything changes.
   kConfigNotOpened,
   kInUse,
+  kInUseByProgram,
   kNotAreaFile,
   kListNotOpened,
   kWritableFolder,
@@ -126,6 +127,10 @@ struct Problem {
   // The files, before anything changes.
   static Problem config_not_opened(std::string name, std::string reason);
   static Problem in_use(std::string name);
+  // Another program holds the file open, where the system locks by opening
+  // (Windows): a step that meets it gives it with the system's reason and
+  // no name, and the caller names the file.
+  static Problem in_use_by_program(std::string name, std::string reason);
   static Problem not_area_file(std::string name, long record);
   static Problem list_not_opened(std::string name, std::string reason);
   // `user` is empty when there is no one user to run as instead.

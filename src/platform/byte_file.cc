@@ -1,10 +1,6 @@
 #include "platform/byte_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <cerrno>
 
 #include "platform/eintr.h"
 
@@ -16,21 +12,8 @@ bool file_id(const Place& place, FileId* id) {
   if (!place.exists) {
     return false;
   }
-  *id = id_of(place.status);
+  *id = place.status.id;
   return true;
-}
-
-bool is_pseudo_file_system(int64_t kind) {
-  constexpr int64_t kProc = 0x9fa0, kSys = 0x62656572;
-  return kind == kProc || kind == kSys;
-}
-
-uint64_t file_size_limit() {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-    return UINT64_MAX;
-  }
-  return uint64_t(limit.rlim_cur);
 }
 
 ByteFile::~ByteFile() {
@@ -43,44 +26,34 @@ Problem ByteFile::open(const Place& place, bool writable) {
   if (!place.exists) {
     return Problem::failure(system_reason(ENOENT));
   }
-  int flags =
-      (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+  OpenFor mode = writable ? OpenFor::kReadingAndWriting : OpenFor::kReading;
   int fd = retry_on_eintr(
-      [&] { return env_.open(place.at(), place.name.c_str(), flags, 0); });
+      [&] { return env_.open(place.at(), place.name.c_str(), mode); });
   if (fd < 0) {
+    if (errno == EBUSY) {
+      return Problem::in_use_by_program("", system_reason(EBUSY));
+    }
     // A folder cannot be opened for writing at all.
     return Problem::failure(errno == EISDIR ? kNotRegular
                                             : system_reason(errno));
   }
-  if (env_.fstat(fd, &status_) != 0) {
+  if (env_.status(fd, &status_) != 0) {
     Problem p = Problem::failure(system_reason(errno));
     env_.close(fd);
     return p;
   }
-  int64_t kind = 0;
-  if (S_ISREG(status_.st_mode) && env_.file_system_kind(fd, &kind) != 0) {
-    Problem p = Problem::failure(system_reason(errno));
-    env_.close(fd);
-    return p;
-  }
-  if (!S_ISREG(status_.st_mode) || is_pseudo_file_system(kind)) {
+  if (status_.kind != EntryKind::kRegular) {
     env_.close(fd);
     return Problem::failure(kNotRegular);
   }
-  // Blocking again, now that it is known not to be a FIFO.
-  int status = fcntl(fd, F_GETFL);
-  if (status >= 0) {
-    fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  }
   fd_ = fd;
-  id_ = id_of(status_);
-  size_ = uint64_t(status_.st_size);
+  id_ = status_.id;
+  size_ = status_.size;
   return {};
 }
 
 LockResult ByteFile::lock(bool exclusive) {
-  int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  if (retry_on_eintr([&] { return env_.lock(fd_, operation); }) == 0) {
+  if (retry_on_eintr([&] { return env_.lock(fd_, exclusive, false); }) == 0) {
     return LockResult::kLocked;
   }
   return errno == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnavailable;
@@ -89,9 +62,9 @@ LockResult ByteFile::lock(bool exclusive) {
 Problem ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got) {
   *got = 0;
   while (*got < n) {
-    ssize_t r = retry_on_eintr([&] {
-      return env_.pread(fd_, static_cast<char*>(buf) + *got, n - *got,
-                        off_t(offset + *got));
+    int64_t r = retry_on_eintr([&] {
+      return env_.read_at(fd_, static_cast<char*>(buf) + *got, n - *got,
+                          offset + *got);
     });
     if (r < 0) {
       return Problem::failure(system_reason(errno));
@@ -109,7 +82,7 @@ Problem ByteFile::write_at(uint64_t offset, const void* buf, size_t n) {
 }
 
 Problem ByteFile::set_length(uint64_t size) {
-  if (retry_on_eintr([&] { return env_.truncate(fd_, off_t(size)); }) != 0) {
+  if (retry_on_eintr([&] { return env_.set_length(fd_, size); }) != 0) {
     return Problem::failure(system_reason(errno));
   }
   size_ = size;
@@ -117,11 +90,11 @@ Problem ByteFile::set_length(uint64_t size) {
 }
 
 void ByteFile::start_writeback(uint64_t offset, size_t n) {
-  env_.start_writeback(fd_, off_t(offset), off_t(n));
+  env_.start_writeback(fd_, offset, n);
 }
 
 Problem ByteFile::sync() {
-  if (env_.fsync(fd_) != 0) {
+  if (env_.sync(fd_) != 0) {
     return Problem::failure(system_reason(errno));
   }
   return {};
@@ -140,9 +113,9 @@ Problem write_all_at(Env& env, int fd, uint64_t offset, const void* buf,
                      size_t n) {
   size_t done = 0;
   while (done < n) {
-    ssize_t r = retry_on_eintr([&] {
-      return env.pwrite(fd, static_cast<const char*>(buf) + done, n - done,
-                        off_t(offset + done));
+    int64_t r = retry_on_eintr([&] {
+      return env.write_at(fd, static_cast<const char*>(buf) + done, n - done,
+                          offset + done);
     });
     if (r <= 0) {
       // A write of nothing would loop for ever.

@@ -2,8 +2,6 @@
 // file, and every other file the run reads.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,27 +12,8 @@
 
 namespace platform {
 
-// Where a name leads: device and inode, links followed.  Two names lead to
-// one file exactly when their identities are equal.
-struct FileId {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileId& other) const {
-    return device == other.device && inode == other.inode;
-  }
-};
-
-// The identity of the file a status describes.
-inline FileId id_of(const struct stat& st) {
-  return FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
-}
-
 // The identity of the file at `place`; false when there is none.
 bool file_id(const Place& place, FileId* id);
-
-// Whether a file system is one of the kernel's pseudo-file systems (procfs,
-// sysfs), whose files are views of the system and not files of anybody's.
-bool is_pseudo_file_system(int64_t kind);
 
 // The reason given for a name that leads to something other than a
 // regular file.
@@ -45,10 +24,6 @@ enum class LockResult {
   kBusy,         // another open file holds a lock that excludes this one
   kUnavailable,  // the file system offers no locks
 };
-
-// The largest size this process may give a file (ulimit -f), or
-// UINT64_MAX when there is no limit.
-uint64_t file_size_limit();
 
 // Every function that fails returns a failure with the system's reason.
 class ByteFile {
@@ -62,16 +37,19 @@ class ByteFile {
   // reading only, without blocking on a FIFO or a device; anything but a
   // regular file (a pseudo-file of the kernel's too) is refused with
   // kNotRegular.  Never created or truncated; the walk has followed the
-  // links, so a link found there now is refused.
+  // links, so a link found there now is refused.  A file another program
+  // holds open where the system locks by opening (Windows) is refused with
+  // Problem::in_use_by_program(), without a name and with the system's
+  // reason, so that the caller can tell it from the rest.
   Problem open(const Place& place, bool writable);
   FileId id() const { return id_; }
   // The file's size and permission bits, owner and group, as opened (the
   // size as set_length() left it).
   uint64_t size() const { return size_; }
-  const struct stat& status() const { return status_; }
+  const FileStatus& status() const { return status_; }
 
-  // Takes an advisory lock (flock) without waiting; it is held until the
-  // file is closed.
+  // Takes an advisory lock without waiting; it is held until the file is
+  // closed.
   LockResult lock(bool exclusive);
 
   // Reads up to `n` bytes at `offset`; fewer only at the end of the file.
@@ -91,7 +69,7 @@ class ByteFile {
   int fd_ = -1;
   FileId id_;
   uint64_t size_ = 0;
-  struct stat status_ = {};
+  FileStatus status_;
 };
 
 // Writes all `n` bytes at `offset` of `fd` through `env`, resuming a short

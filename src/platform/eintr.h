@@ -1,7 +1,7 @@
 // Retrying a system call that a signal interrupted.
 #pragma once
 
-#include <errno.h>
+#include <cerrno>
 
 namespace platform {
 

@@ -7,6 +7,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -27,6 +30,48 @@ int open_readable(Folder f) {
   return ::openat(fd_of(f), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+FileStatus status_of(const struct stat& st) {
+  FileStatus s;
+  if (S_ISREG(st.st_mode)) {
+    s.kind = EntryKind::kRegular;
+  } else if (S_ISDIR(st.st_mode)) {
+    s.kind = EntryKind::kFolder;
+  } else if (S_ISLNK(st.st_mode)) {
+    s.kind = EntryKind::kLink;
+  } else {
+    s.kind = EntryKind::kOther;
+  }
+  s.id = FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  s.size = uint64_t(st.st_size);
+  s.owner = uint32_t(st.st_uid);
+  s.group = uint32_t(st.st_gid);
+  s.permissions = uint32_t(st.st_mode & 07777);
+  return s;
+}
+
+// The status of the open `fd`.  A regular file of the kernel's
+// pseudo-file systems (procfs, sysfs) is a view of the system and not a
+// file of anybody's, and so of another kind.
+int status_of_fd(int fd, FileStatus* status) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    return -1;
+  }
+  *status = status_of(st);
+  if (status->kind == EntryKind::kRegular) {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) {
+      return -1;
+    }
+    constexpr int64_t kProc = 0x9fa0, kSys = 0x62656572;
+    int64_t kind = int64_t(fs.f_type);
+    if (kind == kProc || kind == kSys) {
+      status->kind = EntryKind::kOther;
+    }
+  }
+  return 0;
+}
+
 bool any_capability() {
   __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
@@ -39,12 +84,12 @@ bool any_capability() {
 class PosixEnv : public Env {
  public:
   int open_entry(Folder at, const char* name, Folder* entry,
-                 struct stat* st) override {
+                 FileStatus* status) override {
     int fd = ::openat(fd_of(at), name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       return -1;
     }
-    if (::fstat(fd, st) != 0) {
+    if (status_of_fd(fd, status) != 0) {
       int err = errno;
       ::close(fd);
       errno = err;
@@ -53,37 +98,37 @@ class PosixEnv : public Env {
     entry->handle = fd;
     return 0;
   }
-  int open_root(Folder* root, struct stat* st) override {
+  int open_root(Folder* root, FileStatus* status) override {
     // Up from the working folder until a folder is its own parent: an
     // emulator that serves "/" from a folder of its own (qemu-user's -L)
     // still leads ".." to the real root.
     int fd = ::openat(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fstat(fd, st) != 0) {
+    if (fd < 0 || status_of_fd(fd, status) != 0) {
       if (fd >= 0) {
         ::close(fd);
       }
-      return open_entry(Folder(), "/", root, st);
+      return open_entry(Folder(), "/", root, status);
     }
     for (int depth = 0; depth < 4096; ++depth) {
-      struct stat up_st;
+      FileStatus up_status;
       int up = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (up < 0 || ::fstat(up, &up_st) != 0) {
+      if (up < 0 || status_of_fd(up, &up_status) != 0) {
         if (up >= 0) {
           ::close(up);
         }
         break;
       }
-      if (up_st.st_dev == st->st_dev && up_st.st_ino == st->st_ino) {
+      if (up_status.id == status->id) {
         ::close(up);
         root->handle = fd;
         return 0;
       }
       ::close(fd);
       fd = up;
-      *st = up_st;
+      *status = up_status;
     }
     ::close(fd);
-    return open_entry(Folder(), "/", root, st);
+    return open_entry(Folder(), "/", root, status);
   }
   int close_entry(Folder entry) override {
     return entry.is_working_folder() ? 0 : ::close(int(entry.handle));
@@ -134,13 +179,19 @@ class PosixEnv : public Env {
     errno = err;
     return r;
   }
-  int statvfs(Folder at, struct statvfs* st) override {
-    if (at.is_working_folder()) {
-      return ::statvfs(".", st);
+  int free_room(Folder at, Room* room) override {
+    struct statvfs fs;
+    int r = at.is_working_folder() ? ::statvfs(".", &fs)
+                                   : ::fstatvfs(int(at.handle), &fs);
+    if (r != 0) {
+      return -1;
     }
-    return ::fstatvfs(int(at.handle), st);
+    room->file_system = uint64_t(fs.f_fsid);
+    room->available = uint64_t(fs.f_bavail) * fs.f_frsize;
+    return 0;
   }
-  int access(Folder at, const char* name, int mode) override {
+  int may_write(Folder at, const char* name) override {
+    int mode = std::strcmp(name, ".") == 0 ? W_OK | X_OK : W_OK;
     return ::faccessat(fd_of(at), name, mode, AT_EACCESS);
   }
   int rename(Folder from_at, const char* from, Folder to_at, const char* to,
@@ -155,8 +206,20 @@ class PosixEnv : public Env {
     return ::unlinkat(fd_of(at), name, 0);
   }
 
-  int open(Folder at, const char* name, int flags, mode_t mode) override {
-    return ::openat(fd_of(at), name, flags | O_CLOEXEC, mode);
+  int open(Folder at, const char* name, OpenFor mode) override {
+    int flags = (mode == OpenFor::kReadingAndWriting ? O_RDWR : O_RDONLY) |
+                O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(fd_of(at), name, flags);
+    if (fd < 0) {
+      return -1;
+    }
+    // Blocking again: the caller reads only a regular file, and a FIFO or
+    // a device was not waited on to open it.
+    int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) {
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return fd;
   }
   int make_temp(Folder at, std::string* name) override {
     static const char kLetters[] =
@@ -186,42 +249,47 @@ class PosixEnv : public Env {
     errno = EEXIST;
     return -1;
   }
+  int hold(Folder at, const char* name) override {
+    // Nothing keeps others out: the entry must only be there.
+    return ::openat(fd_of(at), name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  }
   int close(int fd) override { return ::close(fd); }
-  int fstat(int fd, struct stat* st) override { return ::fstat(fd, st); }
-  int file_system_kind(int fd, int64_t* kind) override {
-    struct statfs fs;
-    if (::fstatfs(fd, &fs) != 0) {
-      return -1;
+  int status(int fd, FileStatus* status) override {
+    return status_of_fd(fd, status);
+  }
+  int lock(int fd, bool exclusive, bool wait) override {
+    return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB));
+  }
+  int64_t read_at(int fd, void* buf, size_t n, uint64_t offset) override {
+    return ::pread(fd, buf, n, off_t(offset));
+  }
+  int64_t write_at(int fd, const void* buf, size_t n,
+                   uint64_t offset) override {
+    return ::pwrite(fd, buf, n, off_t(offset));
+  }
+  int sync(int fd) override { return ::fsync(fd); }
+  void start_writeback(int fd, uint64_t offset, uint64_t length) override {
+    ::sync_file_range(fd, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
+  }
+  int allocate(int fd, uint64_t length) override {
+    return ::posix_fallocate(fd, 0, off_t(length));
+  }
+  int set_length(int fd, uint64_t length) override {
+    return ::ftruncate(fd, off_t(length));
+  }
+  int take_permissions(int fd, const FileStatus* like) override {
+    if (!like) {
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      return ::fchmod(fd, 0666 & ~mask);
     }
-    *kind = int64_t(fs.f_type);
-    return 0;
-  }
-  int lock(int fd, int operation) override { return ::flock(fd, operation); }
-  ssize_t read(int fd, void* buf, size_t n) override {
-    return ::read(fd, buf, n);
-  }
-  ssize_t pread(int fd, void* buf, size_t n, off_t offset) override {
-    return ::pread(fd, buf, n, offset);
-  }
-  ssize_t write(int fd, const void* buf, size_t n) override {
-    return ::write(fd, buf, n);
-  }
-  ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override {
-    return ::pwrite(fd, buf, n, offset);
-  }
-  int fsync(int fd) override { return ::fsync(fd); }
-  void start_writeback(int fd, off_t offset, off_t length) override {
-    ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
-  }
-  int allocate(int fd, off_t length) override {
-    return ::posix_fallocate(fd, 0, length);
-  }
-  int truncate(int fd, off_t length) override {
-    return ::ftruncate(fd, length);
-  }
-  int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
-  int fchown(int fd, uid_t owner, gid_t group) override {
-    return ::fchown(fd, owner, group);
+    // The owner first: changing it may clear the set-id bits of the mode.
+    // Only the superuser may give a file away, so an owner that cannot be
+    // kept is no failure; the group alone then, where it can be.
+    if (::fchown(fd, uid_t(like->owner), gid_t(like->group)) != 0) {
+      ::fchown(fd, uid_t(-1), gid_t(like->group));
+    }
+    return ::fchmod(fd, mode_t(like->permissions & 07777));
   }
 
   RunUser run_user() override {
@@ -239,29 +307,51 @@ class PosixEnv : public Env {
     *path = buf;
     return 0;
   }
-  std::string user_name(uid_t uid) override {
+  int full_path(const std::string& typed, std::string* full) override {
+    if (!typed.empty() && typed[0] == '/') {
+      *full = typed;
+      return 0;
+    }
+    std::string here;
+    if (working_folder(&here) != 0) {
+      return -1;
+    }
+    *full = here + "/" + typed;
+    return 0;
+  }
+  std::string user_name(uint32_t uid) override {
     char buf[4096];
     passwd entry;
     passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found) {
+    if (::getpwuid_r(uid_t(uid), &entry, buf, sizeof buf, &found) == 0 &&
+        found) {
       return found->pw_name;
     }
     return std::to_string(uid);
   }
-  std::string group_name(gid_t gid) override {
+  std::string group_name(uint32_t gid) override {
     char buf[4096];
     group entry;
     group* found = nullptr;
-    if (::getgrgid_r(gid, &entry, buf, sizeof buf, &found) == 0 && found) {
+    if (::getgrgid_r(gid_t(gid), &entry, buf, sizeof buf, &found) == 0 &&
+        found) {
       return found->gr_name;
     }
     return std::to_string(gid);
+  }
+  uint64_t file_size_limit() override {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+        limit.rlim_cur == RLIM_INFINITY) {
+      return UINT64_MAX;
+    }
+    return uint64_t(limit.rlim_cur);
   }
 };
 
 }  // namespace
 
-Env& posix_env() {
+Env& system_env() {
   static PosixEnv env;
   return env;
 }

@@ -1,10 +1,6 @@
 #include "platform/replacement_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <vector>
 
 #include "platform/byte_file.h"
@@ -34,14 +30,14 @@ bool is_temp_name(std::string_view name, std::string_view base) {
 
 // Whether `name` in folder `at` is still the file `st` describes.
 bool leads_to(Env& env, Folder at, const std::string& name,
-              const struct stat& st) {
+              const FileStatus& st) {
   Folder entry;
-  struct stat named;
+  FileStatus named;
   if (env.open_entry(at, name.c_str(), &entry, &named) != 0) {
     return false;
   }
   env.close_entry(entry);
-  return id_of(named) == id_of(st);
+  return named.id == st.id;
 }
 
 // Removes temporary files of `target` left by a run that was killed before
@@ -53,22 +49,21 @@ void remove_left_over_temps(Env& env, const Place& target) {
   if (env.list_folder(target.at(), &names) != 0) {
     return;
   }
-  uid_t me = env.run_user().uid;
+  uint32_t me = env.run_user().uid;
   for (const std::string& name : names) {
     if (!is_temp_name(name, target.name)) {
       continue;
     }
-    int fd = env.open(target.at(), name.c_str(),
-                      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+    int fd = env.open(target.at(), name.c_str(), OpenFor::kReadingAndWriting);
     if (fd < 0) {
       continue;
     }
-    struct stat opened;
+    FileStatus opened;
     // A regular file of ours, still the one under that name, and nobody
     // writing it.
-    if (env.fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        opened.st_uid == me &&
-        retry_on_eintr([&] { return env.lock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
+    if (env.status(fd, &opened) == 0 && opened.kind == EntryKind::kRegular &&
+        opened.owner == me &&
+        retry_on_eintr([&] { return env.lock(fd, true, false); }) == 0 &&
         leads_to(env, target.at(), name, opened)) {
       env.unlink(target.at(), name.c_str());
     }
@@ -78,12 +73,34 @@ void remove_left_over_temps(Env& env, const Place& target) {
 
 }  // namespace
 
+bool means_no_room(const std::string& reason) {
+  if (reason == system_reason(ENOSPC)) {
+    return true;
+  }
+#ifdef EDQUOT
+  if (reason == system_reason(EDQUOT)) {
+    return true;
+  }
+#endif
+  return false;
+}
+
 Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
-  if (target.exists && !S_ISREG(target.status.st_mode)) {
+  if (target.exists && target.status.kind != EntryKind::kRegular) {
     *step = ReplaceStep::kTarget;
     return Problem::failure(kNotRegular);
   }
-  if (env.access(target.at(), ".", W_OK | X_OK) != 0) {
+  // Held and let go at once: a file the run could not hold is refused here
+  // too.
+  if (target.exists) {
+    int held = env.hold(target.at(), target.name.c_str());
+    if (held < 0) {
+      *step = ReplaceStep::kTarget;
+      return Problem::failure(system_reason(errno));
+    }
+    env.close(held);
+  }
+  if (env.may_write(target.at(), ".") != 0) {
     *step = ReplaceStep::kFolder;
     return Problem::failure(system_reason(errno));
   }
@@ -93,15 +110,29 @@ Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
 ReplacementFile::~ReplacementFile() { abandon(); }
 
 Problem ReplacementFile::create(const Place& target, uint64_t room,
-                                const struct stat* like, ReplaceStep* step) {
+                                const FileStatus* like, ReplaceStep* step) {
   target_ = target;
-  if (target.exists && !S_ISREG(target.status.st_mode)) {
+  if (target.exists && target.status.kind != EntryKind::kRegular) {
     *step = ReplaceStep::kTarget;
     return Problem::failure(kNotRegular);
   }
-  take_mode(like ? like : target.exists ? &target.status : nullptr);
+  if (!like && target.exists) {
+    like = &target.status;
+  }
+  has_like_ = like != nullptr;
+  if (like) {
+    like_ = *like;
+  }
+  if (target.exists) {
+    hold_ = env_.hold(target.at(), target.name.c_str());
+    if (hold_ < 0) {
+      *step = ReplaceStep::kTarget;
+      return Problem::failure(system_reason(errno));
+    }
+  }
   *step = ReplaceStep::kFolder;
   if (Problem p = make_locked_temp()) {
+    abandon();
     return p;
   }
   *step = ReplaceStep::kSpace;
@@ -110,19 +141,6 @@ Problem ReplacementFile::create(const Place& target, uint64_t room,
     return p;
   }
   return {};
-}
-
-void ReplacementFile::take_mode(const struct stat* st) {
-  if (st) {
-    mode_ = st->st_mode & 07777;
-    keep_owner_ = true;
-    owner_ = st->st_uid;
-    group_ = st->st_gid;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode_ = 0666 & ~mask;
-  }
 }
 
 Problem ReplacementFile::make_locked_temp() {
@@ -136,13 +154,14 @@ Problem ReplacementFile::make_locked_temp() {
       temp_.clear();
       return Problem::failure(system_reason(errno));
     }
-    struct stat mine;
-    if (env_.fstat(fd_, &mine) != 0) {
+    FileStatus mine;
+    if (env_.status(fd_, &mine) != 0) {
       Problem p = Problem::failure(system_reason(errno));
       abandon();
       return p;
     }
-    bool locked = retry_on_eintr([&] { return env_.lock(fd_, LOCK_EX); }) == 0;
+    bool locked =
+        retry_on_eintr([&] { return env_.lock(fd_, true, true); }) == 0;
     // Without locks no other run removes it either.
     if (!locked || leads_to(env_, target_.at(), temp_, mine)) {
       return {};
@@ -151,7 +170,7 @@ Problem ReplacementFile::make_locked_temp() {
     // be told where the name leads, the file is most likely still there
     // under it, and goes before another is made.
     Folder entry;
-    struct stat named;
+    FileStatus named;
     if (env_.open_entry(target_.at(), temp_.c_str(), &entry, &named) == 0) {
       env_.close_entry(entry);
     } else if (errno != ENOENT) {
@@ -165,13 +184,13 @@ Problem ReplacementFile::make_locked_temp() {
 }
 
 Problem ReplacementFile::take_room(uint64_t room) {
-  if (room > file_size_limit()) {
+  if (room > env_.file_size_limit()) {
     return Problem::failure(system_reason(EFBIG));
   }
   if (room == 0) {
     return {};
   }
-  int r = env_.allocate(fd_, off_t(room));
+  int r = env_.allocate(fd_, room);
   // A file system that cannot allocate ahead leaves the room to the writes;
   // one that can but finds no room refuses here.
   if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
@@ -194,14 +213,10 @@ Problem ReplacementFile::commit() {
   // stops before it replaces anything leaves every file as it was.  This
   // one is still locked, so it stays.
   remove_left_over_temps(env_, target_);
-  // The owner first: changing it may clear the set-id bits of the mode.  Only
-  // the superuser may give a file away, so an owner that cannot be kept is no
-  // failure; the group alone then, where it can be.
-  if (keep_owner_ && env_.fchown(fd_, owner_, group_) != 0) {
-    env_.fchown(fd_, uid_t(-1), group_);
-  }
-  if (env_.truncate(fd_, off_t(written_)) != 0 ||
-      env_.fchmod(fd_, mode_) != 0 || env_.fsync(fd_) != 0) {
+  // The new file takes the permissions, owner and group it is to have
+  // before it goes in the target's place.
+  if (env_.take_permissions(fd_, has_like_ ? &like_ : nullptr) != 0 ||
+      env_.set_length(fd_, written_) != 0 || env_.sync(fd_) != 0) {
     return Problem::failure(system_reason(errno));
   }
   int fd = fd_;
@@ -209,6 +224,9 @@ Problem ReplacementFile::commit() {
   if (env_.close(fd) != 0) {
     return Problem::failure(system_reason(errno));
   }
+  // Let go only now, for the rename: where holding keeps others out, nobody
+  // could open the target since the checks.
+  release_hold();
   if (env_.rename(target_.at(), temp_.c_str(), target_.at(),
                   target_.name.c_str(), true) != 0) {
     return Problem::failure(system_reason(errno));
@@ -222,7 +240,15 @@ Problem ReplacementFile::commit() {
   return {};
 }
 
+void ReplacementFile::release_hold() {
+  if (hold_ >= 0) {
+    env_.close(hold_);
+    hold_ = -1;
+  }
+}
+
 void ReplacementFile::abandon() {
+  release_hold();
   if (fd_ >= 0) {
     env_.close(fd_);
     fd_ = -1;

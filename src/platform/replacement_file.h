@@ -14,10 +14,15 @@ namespace platform {
 
 // Which step of making a replacement failed.
 enum class ReplaceStep {
-  kTarget,  // the target exists and is no regular file
+  kTarget,  // the target exists and is no regular file, or may not be
+            // replaced now (another program holds it, it is read-only)
   kFolder,  // the folder takes no new file
   kSpace,   // the room could not be had (no space, or over ulimit -f)
 };
+
+// Whether `reason`, for which a file's room could not be had, is the file
+// system's lack of room: no space left, or the user's quota spent.
+bool means_no_room(const std::string& reason);
 
 // A file replaced whole: its bytes go to a temporary file beside the target,
 // and only commit() puts it in the target's place.  Destroying an uncommitted
@@ -36,11 +41,12 @@ class ReplacementFile {
   // Makes the temporary file for `target` in the target's folder (a link
   // on the way was followed by the walk, so the file it leads to is the one
   // replaced) and gives it `room` bytes, so that writing it later cannot run
-  // out of space.  The new file gets the mode, owner and group of `like`
-  // when given, else those of the target when it exists.  On failure,
-  // `*step` says which step failed.  Every function that fails returns a
-  // failure with the system's reason.
-  Problem create(const Place& target, uint64_t room, const struct stat* like,
+  // out of space.  An existing target is held (Env::hold) from now until
+  // just before the rename.  The new file gets the permissions, owner and
+  // group of `like` when given, else those of the target when it exists.
+  // On failure, `*step` says which step failed.  Every function that fails
+  // returns a failure with the system's reason.
+  Problem create(const Place& target, uint64_t room, const FileStatus* like,
                  ReplaceStep* step);
   // Writes bytes after those written before.
   Problem write(std::string_view bytes);
@@ -55,9 +61,8 @@ class ReplacementFile {
   void abandon();
 
  private:
-  // The new file's mode, owner and group: those of `st`, or the umask's.
-  void take_mode(const struct stat* st);
   Problem make_locked_temp();
+  void release_hold();
   Problem take_room(uint64_t room);
 
   Env& env_;
@@ -65,16 +70,17 @@ class ReplacementFile {
   uint64_t written_ = 0;
   Place target_;
   std::string temp_;  // its name in the target's folder
-  mode_t mode_ = 0;
+  int hold_ = -1;     // the existing target, held
   bool replaced_ = false;
-  bool keep_owner_ = false;
-  uid_t owner_ = 0;
-  gid_t group_ = 0;
+  // The file whose permissions, owner and group the new one takes; none:
+  // a new file's own.
+  bool has_like_ = false;
+  FileStatus like_;
 };
 
 // What create() would find, without making anything: the target is a
-// regular file or nothing yet, and its folder may be written.  For a run
-// that only shows what it would do.
+// regular file that may be held, or nothing yet, and its folder may be
+// written.  For a run that only shows what it would do.
 Problem can_replace(Env& env, const Place& target, ReplaceStep* step);
 
 }  // namespace platform

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     argv.push_back(a.c_str());
   }
   int status =
-      run_korvane(int(argv.size()), argv.data(), platform::posix_env());
+      run_korvane(int(argv.size()), argv.data(), platform::system_env());
   if (status < 0 || status > 2) {
     __builtin_trap();
   }

@@ -1,12 +1,10 @@
-#include "platform/place.h"
-
-#include <errno.h>
-
+#include <cerrno>
 #include <deque>
 #include <string_view>
 #include <vector>
 
 #include "base/text.h"
+#include "platform/place.h"
 
 namespace platform {
 namespace {
@@ -52,7 +50,7 @@ struct Walk {
   RunUser user;
   WayRefusal* why;
   std::shared_ptr<HeldFolder> folder;
-  struct stat folder_status = {};
+  FileStatus folder_status;
   std::string folder_path;
   std::deque<std::string> names;
   int links = 0;
@@ -65,24 +63,24 @@ struct Walk {
 
   // A folder a privileged run may step into: root's, and written by nobody
   // else.  A group write bit is also how a folder shows an ACL's mask.
-  bool may_enter(const struct stat& st, const std::string& path) {
+  bool may_enter(const FileStatus& st, const std::string& path) {
     if (!user.privileged) {
       return true;
     }
     why->kind = WayRefusal::Kind::kWritableFolder;
     why->privileged = true;
     why->where = path;
-    if (st.st_uid != 0) {
-      why->user = env.user_name(st.st_uid);
+    if (st.owner != 0) {
+      why->user = env.user_name(st.owner);
       why->who = "user " + why->user;
       return false;
     }
-    if (st.st_mode & S_IWOTH) {
+    if (st.permissions & kOtherWrite) {
       why->who = "every user";
       return false;
     }
-    if (st.st_mode & S_IWGRP) {
-      why->who = "group " + env.group_name(st.st_gid);
+    if (st.permissions & kGroupWrite) {
+      why->who = "group " + env.group_name(st.group);
       return false;
     }
     return true;
@@ -90,20 +88,20 @@ struct Walk {
 
   // A link the run may follow: its own user's or root's, and only root's
   // for a privileged run.
-  bool may_follow(const struct stat& st, const std::string& path, bool last) {
-    if (st.st_uid == 0 || (!user.privileged && st.st_uid == user.uid)) {
+  bool may_follow(const FileStatus& st, const std::string& path, bool last) {
+    if (st.owner == 0 || (!user.privileged && st.owner == user.uid)) {
       return true;
     }
     why->kind = WayRefusal::Kind::kForeignLink;
     why->privileged = user.privileged;
-    why->user = env.user_name(st.st_uid);
+    why->user = env.user_name(st.owner);
     why->who = "user " + why->user;
     why->where = path;
     why->link_is_name = last;
     return false;
   }
 
-  bool enter(Folder entry, const struct stat& st, std::string path) {
+  bool enter(Folder entry, const FileStatus& st, std::string path) {
     auto held = std::make_shared<HeldFolder>(env, entry);
     if (!may_enter(st, path)) {
       return false;
@@ -116,7 +114,7 @@ struct Walk {
 
   bool enter_root() {
     Folder root;
-    struct stat st;
+    FileStatus st;
     if (env.open_root(&root, &st) != 0) {
       return fail(errno);
     }
@@ -127,7 +125,7 @@ struct Walk {
   // reaches it from "/" too, so that every folder above it is checked.
   bool enter_working_folder() {
     Folder here;
-    struct stat here_status;
+    FileStatus here_status;
     if (env.open_entry(Folder(), ".", &here, &here_status) != 0) {
       return fail(errno);
     }
@@ -147,11 +145,11 @@ struct Walk {
     }
     for (const std::string& name : names_of(path)) {
       Folder entry;
-      struct stat st;
+      FileStatus st;
       if (env.open_entry(folder->get(), name.c_str(), &entry, &st) != 0) {
         return fail(errno);
       }
-      if (!S_ISDIR(st.st_mode)) {
+      if (st.kind != EntryKind::kFolder) {
         env.close_entry(entry);
         return fail(ENOTDIR);
       }
@@ -160,8 +158,7 @@ struct Walk {
       }
     }
     // The folder reached by name must be the one the run stands in.
-    if (folder_status.st_dev != here_status.st_dev ||
-        folder_status.st_ino != here_status.st_ino) {
+    if (!(folder_status.id == here_status.id)) {
       return fail(ESTALE);
     }
     return true;
@@ -172,7 +169,7 @@ struct Walk {
   // ENOENT when there is none.
   int match(const std::string& name, std::string* found) {
     Folder entry;
-    struct stat st;
+    FileStatus st;
     if (env.open_entry(folder->get(), name.c_str(), &entry, &st) == 0) {
       env.close_entry(entry);
       *found = name;
@@ -236,12 +233,12 @@ struct Walk {
         break;
       }
       Folder entry;
-      struct stat st;
+      FileStatus st;
       if (env.open_entry(folder->get(), found.c_str(), &entry, &st) != 0) {
         return fail(errno);
       }
       std::string path = joined(folder_path, found);
-      if (S_ISLNK(st.st_mode)) {
+      if (st.kind == EntryKind::kLink) {
         if (!may_follow(st, path, last)) {
           env.close_entry(entry);
           return false;
@@ -262,7 +259,7 @@ struct Walk {
         place->status = st;
         break;
       }
-      if (!S_ISDIR(st.st_mode)) {
+      if (st.kind != EntryKind::kFolder) {
         env.close_entry(entry);
         return fail(ENOTDIR);
       }
@@ -290,8 +287,7 @@ bool find_place(Env& env, const std::string& typed, Place* place,
 }
 
 bool same_new_file(const Place& a, const Place& b) {
-  return a.folder_status.st_dev == b.folder_status.st_dev &&
-         a.folder_status.st_ino == b.folder_status.st_ino && a.name == b.name;
+  return a.folder_status.id == b.folder_status.id && a.name == b.name;
 }
 
 }  // namespace platform

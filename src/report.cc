@@ -42,8 +42,7 @@ void say(std::string_view text) { platform::write_out(text); }
 
 void diagnostic(std::string_view text) {
   platform::flush_out();
-  std::fwrite(text.data(), 1, text.size(), platform::err());
-  std::fflush(platform::err());
+  platform::write_err(text);
 }
 
 // Names joined as a list: "SYSMSG.BAK, SQUISH.BAK".

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/folders.h"
 #include "board_bytes.h"
 #include "export/derived_names.h"
 #include "test_util.h"
@@ -71,9 +72,6 @@ TEST(DerivedNames, FromTheFileNamesLastDot) {
       {"D:/BBS.V2/SYSMSG", nullptr, "D:/BBS.V2/SYSMSG.BAK"},
       {"./SYSMSG", nullptr, "./SYSMSG.BAK"},
       {"../bbs.v2/SYSMSG.DAT", "../bbs.v2/SYSMSG.IDX", "../bbs.v2/SYSMSG.BAK"},
-      // A backslash is a character: the extension runs to the end.
-      {"D:\\BBS.V2\\SYSMSG", "D:\\BBS.IDX", "D:\\BBS.BAK"},
-      {"d:\\bbs.v2\\sysmsg", "d:\\bbs.idx", "d:\\bbs.bak"},
   };
   for (const Case& c : cases) {
     std::string index = "<untouched>";
@@ -99,11 +97,48 @@ TEST(DerivedNames, NumberedBackupsTakeTheExtensionsCase) {
       {"SQUISH.CFG", 99, "SQUISH.B99"},
       {"SYSMSG", 7, "SYSMSG.B07"},
       {"/BBS/LORA/sysmsg.dat", 40, "/BBS/LORA/sysmsg.b40"},
-      {"D:\\BBS.V2\\SYSMSG", 2, "D:\\BBS.B02"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(derive_numbered_backup_path(c.config, c.number), c.older)
         << c.config;
+  }
+}
+
+// A backslash ends a folder where the system says so (Windows); elsewhere
+// it is a character of the name, and the extension runs to the end of the
+// name typed.  A dot in a folder's name is never the extension's.
+TEST(DerivedNames, TheSystemsSeparatorsEndTheFolder) {
+  bool backslash_ends = kFolderSeparators.find('\\') != std::string_view::npos;
+  struct Names {
+    const char* index;  // nullptr: none
+    const char* backup;
+    const char* older;  // numbered 2
+  };
+  struct Case {
+    const char* config;  // names the case
+    Names posix;
+    Names windows;
+  } cases[] = {
+      {"D:\\BBS.V2\\SYSMSG",
+       {"D:\\BBS.IDX", "D:\\BBS.BAK", "D:\\BBS.B02"},
+       {nullptr, "D:\\BBS.V2\\SYSMSG.BAK", "D:\\BBS.V2\\SYSMSG.B02"}},
+      {"d:\\bbs.v2\\sysmsg",
+       {"d:\\bbs.idx", "d:\\bbs.bak", "d:\\bbs.b02"},
+       {nullptr, "d:\\bbs.v2\\sysmsg.BAK", "d:\\bbs.v2\\sysmsg.B02"}},
+      {"D:\\BBS.V2\\SYSMSG.DAT",
+       {"D:\\BBS.V2\\SYSMSG.IDX", "D:\\BBS.V2\\SYSMSG.BAK",
+        "D:\\BBS.V2\\SYSMSG.B02"},
+       {"D:\\BBS.V2\\SYSMSG.IDX", "D:\\BBS.V2\\SYSMSG.BAK",
+        "D:\\BBS.V2\\SYSMSG.B02"}},
+  };
+  for (const Case& c : cases) {
+    const Names& want = backslash_ends ? c.windows : c.posix;
+    std::string index = "<untouched>";
+    bool ok = derive_index_path(c.config, &index);
+    EXPECT_EQ(ok, want.index != nullptr) << c.config;
+    EXPECT_EQ(index, want.index ? want.index : "<untouched>") << c.config;
+    EXPECT_EQ(derive_backup_path(c.config), want.backup) << c.config;
+    EXPECT_EQ(derive_numbered_backup_path(c.config, 2), want.older) << c.config;
   }
 }
 

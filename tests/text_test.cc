@@ -73,6 +73,35 @@ TEST(TextHelpers, TheConsoleShowsTheCodePage) {
 // Typed texts into the code page: ASCII as it is, each character to its
 // byte, and a character the code page lacks or a text that is no UTF-8
 // refused.
+// A path is cut after its last folder separator: the slash everywhere;
+// the backslash and a drive's colon only where the system says so
+// (Windows), elsewhere they are characters of the name.
+TEST(TextHelpers, SplitPathCutsAfterTheSystemsSeparators) {
+  bool windows = kFolderSeparators.find('\\') != std::string_view::npos;
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* posix_folder;
+    const char* windows_folder;
+  } cases[] = {
+      {"a bare name", "SYSMSG.DAT", "", ""},
+      {"an absolute name", "/bbs/lora/SYSMSG.DAT", "/bbs/lora/", "/bbs/lora/"},
+      {"a folder alone", "/bbs/", "/bbs/", "/bbs/"},
+      {"a dot in the folder", "bbs.v2/SYSMSG", "bbs.v2/", "bbs.v2/"},
+      {"backslashes", "D:\\LORA\\SYSMSG.DAT", "", "D:\\LORA\\"},
+      {"a drive", "D:SYSMSG.DAT", "", "D:"},
+      {"both slashes", "D:\\bbs/lora\\SYSMSG.DAT", "D:\\bbs/",
+       "D:\\bbs/lora\\"},
+  };
+  for (const Case& c : cases) {
+    std::string_view path = c.path;
+    std::string_view folder = windows ? c.windows_folder : c.posix_folder;
+    PathParts parts = split_path(path);
+    EXPECT_EQ(parts.folder, folder) << c.name;
+    EXPECT_EQ(parts.name, path.substr(folder.size())) << c.name;
+  }
+}
+
 TEST(TextHelpers, Utf8IntoTheCodePage) {
   struct Case {
     const char* name;

@@ -60,7 +60,7 @@ std::string& trim_leading(std::string& text) {
 }
 
 PathParts split_path(std::string_view path) {
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(kFolderSeparators);
   if (slash == std::string_view::npos) {
     return {std::string_view(), path};
   }

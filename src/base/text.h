@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/folders.h"
+
 inline bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 inline char upper_ascii(char c) {
@@ -30,8 +32,10 @@ std::string& trim_leading(std::string& text);
 // never send the terminal a command.  Other bytes are kept.
 std::string shown(std::string_view text);
 
-// A path cut at its last slash: the folder with its slash ("" for a bare
-// name) and the name in it.  A backslash is an ordinary character here.
+// A path cut after its last folder separator (kFolderSeparators: the slash;
+// on Windows also the backslash and a drive's colon): the folder with its
+// separator ("" for a bare name) and the name in it.  On POSIX a backslash
+// is an ordinary character.
 struct PathParts {
   std::string_view folder;
   std::string_view name;

@@ -1,14 +1,11 @@
+// The console's part that is the same on every system: the streams and
+// the test seams, the output's bookkeeping and the dialogue.  What the
+// system does is in console_posix.cc or console_windows.cc.
 #include "platform/console.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <langinfo.h>
-#include <signal.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
+#include <cerrno>
 
+#include "platform/console_system.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -19,245 +16,11 @@ std::FILE* g_err = nullptr;
 std::function<int(bool)> g_key_source;
 int g_utf8 = -1;
 
-// The terminal's settings while a key is awaited in raw mode, and the raw
-// settings put in their place; the signal handlers need both, to put the
-// terminal back and to take it again after a stop.
-termios g_saved_termios;
-termios g_raw_termios;
-volatile sig_atomic_t g_raw_active = 0;
-volatile sig_atomic_t g_resumed = 0;
-
-// Ended at once, with the terminal put back, while they are not held for
-// the run.
-const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr size_t kRestoreCount = sizeof kRestoreSignals / sizeof(int);
-struct sigaction g_old_actions[kRestoreCount];
-bool g_replaced[kRestoreCount];
-
-void restore_and_die(int sig) {
-  if (g_raw_active) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    g_raw_active = 0;
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void note_resumed(int) { g_resumed = 1; }
-
-// Ctrl-Z while a key is awaited.  The shell takes the terminal as the tool
-// left it, so the saved settings go back before the process stops; the stop
-// itself is the default action, raised again with this handler out of the
-// way.  The signal is blocked while its handler runs, hence the unblocking:
-// raise() stops the process only once it is delivered.  Execution carries on
-// after raise() when the shell continues the process (fg), and the terminal
-// is in whatever state the shell left it, so raw mode is set again.  In an
-// orphaned process group the kernel drops the stop, and raise() returns at
-// once.
-void stop_with_terminal_restored(int sig) {
-  int saved_errno = errno;
-  if (g_raw_active) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-  }
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-  sigset_t stop_only;
-  sigemptyset(&stop_only);
-  sigaddset(&stop_only, sig);
-  sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
-  raise(sig);
-
-  action.sa_handler = stop_with_terminal_restored;
-  sigaction(sig, &action, nullptr);
-  if (g_raw_active) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_termios);
-  }
-  errno = saved_errno;
-}
-
-// The terminal, when the dialogue is to be shown there besides standard
-// output; -1 when not.  Opened once.
-int dialogue_terminal(bool summary) {
-  static int tty = -2;
-  static bool out_is_pipe = false;
-  if (tty == -2) {
-    tty = -1;
-    struct stat st;
-    if (isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO) && !g_out) {
-      tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      out_is_pipe = fstat(STDOUT_FILENO, &st) == 0 &&
-                    (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-    }
-  }
-  return summary && out_is_pipe ? -1 : tty;
-}
-
-void put_terminal(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    text.remove_prefix(size_t(n));
-  }
-}
-
-// Shows the question again after the process was stopped and continued,
-// on whatever the operator looks at.
-void show_again(std::string_view again) {
-  if (out_is_terminal()) {
-    write_out(again);
-    flush_out();
-  } else if (int tty = dialogue_terminal(false); tty >= 0) {
-    put_terminal(tty, again);
-  }
-}
-
-int read_byte(std::string_view again) {
-  unsigned char c;
-  for (;;) {
-    // One that came while the question was being shown counts too.
-    if (held_signal() != 0) {
-      return kInterrupted;
-    }
-    ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n == 1) {
-      return c;
-    }
-    if (n < 0 && errno == EINTR) {
-      if (g_resumed) {
-        g_resumed = 0;
-        show_again(again);
-      }
-      continue;
-    }
-    return kEndOfInput;
-  }
-}
-
-void take_signals(bool catch_stop, struct sigaction* old_stop,
-                  struct sigaction* old_cont) {
-  struct sigaction action = {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = restore_and_die;
-  // A signal the tool was started to ignore (a hangup under nohup) stays
-  // ignored, and one held for the run is left to its holder.
-  for (size_t i = 0; i < kRestoreCount; ++i) {
-    sigaction(kRestoreSignals[i], nullptr, &g_old_actions[i]);
-    bool held = holding_signals();
-    g_replaced[i] = g_old_actions[i].sa_handler != SIG_IGN && !held;
-    if (g_replaced[i]) {
-      sigaction(kRestoreSignals[i], &action, nullptr);
-    }
-  }
-  if (catch_stop) {
-    action.sa_handler = stop_with_terminal_restored;
-    sigaction(SIGTSTP, &action, old_stop);
-  }
-  action.sa_handler = note_resumed;
-  sigaction(SIGCONT, &action, old_cont);
-  interrupt_reads(true);
-}
-
-void give_back_signals(bool catch_stop, const struct sigaction* old_stop,
-                       const struct sigaction* old_cont) {
-  interrupt_reads(false);
-  sigaction(SIGCONT, old_cont, nullptr);
-  if (catch_stop) {
-    sigaction(SIGTSTP, old_stop, nullptr);
-  }
-  for (size_t i = 0; i < kRestoreCount; ++i) {
-    if (g_replaced[i]) {
-      sigaction(kRestoreSignals[i], &g_old_actions[i], nullptr);
-    }
-  }
-}
-
-int read_key(bool echo, std::string_view again) {
-  bool terminal = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
-  g_raw_termios = g_saved_termios;
-  g_raw_termios.c_lflag &= ~(ICANON | ECHO);
-  if (echo) {
-    g_raw_termios.c_lflag |= ECHO;
-  }
-  g_raw_termios.c_cc[VMIN] = 1;
-  g_raw_termios.c_cc[VTIME] = 0;
-
-  // A stop is held back while raw mode is being entered or left, so that the
-  // stop handler never finds the flag and the terminal disagreeing; one that
-  // arrives meanwhile is delivered when the mask is put back.
-  sigset_t stop_only;
-  sigset_t old_mask;
-  sigemptyset(&stop_only);
-  sigaddset(&stop_only, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &stop_only, &old_mask);
-  // Only a stop with the default action is taken over: a process told to
-  // ignore Ctrl-Z goes on ignoring it.
-  struct sigaction old_stop, old_cont;
-  sigaction(SIGTSTP, nullptr, &old_stop);
-  bool catch_stop = terminal && !(old_stop.sa_flags & SA_SIGINFO) &&
-                    old_stop.sa_handler == SIG_DFL;
-  g_resumed = 0;
-  take_signals(catch_stop, &old_stop, &old_cont);
-  if (terminal) {
-    g_raw_active = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_termios);
-  }
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-
-  // A stop or a held signal interrupts the read (no SA_RESTART).
-  int key = read_byte(again);
-  if (terminal) {
-    // A function key sends several bytes; drop the rest of them so that
-    // they do not reach the shell after the run.
-    tcflush(STDIN_FILENO, TCIFLUSH);
-  }
-
-  sigprocmask(SIG_BLOCK, &stop_only, nullptr);
-  if (terminal) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    g_raw_active = 0;
-  }
-  give_back_signals(catch_stop, &old_stop, &old_cont);
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  return key;
-}
-
-}  // namespace
-
-void open_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      // The lowest free descriptor is this one.
-      int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (opened >= 0 && opened != fd) {
-        ::close(opened);
-      }
-    }
-  }
-}
-
-void buffer_output() {
-  static char buffer[1 << 16];
-  if (!isatty(STDOUT_FILENO)) {
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  }
-}
-
-std::FILE* out() { return g_out ? g_out : stdout; }
-
-namespace {
-
 int g_out_error = 0;
 bool g_end_on_broken_pipe = true;
 
-void note_out_failure() {
-  int error = errno != 0 ? errno : EIO;
+void note_out_failure(int error) {
+  error = console_system::write_failure(error != 0 ? error : EIO);
   if (g_out_error == 0) {
     g_out_error = error;
   }
@@ -268,18 +31,27 @@ void note_out_failure() {
 
 }  // namespace
 
+std::FILE* out() { return g_out ? g_out : stdout; }
+
 void write_out(std::string_view text) {
+  int error = 0;
+  if (console_system::write_console(out(), text, &error)) {
+    if (error != 0) {
+      note_out_failure(error);
+    }
+    return;
+  }
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), out()) != text.size() ||
       std::ferror(out())) {
-    note_out_failure();
+    note_out_failure(errno);
   }
 }
 
 void flush_out() {
   errno = 0;
   if (std::fflush(out()) != 0 || std::ferror(out())) {
-    note_out_failure();
+    note_out_failure(errno);
   }
 }
 
@@ -288,31 +60,35 @@ int out_error() { return g_out_error; }
 void end_on_broken_pipe(bool on) { g_end_on_broken_pipe = on; }
 std::FILE* err() { return g_err ? g_err : stderr; }
 
+void write_err(std::string_view text) {
+  int error = 0;
+  if (!console_system::write_console(err(), text, &error)) {
+    std::fwrite(text.data(), 1, text.size(), err());
+  }
+  std::fflush(err());
+}
+
 bool out_is_terminal() {
   // Asked for every record's progress line: once is enough.
   static std::FILE* asked = nullptr;
   static bool terminal = false;
   if (asked != out()) {
     asked = out();
-    int fd = fileno(asked);
-    terminal = fd >= 0 && isatty(fd);
+    terminal = console_system::is_terminal(asked);
   }
   return terminal;
 }
 
 bool speaks_utf8() {
   if (g_utf8 < 0) {
-    const char* codeset = nl_langinfo(CODESET);
-    g_utf8 = codeset && strcmp(codeset, "UTF-8") == 0;
+    g_utf8 = console_system::speaks_utf8();
   }
   return g_utf8 == 1;
 }
 
 void show_dialogue(std::string_view text, bool summary) {
   write_out(text);
-  if (int tty = dialogue_terminal(summary); tty >= 0) {
-    put_terminal(tty, text);
-  }
+  console_system::show_on_terminal(text, summary, g_out != nullptr);
 }
 
 int ask(std::string_view question, std::string_view again, bool echo) {
@@ -321,7 +97,7 @@ int ask(std::string_view question, std::string_view again, bool echo) {
   if (g_key_source) {
     return g_key_source(echo);
   }
-  return read_key(echo, again);
+  return console_system::read_key(echo, again);
 }
 
 void set_out(std::FILE* stream) { g_out = stream; }

@@ -441,9 +441,9 @@ class WindowsEnv : public Env {
       if (path_of(at, tried.c_str(), &path) != 0) {
         return -1;
       }
-      HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+      HANDLE h =
+          ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         *name = tried;
         return keep_file(h);
@@ -582,13 +582,12 @@ class WindowsEnv : public Env {
     }
     FILE_BASIC_INFO basic = {};  // times of 0: left as they are
     basic.FileAttributes =
-        like->attributes &
-        (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+        like->attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_ARCHIVE);
     if (basic.FileAttributes == 0) {
       basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     }
-    if (!::SetFileInformationByHandle(h, FileBasicInfo, &basic,
-                                      sizeof basic)) {
+    if (!::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic)) {
       return fail_last();
     }
     return 0;
@@ -621,9 +620,7 @@ class WindowsEnv : public Env {
     return 0;
   }
   std::string user_name(uint32_t uid) override { return std::to_string(uid); }
-  std::string group_name(uint32_t gid) override {
-    return std::to_string(gid);
-  }
+  std::string group_name(uint32_t gid) override { return std::to_string(gid); }
   uint64_t file_size_limit() override { return UINT64_MAX; }
 
  private:
@@ -635,8 +632,7 @@ class WindowsEnv : public Env {
   static bool set_end(HANDLE h, uint64_t length) {
     FILE_END_OF_FILE_INFO end = {};
     end.EndOfFile.QuadPart = LONGLONG(length);
-    return ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end,
-                                        sizeof end);
+    return ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end);
   }
 
   intptr_t keep_entry(std::wstring path, HANDLE h) {

@@ -117,8 +117,8 @@ int entry_status(Env& env, Folder at, const std::string& name,
 // of the way but the last name, which is followed here: a folder that is a
 // symbolic link or a junction is the folder it leads to.  0, or the
 // reason: ENOTDIR when it is no folder.
-int open_folder(Env& env, std::string folder,
-                std::shared_ptr<HeldFolder>* held, FileStatus* status) {
+int open_folder(Env& env, std::string folder, std::shared_ptr<HeldFolder>* held,
+                FileStatus* status) {
   for (int links = 0;; ++links) {
     Folder entry;
     if (env.open_entry(Folder(), folder.c_str(), &entry, status) != 0) {
@@ -143,8 +143,9 @@ int open_folder(Env& env, std::string folder,
                  (!target.empty() && is_separator(target[0]));
     if (!whole) {
       size_t cut = folder.find_last_of("\\/");
-      std::string up =
-          cut == std::string::npos ? "." : folder.substr(0, folder_end(folder, cut));
+      std::string up = cut == std::string::npos
+                           ? "."
+                           : folder.substr(0, folder_end(folder, cut));
       target = joined(up, target);
     }
     if (env.full_path(target, &folder) != 0) {
@@ -181,8 +182,7 @@ bool find_place(Env& env, const std::string& typed, Place* place,
     place->name = typed;
     place->exists = true;
     Folder device;
-    if (env.open_entry(Folder(), typed.c_str(), &device, &place->status) ==
-        0) {
+    if (env.open_entry(Folder(), typed.c_str(), &device, &place->status) == 0) {
       env.close_entry(device);
     }
     place->status.kind = EntryKind::kOther;
@@ -200,8 +200,7 @@ bool find_place(Env& env, const std::string& typed, Place* place,
   }
   std::shared_ptr<HeldFolder> held;
   FileStatus folder_status;
-  if (int error = open_folder(env, folder, &held, &folder_status);
-      error != 0) {
+  if (int error = open_folder(env, folder, &held, &folder_status); error != 0) {
     return fail(why, error);
   }
   std::string shown = name == "." ? std::string() : typed_folder(typed, name);

@@ -17,8 +17,8 @@ std::wstring to_utf16(std::string_view text) {
     return std::wstring();
   }
   std::wstring wide(size_t(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()),
-                        wide.data(), n);
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(),
+                        n);
   return wide;
 }
 

@@ -388,7 +388,8 @@ class WindowsEnv : public Env {
   }
 
   // Opening locks: others may read the file meanwhile, nobody may write
-  // it.  A final link is followed, as the place lookup leaves links to
+  // it.  Deleting and renaming it stay open to others, as on POSIX, so that
+  // a run may remove a temporary file it holds.  A final link is followed, as the place lookup leaves links to
   // the system.  A folder opens for reading, to be told a folder by its
   // status, and is EISDIR for writing.
   int open(Folder at, const char* name, OpenFor mode) override {
@@ -400,7 +401,8 @@ class WindowsEnv : public Env {
     if (mode == OpenFor::kReadingAndWriting) {
       access |= GENERIC_WRITE;
     }
-    HANDLE h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr,
+    HANDLE h = ::CreateFileW(path.c_str(), access,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD error = ::GetLastError();
@@ -423,6 +425,8 @@ class WindowsEnv : public Env {
     }
     return keep_file(h);
   }
+  // Nobody else may open it while it is written, so another run's cleanup
+  // passes it by; only deleting is shared, so that this run can remove it.
   int make_temp(Folder at, std::string* name) override {
     static const char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -442,8 +446,9 @@ class WindowsEnv : public Env {
         return -1;
       }
       HANDLE h =
-          ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+          ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         *name = tried;
         return keep_file(h);

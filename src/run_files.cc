@@ -332,6 +332,20 @@ Problem room_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
   return {};
 }
 
+// A file to be replaced could not be made ready, for the system's `reason`,
+// at `step`: one another program holds open is in use; for want of room,
+// room_problem() says which; else `other` says it as the file's role does.
+Problem replace_problem(const std::string& path, platform::ReplaceStep step,
+                        const std::string& reason, Problem other) {
+  if (step == platform::ReplaceStep::kInUse) {
+    return Problem::in_use_by_program(path, reason);
+  }
+  if (step == platform::ReplaceStep::kSpace) {
+    return room_problem(path, reason);
+  }
+  return other;
+}
+
 // The room of the files replaced: the index's for the records it will
 // describe (for an undo, the backup's), the area lists', the backups'.
 Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
@@ -361,10 +375,10 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
       d.index.place.exists ? nullptr : &f->config.status();
   if (Problem p = make_room(mode, f->env, &d.index, index_room, index_like,
                             &claims, &step)) {
-    return step == platform::ReplaceStep::kSpace
-               ? room_problem(d.index.path, p.reason)
-               : Problem::index_folder(d.index.path, d.index.place.folder_path,
-                                       p.reason);
+    return replace_problem(
+        d.index.path, step, p.reason,
+        Problem::index_folder(d.index.path, d.index.place.folder_path,
+                              p.reason));
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
@@ -374,10 +388,9 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
     if (Problem p =
             make_room(mode, f->env, &r, d.area_list_room[i],
                       nullptr, &claims, &step)) {
-      return step == platform::ReplaceStep::kSpace
-                 ? room_problem(r.path, p.reason)
-                 : Problem::area_list_not_written(
-                       r.path, kAreaListKinds[i].noun, p.reason);
+      return replace_problem(r.path, step, p.reason,
+                             Problem::area_list_not_written(
+                                 r.path, kAreaListKinds[i].noun, p.reason));
     }
   }
   // Each new backup takes its file's room, with its file's mode and owner.
@@ -387,9 +400,8 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
     }
     if (Problem p = make_room(mode, f->env, &k->backup, k->file->size(),
                               &k->file->status(), &claims, &step)) {
-      return step == platform::ReplaceStep::kSpace
-                 ? room_problem(k->backup.path, p.reason)
-                 : Problem::error_writing(k->backup.path, p.reason);
+      return replace_problem(k->backup.path, step, p.reason,
+                             Problem::error_writing(k->backup.path, p.reason));
     }
   }
   return room_to_grow(s, f, size, &claims);

@@ -620,19 +620,24 @@ TEST(Preview, AConfigurationFileHeldOpenElsewhereIsInUse) {
 }
 
 // A file to be replaced that cannot be held (another program has it open,
-// where the system can tell) is refused before the prompt, and a preview
-// refuses it as the run would.
+// or it may not be replaced, where the system can tell) is refused before
+// the prompt, and a preview refuses it as the run would.
 TEST(Preview, ATargetThatCannotBeHeldIsRefusedByARunAndItsPreview) {
   struct Case {
     const char* name;
     int nth;  // of the holds: the index's first, then the list's
+    int error;
     const char* file;
-    std::string message;  // after the file's path
+    std::string message;  // after "\n" and the file's path; %s the folder
   } cases[] = {
-      {"the index", 1, "SYSMSG.IDX",
-       " index file (folder %s: Device or resource busy).\n"},
-      {"the area list", 2, "SQUISH.CFG",
-       " Squish area list (Device or resource busy).\n"},
+      {"the index, held open elsewhere", 1, EBUSY, "SYSMSG.IDX",
+       " is in use by another run or program.\n"},
+      {"the area list, held open elsewhere", 2, EBUSY, "SQUISH.CFG",
+       " is in use by another run or program.\n"},
+      {"the index, read-only", 1, EACCES, "SYSMSG.IDX",
+       " index file (folder %s: Permission denied).\n"},
+      {"the area list, read-only", 2, EACCES, "SQUISH.CFG",
+       " Squish area list (Permission denied).\n"},
   };
   for (const Case& c : cases) {
     for (bool preview : {false, true}) {
@@ -640,7 +645,7 @@ TEST(Preview, ATargetThatCannotBeHeldIsRefusedByARunAndItsPreview) {
       Board board;
       auto before = snapshot(board.dir);
       FaultEnv env;
-      env.inject(FileOp::kHold, c.nth, EBUSY);
+      env.inject(FileOp::kHold, c.nth, c.error);
       std::vector<std::string> args = {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"};
       if (preview) {
         args.push_back("-n");
@@ -651,8 +656,9 @@ TEST(Preview, ATargetThatCannotBeHeldIsRefusedByARunAndItsPreview) {
       if (size_t at = message.find("%s"); at != std::string::npos) {
         message.replace(at, 2, board.dir.path());
       }
-      std::string verb =
-          c.nth == 1 ? "\nUnable to replace " : "\nUnable to write ";
+      std::string verb = c.error == EBUSY ? "\n"
+                         : c.nth == 1     ? "\nUnable to replace "
+                                          : "\nUnable to write ";
       EXPECT_EQ(errors, verb + board.dir.file(c.file) + message) << name;
       EXPECT_EQ(out.find("Okay to continue?"), std::string::npos) << name;
       EXPECT_EQ(out.find("Preview: nothing"), std::string::npos) << name;

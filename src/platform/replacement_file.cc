@@ -95,7 +95,7 @@ Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
   if (target.exists) {
     int held = env.hold(target.at(), target.name.c_str());
     if (held < 0) {
-      *step = ReplaceStep::kTarget;
+      *step = errno == EBUSY ? ReplaceStep::kInUse : ReplaceStep::kTarget;
       return Problem::failure(system_reason(errno));
     }
     env.close(held);
@@ -126,7 +126,7 @@ Problem ReplacementFile::create(const Place& target, uint64_t room,
   if (target.exists) {
     hold_ = env_.hold(target.at(), target.name.c_str());
     if (hold_ < 0) {
-      *step = ReplaceStep::kTarget;
+      *step = errno == EBUSY ? ReplaceStep::kInUse : ReplaceStep::kTarget;
       return Problem::failure(system_reason(errno));
     }
   }

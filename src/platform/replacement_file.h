@@ -15,7 +15,8 @@ namespace platform {
 // Which step of making a replacement failed.
 enum class ReplaceStep {
   kTarget,  // the target exists and is no regular file, or may not be
-            // replaced now (another program holds it, it is read-only)
+            // replaced (it is read-only)
+  kInUse,   // another program holds the target open
   kFolder,  // the folder takes no new file
   kSpace,   // the room could not be had (no space, or over ulimit -f)
 };

@@ -21,8 +21,9 @@ case $what in
       mkdir -p "$WINEPREFIX"
       wine wineboot --init
     fi
-    # Status 2: a server for this prefix runs already, which will do.
-    wineserver -p || [ $? -eq 2 ]
+    # Status 2: a server for this prefix runs already, which will do.  The
+    # server leaves no descriptor of ours open, or ctest would wait for it.
+    wineserver -p </dev/null >/dev/null 2>&1 || [ $? -eq 2 ]
     ;;
   run)
     exec wine "$@"

@@ -38,9 +38,10 @@ stage=$build/zip-stage
 rm -rf "$stage" "$zip"
 mkdir -p "$stage"
 cp "$exe" README.md LICENSE "$stage/"
-# The page as man shows it at 80 columns, overstrikes taken out.
+# The page as man shows it at 80 columns, overstrikes taken out and tabs
+# as spaces.
 MANWIDTH=80 MAN_KEEP_FORMATTING=0 LC_ALL=C.UTF-8 \
-  man -P cat -l doc/korvane.1 | col -b > "$stage/korvane.txt"
+  man -P cat -l doc/korvane.1 | col -bx > "$stage/korvane.txt"
 test -s "$stage/korvane.txt"
 (cd "$stage" && zip -q -X "../$(basename "$zip")" korvane.exe README.md LICENSE korvane.txt)
 rm -rf "$stage"

@@ -17,13 +17,17 @@ export WINEPREFIX WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 case $what in
   start)
+    # Neither the server nor Wine's own services (services.exe, plugplay,
+    # ...), which the first program starts and which stay as long as the
+    # server, may keep a descriptor of ctest's: ctest would wait for them
+    # to close a test's output.  So they are started here, on /dev/null.
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       mkdir -p "$WINEPREFIX"
-      wine wineboot --init
+      wine wineboot --init </dev/null >/dev/null 2>&1
     fi
-    # Status 2: a server for this prefix runs already, which will do.  The
-    # server leaves no descriptor of ours open, or ctest would wait for it.
+    # Status 2: a server for this prefix runs already, which will do.
     wineserver -p </dev/null >/dev/null 2>&1 || [ $? -eq 2 ]
+    wine cmd /c exit </dev/null >/dev/null 2>&1
     ;;
   run)
     exec wine "$@"

@@ -3,135 +3,16 @@
 // compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
 
 #include "board_bytes.h"
+#include "e2e_board.h"
 #include "test_util.h"
 
 namespace {
-
-const std::string kDemo = KORVANE_SOURCE_DIR "/demo";
-
-const char kUsage[] =
-    "\nUsage: Korvane [options]\n"
-    "\nOptions:  -d<descriptions_file_name>"
-    "\n          -c<config_file_path_name>"
-    "\n          -r<read_access_level> .... T,L,N,P etc."
-    "\n          -w<write_access_level> ... T,L,N,P etc."
-    "\n          -x<maximum messages> ....."
-    "\n          -e<maximum age> .........."
-    "\n          -a<tag> .................. search for & only apply to tag"
-    "\n          -q ....................... apply QWK tag"
-    "\n          -f ....................... forced write"
-    "\n          -s ....................... write Squish.Cfg"
-    "\n          -g ....................... flag P(or)V (and) A,G"
-    "\n          -n ....................... preview changes, write nothing"
-    "\n          -l ....................... list areas, change nothing"
-    "\n          -b ....................... keep a backup copy (.BAK)"
-    "\n          --undo ................... swap the file and its newest backup"
-    "\n          \"-udescription to use\" ... use supplied description (quoted)"
-    "\n          \"-odefault origin line\" .. must be in double quotes\n"
-    "\nNOTE: To allow spaces in the -u and -o arguments the ENTIRE string"
-    "\n      (including the -o or -u) MUST be enclosed in double quotation "
-    "marks.\n";
-const char kPause[] = "\n[Press any key]";
-const char kExamples[] =
-    "\n\nExamples:\n"
-    "\nKorvane -cD:\\LORA\\SYSMSG.DAT -dD:\\NET\\FIDONET.NA -rN -wS -q "
-    "\"-oA_X_A_X_A\""
-    "\n[Uses D:\\NET\\FIDONET.NA, writes to D:\\LORA\\SYSMSG.DAT, sets read "
-    "access"
-    "\n to Normal and write access to Sysop, fills QWK tag with echoarea tag, "
-    "fills"
-    "\n any empty origin fields with \"A_X_A_X_A\"]\n"
-    "\nKorvane -cSYSMSG.DAT -dFIDONET.NA -aHOLYSMOKE"
-    "\n[Uses SYSMSG.DAT and searches FIDONET.NA for tag HOLYSMOKE and applies"
-    "\n the description (if) found]\n"
-    "\nKorvane -cSYSMSG.DAT \"-uMonkey Business\" -aMONKEY_BUS -q -f"
-    "\n[Uses SYSMSG.DAT and applies the description \"Monkey Business\" to the"
-    "\n area MONKEY_BUS and fills the QWK tag - will write to fields even if"
-    "\n they aren't empty]\n";
-
-const std::string kNU = "[Not Used]";
-
-// The summary's lines by label, each as the summary shows it when its
-// option is not given; the backup's line shows only when it has a name.
-struct Summary {
-  std::string config = kNU;                // -c
-  std::string list = kNU;                  // -d
-  std::string squish = kNU;                // -s
-  std::string max_messages = kNU;          // -x
-  std::string max_age = kNU;               // -e
-  std::string read = kNU;                  // -r
-  std::string write = kNU;                 // -w
-  std::string tag = kNU;                   // -a
-  std::string description = kNU;           // -u
-  std::string origin = kNU;                // -o
-  std::string qwk = kNU;                   // -q
-  std::string flags = "[Not Set]";         // -g
-  std::string forced = "Only if empty";    // -f
-  std::optional<std::string> backup = {};  // -b
-};
-
-// The banner and summary with those lines.
-std::string shown_summary(const Summary& s) {
-  std::string text =
-      "\nKorvane v1.00 - the Korvane developers\n\nCompiled <date>\n";
-  text += "\nConfig. File (-c): " + s.config;
-  text += "\nDescriptions (-d): " + s.list;
-  text += "\n  Squish.Cfg (-s): " + s.squish;
-  text += "\n  Max. Msgs. (-x): " + s.max_messages;
-  text += "\n    Max. Age (-e): " + s.max_age;
-  text += "\n Read Access (-r): " + s.read;
-  text += "\nWrite Access (-w): " + s.write;
-  text += "\n  Search Tag (-a): " + s.tag;
-  text += "\nForced Desc. (-u): " + s.description;
-  text += "\n Origin Line (-o): " + s.origin;
-  text += "\n     QWK Tag (-q): " + s.qwk;
-  text += "\n       Flags (-g): " + s.flags;
-  text += "\nForced Write (-f): " + s.forced;
-  if (s.backup) {
-    text += "\n      Backup (-b): " + *s.backup;
-  }
-  return text;
-}
-
-// The same, and the prompt answered.
-std::string summary(const Summary& s) {
-  return shown_summary(s) + "\n\nOkay to continue? \n";
-}
-
-// The demo board copied into a scratch folder.
-struct DemoBoard {
-  TempDir dir;
-  std::string dat, idx, na;
-  DemoBoard() {
-    dat = read_file(kDemo + "/SYSMSG.DAT");
-    idx = read_file(kDemo + "/SYSMSG.IDX");
-    na = read_file(kDemo + "/FIDONET.NA");
-    write_file(dir.file("SYSMSG.DAT"), dat);
-    write_file(dir.file("SYSMSG.IDX"), idx);
-    write_file(dir.file("FIDONET.NA"), na);
-  }
-  RunResult run(const std::vector<std::string>& args, const std::string& keys) {
-    RunResult r = run_binary(dir.path(), args, keys);
-    r.output = mask_build_date(r.output);
-    return r;
-  }
-  std::string file(const char* name) { return read_file(dir.file(name)); }
-};
-
-// Sets a text field of record `k` in `bytes`, NUL-filled to `width`.
-void set_text(std::string* bytes, int k, size_t offset, size_t width,
-              const std::string& text) {
-  std::string field = text + std::string(width - text.size(), '\0');
-  bytes->replace(size_t(k) * 512 + offset, width, field);
-}
 
 TEST(Binary, NoArgumentsShowsUsageWaitsAndExitsOne) {
   TempDir dir;
@@ -227,17 +108,9 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
        "\nUnable to open SYSMSG.IDX index file (No such file or "
        "directory).\n",
        [](const TempDir& dir) {
-         unlink(dir.file("SYSMSG.IDX").c_str());
+         std::remove(dir.file("SYSMSG.IDX").c_str());
          write_file(dir.file("SYSMSG.DAT"),
                     read_file(dir.file("SYSMSG.DAT")).substr(0, 511));
-       }},
-      {"a list that is a FIFO",
-       {"-cSYSMSG.DAT", "-dFIFO.NA"},
-       "y",
-       shown_summary({.config = "SYSMSG.DAT", .list = "FIFO.NA"}),
-       "\nUnable to open FIFO.NA descriptions file (not a regular file).\n",
-       [](const TempDir& dir) {
-         ASSERT_EQ(mkfifo(dir.file("FIFO.NA").c_str(), 0644), 0);
        }},
       {"a record with no NUL in its description",
        {"-cSYSMSG.DAT"},
@@ -383,94 +256,6 @@ TEST(Binary, SingleAreaWithAForcedDescription) {
   EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
 }
 
-// A board without an index gets one from its first run, as the board's own
-// setup program would make it: named after the configuration file as found
-// on disk, in its folder, with its mode, and written whole, as a replaced
-// one is.  A preview says it would be made, and a listing that a run makes
-// it.
-TEST(Binary, TheFirstRunCreatesTheIndex) {
-  struct Case {
-    const char* name;
-    const char* folder;  // the board's, in the scratch folder; "" for itself
-    const char* dat;     // the configuration file's name on disk
-    std::string typed;   // as given to -c
-    const char* made;    // the index made, in the board's folder
-    std::string shown;   // as the run names it
-  } cases[] = {
-      {"named as typed", "", "SYSMSG.DAT", "SYSMSG.DAT", "SYSMSG.IDX",
-       "SYSMSG.IDX"},
-      {"found in lower case", "", "sysmsg.dat", "SYSMSG.DAT", "sysmsg.idx",
-       "sysmsg.idx"},
-      {"in a folder found in another case", "board", "SysMsg.Dat",
-       "BOARD/SYSMSG.DAT", "SysMsg.IDX", "BOARD/SysMsg.IDX"},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    std::string folder = dir.path();
-    if (*c.folder) {
-      folder += "/" + std::string(c.folder);
-      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << c.name;
-    }
-    std::string dat = read_file(kDemo + "/SYSMSG.DAT");
-    std::string config = folder + "/" + c.dat;
-    write_file(config, dat);
-    ASSERT_EQ(chmod(config.c_str(), 0640), 0) << c.name;
-    // Its owner and group too, where the run may give a file away.
-    bool root = geteuid() == 0;
-    if (root) {
-      ASSERT_EQ(chown(config.c_str(), 1234, 1235), 0) << c.name;
-    }
-    std::vector<std::string> args = {"-c" + c.typed, "-q"};
-
-    RunResult r = run_binary(dir.path(), {"-c" + c.typed, "-l"}, "");
-    EXPECT_EQ(r.status, 0) << c.name;
-    EXPECT_EQ(r.errors, "\n" + c.shown + " does not exist; a run creates it.\n")
-        << c.name;
-
-    args.push_back("-n");
-    r = run_binary(dir.path(), args, "");
-    EXPECT_EQ(r.status, 0) << c.name << r.errors;
-    EXPECT_NE(r.output.find("\nIndex " + c.shown +
-                            " would be created with 9 entries (198 bytes).\n"),
-              std::string::npos)
-        << c.name << ": " << r.output;
-    EXPECT_EQ(list_folder(folder), std::vector<std::string>{c.dat}) << c.name;
-
-    args.pop_back();
-    r = run_binary(dir.path(), args, "y");
-    EXPECT_EQ(r.status, 0) << c.name << r.errors;
-    EXPECT_EQ(r.errors, "") << c.name;
-    EXPECT_NE(
-        r.output.find(" Done.\n\n7 of 9 areas changed.\nIndex " + c.shown +
-                      " was created with 9 entries (198 bytes).\n"),
-        std::string::npos)
-        << c.name << ": " << r.output;
-    std::string after = read_file(config);
-    EXPECT_NE(after, dat) << c.name;
-    EXPECT_EQ(read_file(folder + "/" + c.made), expected_index(after))
-        << c.name;
-    struct stat st;
-    ASSERT_EQ(stat((folder + "/" + c.made).c_str(), &st), 0) << c.name;
-    EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
-    if (root) {
-      EXPECT_EQ(st.st_uid, 1234u) << c.name;
-      EXPECT_EQ(st.st_gid, 1235u) << c.name;
-    }
-    EXPECT_EQ(list_folder(folder), (std::vector<std::string>{c.dat, c.made}))
-        << c.name << ": no temporary file left";
-
-    // The next run finds it, and says nothing of it.
-    r = run_binary(dir.path(), {"-c" + c.typed, "-l"}, "");
-    EXPECT_EQ(r.errors, "") << c.name;
-    r = run_binary(dir.path(), args, "y");
-    EXPECT_NE(r.output.find(" Done.\n\n0 of 9 areas changed.\nIndex "),
-              std::string::npos)
-        << c.name << ": " << r.output;
-    EXPECT_EQ(list_folder(folder), (std::vector<std::string>{c.dat, c.made}))
-        << c.name;
-  }
-}
-
 // A tag that no record carries, or that the list lacks, is a value the run
 // cannot use: it used to be found only after the prompt, once the backup,
 // the index and the Squish list had been replaced.
@@ -575,46 +360,6 @@ TEST(Binary, TabsInDescriptionsAreWrittenAsSpaces) {
   std::string dat = board.dat;  // HOLYSMOKE is record 3
   set_text(&dat, 3, 0, 70, "Smokers corner");
   EXPECT_TRUE(board.file("SYSMSG.DAT") == dat) << "the records";
-}
-
-// With a UTF-8 locale the texts typed are taken into the board's code page,
-// and the file's texts are shown in UTF-8; with LC_ALL=C the bytes pass as
-// they are, but 0x80 to 0x9F from the files are shown as "?".
-TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
-  struct Case {
-    const char* name;
-    const char* locale;
-    std::string typed;      // the -u value
-    std::string written;    // what the record gets
-    std::string shown_tag;  // the tag of record 3 in the listing
-  } cases[] = {
-      {"UTF-8", "C.UTF-8", "Caf\xc3\xa9 \xe2\x95\x90", "Caf\x82 \xcd",
-       "HOLY\xc3\x89SMOKE"},
-      {"C", "C", "Caf\x82 \xcd", "Caf\x82 \xcd", "HOLY?SMOKE"},
-  };
-  for (const Case& c : cases) {
-    DemoBoard board;
-    std::string dat = board.dat;  // HOLYSMOKE is record 3
-    set_text(&dat, 3, 171, 35, "HOLY\x90SMOKE");  // 0x90 is "É"
-    write_file(board.dir.file("SYSMSG.DAT"), dat);
-    std::string u = "-u" + c.typed;
-    std::string a = "-aholy" + std::string(c.locale[1] ? "\xc3\x89" : "\x90") +
-                    "smoke";
-    RunResult r = run_binary_in_locale(board.dir.path(),
-                                       {"-cSYSMSG.DAT", u, a, "-f"}, "y",
-                                       c.locale);
-    EXPECT_EQ(r.status, 0) << c.name << ": " << r.errors;
-    EXPECT_NE(r.output.find("\nForced Desc. (-u): " + c.typed + "\n"),
-              std::string::npos)
-        << c.name << ": " << r.output;
-    set_text(&dat, 3, 0, 70, c.written);
-    EXPECT_TRUE(board.file("SYSMSG.DAT") == dat) << c.name;
-
-    r = run_binary_in_locale(board.dir.path(), {"-cSYSMSG.DAT", "-l", a}, "",
-                             c.locale);
-    EXPECT_NE(r.output.find(" " + c.shown_tag + " "), std::string::npos)
-        << c.name << ": " << r.output << r.errors;
-  }
 }
 
 // An existing Squish list is updated in place: the operator's links,

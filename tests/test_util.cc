@@ -1,21 +1,12 @@
 #include "test_util.h"
 
-#include <memory>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -27,41 +18,35 @@
 #include "platform/console.h"
 #include "report.h"
 
-extern char** environ;
-
 namespace {
 
-// Where scratch folders go.  A run as root works only in folders that root
-// owns and nobody else can write, which /tmp (and a TMPDIR there) is not: as
-// root the tests work under /run.
-std::filesystem::path scratch_base() {
-  if (geteuid() != 0) {
-    return std::filesystem::temp_directory_path();
-  }
-  std::filesystem::path base = "/run/korvane-tests";
-  mkdir(base.c_str(), 0755);
-  return base;
+// A name of the tests (UTF-8) as the file system's library takes it, and
+// back: on Windows a narrow name would be read in the ANSI code page.
+std::filesystem::path fs_path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string utf8_name(const std::filesystem::path& path) {
+  std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
 }
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (scratch_base() / "korvane-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  path_ = pattern;
-}
+TempDir::TempDir() : path_(make_scratch_folder()) {}
 
 TempDir::~TempDir() {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  // Give back write permission that a test took away, so removal works.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
-    if (entry.is_directory(ec)) {
-      chmod(entry.path().c_str(), 0700);
+  // Give back the write permission that a test took away, so removal works.
+  for (auto& entry : fs::recursive_directory_iterator(fs_path(path_), ec)) {
+    fs::file_type type = entry.symlink_status(ec).type();
+    if (type == fs::file_type::directory || type == fs::file_type::regular) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add,
+                      ec);
     }
   }
-  std::filesystem::remove_all(path_, ec);
+  fs::remove_all(fs_path(path_), ec);
 }
 
 platform::Place place_of(const std::string& path) {
@@ -77,7 +62,7 @@ platform::Place place_of(const std::string& path) {
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  std::ofstream f(fs_path(path), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), std::streamsize(bytes.size()));
   if (!f) {
     throw std::runtime_error("cannot write " + path);
@@ -85,7 +70,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(fs_path(path), std::ios::binary);
   if (!f) {
     return "<missing>";
   }
@@ -95,14 +80,15 @@ std::string read_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(fs_path(path), ec));
 }
 
 std::vector<std::string> list_folder(const std::string& path) {
   std::vector<std::string> names;
-  for (auto& entry : std::filesystem::directory_iterator(path)) {
-    names.push_back(entry.path().filename().string());
+  for (auto& entry : std::filesystem::directory_iterator(fs_path(path))) {
+    names.push_back(utf8_name(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -141,32 +127,20 @@ std::string records_bytes(const std::vector<AreaRecord>& records) {
 }
 
 CapturedOutput::CapturedOutput() {
-  stream_ = open_memstream(&buffer_, &size_);
-  err_stream_ = open_memstream(&err_buffer_, &err_size_);
   previous_ = platform::out();
   previous_err_ = platform::err();
-  platform::set_out(stream_);
-  platform::set_err(err_stream_);
+  platform::set_out(out_.get());
+  platform::set_err(err_.get());
 }
 
 CapturedOutput::~CapturedOutput() {
   platform::set_out(previous_ == stdout ? nullptr : previous_);
   platform::set_err(previous_err_ == stderr ? nullptr : previous_err_);
-  std::fclose(stream_);
-  std::fclose(err_stream_);
-  std::free(buffer_);
-  std::free(err_buffer_);
 }
 
-std::string CapturedOutput::text() {
-  std::fflush(stream_);
-  return std::string(buffer_, size_);
-}
+std::string CapturedOutput::text() { return out_.text(); }
 
-std::string CapturedOutput::errors() {
-  std::fflush(err_stream_);
-  return std::string(err_buffer_, err_size_);
-}
+std::string CapturedOutput::errors() { return err_.text(); }
 
 ConsoleCharset::ConsoleCharset(bool utf8) { platform::set_utf8(utf8 ? 1 : 0); }
 ConsoleCharset::~ConsoleCharset() { platform::set_utf8(-1); }
@@ -220,15 +194,6 @@ std::string test_runner() {
   return joined;
 }
 
-std::vector<char*> argv_of(std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  return argv;
-}
-
 namespace {
 
 // The tool started as built_command() starts it.
@@ -263,108 +228,6 @@ RunResult run_binary_in_locale(const std::string& folder,
   return run_built_binary(folder, args, input, Stdout::kCaptured, locale);
 }
 
-RunResult run_program(const std::string& folder, const std::string& program,
-                      const std::vector<std::string>& args,
-                      const std::string& input, Stdout where,
-                      const std::string& locale) {
-  TempDir io;
-  std::string in_path = io.file("stdin");
-  std::string out_path = io.file("stdout");
-  std::string err_path = io.file("stderr");
-  write_file(in_path, input);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  switch (where) {
-    case Stdout::kCaptured:
-      posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      break;
-    case Stdout::kClosed:
-      posix_spawn_file_actions_addclose(&actions, 1);
-      break;
-    case Stdout::kFull:
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-      break;
-    case Stdout::kBrokenPipe:
-      break;  // below
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  int pipe_fds[2] = {-1, -1};
-  if (where == Stdout::kBrokenPipe) {
-    // Neither end is inherited but the one made standard output; once
-    // this process closes its ends, nobody reads, and every write meets a
-    // broken pipe.
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-      throw std::runtime_error("pipe failed");
-    }
-    close(pipe_fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  }
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv = argv_of(words);
-
-  // The test's own environment, with the locale the output depends on
-  // set explicitly.
-  std::vector<std::string> env_copies;
-  for (char** e = environ; *e; ++e) {
-    std::string_view entry(*e);
-    if (entry.rfind("LC_ALL=", 0) != 0 && entry.rfind("LANG=", 0) != 0 &&
-        entry.rfind("LC_CTYPE=", 0) != 0) {
-      env_copies.emplace_back(entry);
-    }
-  }
-  env_copies.push_back("LC_ALL=" + locale);
-  std::vector<char*> envp;
-  for (std::string& e : env_copies) {
-    envp.push_back(e.data());
-  }
-  envp.push_back(nullptr);
-
-  RunResult result;
-  pid_t pid;
-  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                   envp.data()) != 0) {
-    throw std::runtime_error("cannot start " + program);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  if (pipe_fds[1] >= 0) {
-    close(pipe_fds[1]);
-  }
-  int status = 0;
-  bool hung = true;
-  for (int waited_ms = 0; waited_ms < 20000; waited_ms += 5) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      hung = false;
-      break;
-    }
-    usleep(5000);
-  }
-  if (hung) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    result.status = kHung;
-  } else {
-    result.status =
-        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  result.output = where == Stdout::kCaptured ? read_file(out_path) : "";
-  result.errors = read_file(err_path);
-  return result;
-}
-
-RunResult run_limited(const TempDir& dir, const std::string& limit,
-                      std::vector<std::string> args) {
-  std::vector<std::string> words = built_command(KORVANE_BINARY, args);
-  words.insert(words.begin(), limit);
-  return run_program(dir.path(), "/usr/bin/prlimit", words, "y");
-}
-
 std::string mask_build_date(const std::string& output) {
   // The form of __DATE__ and __TIME__: "Oct 25 1994 @ 08:03:32".
   static const std::regex kStamp(
@@ -385,8 +248,8 @@ std::string mask_build_date(const std::string& output) {
 
 std::string real_data_folder() {
   std::string folder = KORVANE_SOURCE_DIR "/../shared/data/real";
-  struct stat st;
-  return stat(folder.c_str(), &st) == 0 ? folder : "";
+  std::error_code ec;
+  return std::filesystem::exists(fs_path(folder), ec) ? folder : "";
 }
 
 bool pieces_match(const std::string& got, const std::string& a,
@@ -460,14 +323,7 @@ RecordFields empty_area() {
 std::map<std::string, EntryState> snapshot(const TempDir& dir) {
   std::map<std::string, EntryState> shot;
   for (const std::string& name : list_folder(dir.path())) {
-    struct stat st;
-    lstat(dir.file(name).c_str(), &st);
-    std::string bytes = S_ISDIR(st.st_mode)    ? "<folder>"
-                        : S_ISLNK(st.st_mode)  ? "<link>"
-                        : S_ISFIFO(st.st_mode) ? "<fifo>"
-                                               : read_file(dir.file(name));
-    shot[name] = {bytes, (unsigned long)st.st_ino,
-                  st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    shot[name] = entry_state(dir.file(name));
   }
   return shot;
 }
@@ -477,13 +333,4 @@ void copy_demo_board(const TempDir& dir) {
     write_file(dir.file(name),
                read_file(KORVANE_SOURCE_DIR "/demo/" + std::string(name)));
   }
-}
-
-bool open_on(int fd, const std::string& ending) {
-  char name[4096];
-  std::string link = "/proc/self/fd/" + std::to_string(fd);
-  ssize_t n = readlink(link.c_str(), name, sizeof name - 1);
-  std::string path(name, size_t(n > 0 ? n : 0));
-  return path.size() >= ending.size() &&
-         path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
 }

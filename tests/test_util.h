@@ -15,6 +15,10 @@
 #include "platform/console.h"
 #include "platform/place.h"
 
+// A new, empty scratch folder that only this user may use, made where the
+// system keeps them (files_posix.cc, files_windows.cc); its path.
+std::string make_scratch_folder();
+
 // A scratch folder removed with everything in it at the end of the test.
 class TempDir {
  public:
@@ -87,7 +91,7 @@ RecordFields empty_area();
 // time.
 struct EntryState {
   std::string bytes;
-  unsigned long inode;
+  uint64_t inode;  // the file's identity: inode, or Windows' file index
   long long mtime_ns;
   bool operator==(const EntryState& other) const {
     return bytes == other.bytes && inode == other.inode &&
@@ -95,6 +99,28 @@ struct EntryState {
   }
 };
 std::map<std::string, EntryState> snapshot(const TempDir& dir);
+
+// The state of one entry, a final link not followed.
+EntryState entry_state(const std::string& path);
+
+// A stream whose bytes a test reads back: a buffer in memory where the
+// system has one (open_memstream), a scratch file elsewhere.
+class CapturedStream {
+ public:
+  CapturedStream();
+  ~CapturedStream();
+  CapturedStream(const CapturedStream&) = delete;
+  CapturedStream& operator=(const CapturedStream&) = delete;
+  FILE* get() const { return stream_; }
+  // What was written to it so far.
+  std::string text();
+
+ private:
+  FILE* stream_ = nullptr;
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+  std::string path_;
+};
 
 // Sends the console's output and its diagnostics to two buffers for the
 // life of the object; text() gives what was written to the output so far,
@@ -107,36 +133,21 @@ class CapturedOutput {
   std::string errors();
 
  private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_ = nullptr;
+  CapturedStream out_;
+  CapturedStream err_;
   FILE* previous_ = nullptr;
-  char* err_buffer_ = nullptr;
-  size_t err_size_ = 0;
-  FILE* err_stream_ = nullptr;
   FILE* previous_err_ = nullptr;
 };
 
 // Diagnostics alone sent to a buffer for the life of the object.
 class CapturedErrors {
  public:
-  CapturedErrors() : stream_(open_memstream(&buffer_, &size_)) {
-    platform::set_err(stream_);
-  }
-  ~CapturedErrors() {
-    platform::set_err(nullptr);
-    std::fclose(stream_);
-    std::free(buffer_);
-  }
-  std::string text() {
-    std::fflush(stream_);
-    return std::string(buffer_, size_);
-  }
+  CapturedErrors() { platform::set_err(stream_.get()); }
+  ~CapturedErrors() { platform::set_err(nullptr); }
+  std::string text() { return stream_.text(); }
 
  private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_;
+  CapturedStream stream_;
 };
 
 // Makes the console speak UTF-8 (or not) for the life of the object.
@@ -205,6 +216,19 @@ std::string built_shell_command(const std::string& binary);
 // The build's runner, its words joined by spaces; "" for a native build.
 std::string test_runner();
 
+// Replaces the build date line of the banner by "\nCompiled <date>\n".
+std::string mask_build_date(const std::string& output);
+
+// True when each piece of `got` of size `unit` equals the same piece of `a`
+// or of `b`.
+bool pieces_match(const std::string& got, const std::string& a,
+                  const std::string& b, size_t unit);
+
+// The folder of genuine files beside the project, or "" when it is absent.
+std::string real_data_folder();
+
+// The helpers below are POSIX's alone (run_program_posix.cc).
+
 // `words` as the argument vector of execvp() or posix_spawnp(): pointers
 // into `words`, then a null pointer.
 std::vector<char*> argv_of(std::vector<std::string>& words);
@@ -214,17 +238,6 @@ std::vector<char*> argv_of(std::vector<std::string>& words);
 RunResult run_limited(const TempDir& dir, const std::string& limit,
                       std::vector<std::string> args);
 
-// Replaces the build date line of the banner by "\nCompiled <date>\n".
-std::string mask_build_date(const std::string& output);
-
-// True when each piece of `got` of size `unit` equals the same piece of `a`
-// or of `b`.
-bool pieces_match(const std::string& got, const std::string& a,
-                  const std::string& b, size_t unit);
-
 // Whether descriptor `fd` of this process is open on a file whose path
 // ends in `ending` ("/SYSMSG.DAT").
 bool open_on(int fd, const std::string& ending);
-
-// The folder of genuine files beside the project, or "" when it is absent.
-std::string real_data_folder();

@@ -1,0 +1,178 @@
+// End-to-end runs of the built binary that need what POSIX alone has: a
+// FIFO, permission bits and owners, and the locale of the run.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "board_bytes.h"
+#include "e2e_board.h"
+#include "test_util.h"
+
+namespace {
+
+// A list that is a FIFO stops the run before the prompt, as the other
+// early stops do (e2e_test.cc): status 1, and nothing touched.
+TEST(Binary, AListThatIsAFifoStopsEarly) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string keys;
+    std::string output;
+    std::string errors;
+    std::function<void(const TempDir&)> setup = {};
+  } cases[] = {
+      {"a list that is a FIFO",
+       {"-cSYSMSG.DAT", "-dFIFO.NA"},
+       "y",
+       shown_summary({.config = "SYSMSG.DAT", .list = "FIFO.NA"}),
+       "\nUnable to open FIFO.NA descriptions file (not a regular file).\n",
+       [](const TempDir& dir) {
+         ASSERT_EQ(mkfifo(dir.file("FIFO.NA").c_str(), 0644), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    DemoBoard board;
+    if (c.setup) {
+      c.setup(board.dir);
+    }
+    auto before = snapshot(board.dir);
+    RunResult r = board.run(c.args, c.keys);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.output, c.output) << c.name;
+    EXPECT_EQ(r.errors, c.errors) << c.name;
+    EXPECT_EQ(snapshot(board.dir), before) << c.name;
+  }
+}
+
+// A board without an index gets one from its first run, as the board's own
+// setup program would make it: named after the configuration file as found
+// on disk, in its folder, with its mode, and written whole, as a replaced
+// one is.  A preview says it would be made, and a listing that a run makes
+// it.
+TEST(Binary, TheFirstRunCreatesTheIndex) {
+  struct Case {
+    const char* name;
+    const char* folder;  // the board's, in the scratch folder; "" for itself
+    const char* dat;     // the configuration file's name on disk
+    std::string typed;   // as given to -c
+    const char* made;    // the index made, in the board's folder
+    std::string shown;   // as the run names it
+  } cases[] = {
+      {"named as typed", "", "SYSMSG.DAT", "SYSMSG.DAT", "SYSMSG.IDX",
+       "SYSMSG.IDX"},
+      {"found in lower case", "", "sysmsg.dat", "SYSMSG.DAT", "sysmsg.idx",
+       "sysmsg.idx"},
+      {"in a folder found in another case", "board", "SysMsg.Dat",
+       "BOARD/SYSMSG.DAT", "SysMsg.IDX", "BOARD/SysMsg.IDX"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string folder = dir.path();
+    if (*c.folder) {
+      folder += "/" + std::string(c.folder);
+      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << c.name;
+    }
+    std::string dat = read_file(kDemo + "/SYSMSG.DAT");
+    std::string config = folder + "/" + c.dat;
+    write_file(config, dat);
+    ASSERT_EQ(chmod(config.c_str(), 0640), 0) << c.name;
+    // Its owner and group too, where the run may give a file away.
+    bool root = geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(chown(config.c_str(), 1234, 1235), 0) << c.name;
+    }
+    std::vector<std::string> args = {"-c" + c.typed, "-q"};
+
+    RunResult r = run_binary(dir.path(), {"-c" + c.typed, "-l"}, "");
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.errors, "\n" + c.shown + " does not exist; a run creates it.\n")
+        << c.name;
+
+    args.push_back("-n");
+    r = run_binary(dir.path(), args, "");
+    EXPECT_EQ(r.status, 0) << c.name << r.errors;
+    EXPECT_NE(r.output.find("\nIndex " + c.shown +
+                            " would be created with 9 entries (198 bytes).\n"),
+              std::string::npos)
+        << c.name << ": " << r.output;
+    EXPECT_EQ(list_folder(folder), std::vector<std::string>{c.dat}) << c.name;
+
+    args.pop_back();
+    r = run_binary(dir.path(), args, "y");
+    EXPECT_EQ(r.status, 0) << c.name << r.errors;
+    EXPECT_EQ(r.errors, "") << c.name;
+    EXPECT_NE(
+        r.output.find(" Done.\n\n7 of 9 areas changed.\nIndex " + c.shown +
+                      " was created with 9 entries (198 bytes).\n"),
+        std::string::npos)
+        << c.name << ": " << r.output;
+    std::string after = read_file(config);
+    EXPECT_NE(after, dat) << c.name;
+    EXPECT_EQ(read_file(folder + "/" + c.made), expected_index(after))
+        << c.name;
+    struct stat st;
+    ASSERT_EQ(stat((folder + "/" + c.made).c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
+    if (root) {
+      EXPECT_EQ(st.st_uid, 1234u) << c.name;
+      EXPECT_EQ(st.st_gid, 1235u) << c.name;
+    }
+    EXPECT_EQ(list_folder(folder), (std::vector<std::string>{c.dat, c.made}))
+        << c.name << ": no temporary file left";
+
+    // The next run finds it, and says nothing of it.
+    r = run_binary(dir.path(), {"-c" + c.typed, "-l"}, "");
+    EXPECT_EQ(r.errors, "") << c.name;
+    r = run_binary(dir.path(), args, "y");
+    EXPECT_NE(r.output.find(" Done.\n\n0 of 9 areas changed.\nIndex "),
+              std::string::npos)
+        << c.name << ": " << r.output;
+    EXPECT_EQ(list_folder(folder), (std::vector<std::string>{c.dat, c.made}))
+        << c.name;
+  }
+}
+
+// With a UTF-8 locale the texts typed are taken into the board's code page,
+// and the file's texts are shown in UTF-8; with LC_ALL=C the bytes pass as
+// they are, but 0x80 to 0x9F from the files are shown as "?".
+TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
+  struct Case {
+    const char* name;
+    const char* locale;
+    std::string typed;      // the -u value
+    std::string written;    // what the record gets
+    std::string shown_tag;  // the tag of record 3 in the listing
+  } cases[] = {
+      {"UTF-8", "C.UTF-8", "Caf\xc3\xa9 \xe2\x95\x90", "Caf\x82 \xcd",
+       "HOLY\xc3\x89SMOKE"},
+      {"C", "C", "Caf\x82 \xcd", "Caf\x82 \xcd", "HOLY?SMOKE"},
+  };
+  for (const Case& c : cases) {
+    DemoBoard board;
+    std::string dat = board.dat;  // HOLYSMOKE is record 3
+    set_text(&dat, 3, 171, 35, "HOLY\x90SMOKE");  // 0x90 is "É"
+    write_file(board.dir.file("SYSMSG.DAT"), dat);
+    std::string u = "-u" + c.typed;
+    std::string a = "-aholy" + std::string(c.locale[1] ? "\xc3\x89" : "\x90") +
+                    "smoke";
+    RunResult r = run_binary_in_locale(board.dir.path(),
+                                       {"-cSYSMSG.DAT", u, a, "-f"}, "y",
+                                       c.locale);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.errors;
+    EXPECT_NE(r.output.find("\nForced Desc. (-u): " + c.typed + "\n"),
+              std::string::npos)
+        << c.name << ": " << r.output;
+    set_text(&dat, 3, 0, 70, c.written);
+    EXPECT_TRUE(board.file("SYSMSG.DAT") == dat) << c.name;
+
+    r = run_binary_in_locale(board.dir.path(), {"-cSYSMSG.DAT", "-l", a}, "",
+                             c.locale);
+    EXPECT_NE(r.output.find(" " + c.shown_tag + " "), std::string::npos)
+        << c.name << ": " << r.output << r.errors;
+  }
+}
+
+}  // namespace

@@ -1,10 +1,6 @@
 #include "fault_env.h"
 
-#include <errno.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include "platform/signals.h"
+#include <cerrno>
 
 const char* const kFileOpNames[kFileOpCount] = {"open",
                                                 "read",
@@ -172,26 +168,3 @@ std::string FaultEnv::group_name(uint32_t gid) {
   return real().group_name(gid);
 }
 uint64_t FaultEnv::file_size_limit() { return real().file_size_limit(); }
-
-void stall_until_signal(int told_fd) {
-  const int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int sig : kEnding) {
-    sigaddset(&ending, sig);
-  }
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &ending, &before);
-  ssize_t ignored = ::write(told_fd, "!", 1);
-  (void)ignored;
-  // Waiting, they get through; a signal the run does not hold ends the
-  // process by its default action.
-  sigset_t waiting = before;
-  for (int sig : kEnding) {
-    sigdelset(&waiting, sig);
-  }
-  while (platform::held_signal() == 0) {
-    sigsuspend(&waiting);
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-}

@@ -110,11 +110,3 @@ class FaultEnv : public platform::Env {
   };
   Op ops_[kFileOpCount];
 };
-
-// For a test that kills or signals a run at a chosen call, from the
-// `before` hook: writes one byte, '!', to `told_fd`, so that the test knows
-// the run is there, and blocks until the process is killed or a signal the
-// run holds has been noted; then returns, and the run goes on to find it.
-// The signals are blocked from before the byte is written, so that one sent
-// as soon as the byte is read is not lost.
-void stall_until_signal(int told_fd);

@@ -31,6 +31,36 @@
 
 namespace {
 
+// For a test that kills or signals a run at a chosen call, from the
+// `before` hook: writes one byte, '!', to `told_fd`, so that the test knows
+// the run is there, and blocks until the process is killed or a signal the
+// run holds has been noted; then returns, and the run goes on to find it.
+// The signals are blocked from before the byte is written, so that one sent
+// as soon as the byte is read is not lost.
+void stall_until_signal(int told_fd) {
+  const int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int sig : kEnding) {
+    sigaddset(&ending, sig);
+  }
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  ssize_t ignored = ::write(told_fd, "!", 1);
+  (void)ignored;
+  // Waiting, they get through; a signal the run does not hold ends the
+  // process by its default action.
+  sigset_t waiting = before;
+  for (int sig : kEnding) {
+    sigdelset(&waiting, sig);
+  }
+  while (platform::held_signal() == 0) {
+    sigsuspend(&waiting);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+
 const std::vector<std::string> kBoard = {"FIDONET.NA", "SQUISH.CFG",
                                          "SYSMSG.DAT", "SYSMSG.IDX"};
 

@@ -192,6 +192,11 @@ Problem keep_backups(platform::Env& env, Backups* b,
       *left = put_back(env, b, writer);
       return p;
     }
+    // A Squish list's bytes are kept now; it is let go, for a file this run
+    // holds open is one that Windows will not let a rename replace.
+    if (k->file == &k->own) {
+      k->own.close();
+    }
   }
   return {};
 }

@@ -107,8 +107,12 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
   }
   // One run at a time: a second one would lose the first one's changes.
   // A preview or a listing, which change nothing, share the file.
-  if (f->config.lock(writes) == platform::LockResult::kBusy) {
+  platform::LockResult locked = f->config.lock(writes);
+  if (locked == platform::LockResult::kBusy) {
     return Problem::in_use(s.config_path);
+  }
+  if (locked == platform::LockResult::kInUse) {
+    return Problem::in_use_by_program(s.config_path, system_reason(EBUSY));
   }
   return read_records(s, f, findings);
 }
@@ -247,11 +251,11 @@ struct Role {
 Problem same_files(const std::vector<Role>& roles) {
   for (size_t i = 0; i < roles.size(); ++i) {
     for (size_t j = i + 1; j < roles.size(); ++j) {
-      bool same = roles[i].exists && roles[j].exists
-                      ? roles[i].id == roles[j].id
-                      : !roles[i].exists && !roles[j].exists &&
-                            platform::same_new_file(*roles[i].place,
-                                                    *roles[j].place);
+      bool same =
+          roles[i].exists && roles[j].exists
+              ? roles[i].id == roles[j].id
+              : !roles[i].exists && !roles[j].exists &&
+                    platform::same_new_file(*roles[i].place, *roles[j].place);
       if (same) {
         return Problem::same_file(*roles[i].name, roles[i].role, *roles[j].name,
                                   roles[j].role);
@@ -385,9 +389,8 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
     if (!r.wanted) {
       continue;
     }
-    if (Problem p =
-            make_room(mode, f->env, &r, d.area_list_room[i],
-                      nullptr, &claims, &step)) {
+    if (Problem p = make_room(mode, f->env, &r, d.area_list_room[i], nullptr,
+                              &claims, &step)) {
       return replace_problem(r.path, step, p.reason,
                              Problem::area_list_not_written(
                                  r.path, kAreaListKinds[i].noun, p.reason));

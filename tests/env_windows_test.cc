@@ -233,6 +233,7 @@ TEST_F(WindowsEnvTest, NamesPastMaxPathWork) {
 // Opening locks: a run opens its file for reading and writing, a preview
 // for reading; neither may open while the other has it, and another
 // program may still read it.
+// A run or a preview opens the file, then locks it, as the tool does.
 TEST_F(WindowsEnvTest, AnOpenFileIsLockedAgainstWriters) {
   write(file("SYSMSG.DAT"), "records");
   Place place = found("SYSMSG.DAT");
@@ -264,6 +265,12 @@ TEST_F(WindowsEnvTest, AnOpenFileIsLockedAgainstWriters) {
           place.at(), place.name.c_str(),
           who == kRun ? OpenFor::kReadingAndWriting : OpenFor::kReading);
       o.error = o.fd < 0 ? errno : 0;
+      // As the run takes it: opened, then locked.
+      if (o.fd >= 0 && env().lock(o.fd, who == kRun, false) != 0) {
+        o.error = errno;
+        env().close(o.fd);
+        o.fd = -1;
+      }
     } else {
       o.handle = CreateFileW(
           wide(file("SYSMSG.DAT")).c_str(),
@@ -312,7 +319,7 @@ TEST_F(WindowsEnvTest, HoldingRefusesAFileInUseOrReadOnly) {
   EXPECT_EQ(env().may_write(place.at(), "FREE.IDX"), 0);
   EXPECT_EQ(env().may_write(place.at(), "."), 0);
 
-  // Held, nobody else opens it; let go, it opens again.
+  // Held, no other program opens it; let go, it opens again.
   int held = env().hold(place.at(), "FREE.IDX");
   ASSERT_GE(held, 0) << errno;
   HANDLE late = CreateFileW(wide(file("FREE.IDX")).c_str(), GENERIC_READ,
@@ -320,8 +327,10 @@ TEST_F(WindowsEnvTest, HoldingRefusesAFileInUseOrReadOnly) {
                             OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(late, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
-  EXPECT_EQ(env().open(place.at(), "FREE.IDX", OpenFor::kReading), -1);
-  EXPECT_EQ(errno, EBUSY);
+  // The run's own reading shares the deleting, and goes on.
+  int reading = env().open(place.at(), "FREE.IDX", OpenFor::kReading);
+  EXPECT_GE(reading, 0) << errno;
+  env().close(reading);
   EXPECT_EQ(env().close(held), 0);
   int fd = env().open(place.at(), "FREE.IDX", OpenFor::kReading);
   EXPECT_GE(fd, 0) << errno;

@@ -70,9 +70,8 @@ int FaultEnv::read_link(platform::Folder link, std::string* target) {
 }
 int FaultEnv::list_folder(platform::Folder at,
                           std::vector<std::string>* names) {
-  return fails(FileOp::kFolder, int(at.handle))
-             ? -1
-             : real().list_folder(at, names);
+  return fails(FileOp::kFolder, int(at.handle)) ? -1
+                                                : real().list_folder(at, names);
 }
 int FaultEnv::sync_folder(platform::Folder at) {
   return fails(FileOp::kSync, int(at.handle)) ? -1 : real().sync_folder(at);

@@ -60,7 +60,6 @@ void stall_until_signal(int told_fd) {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-
 const std::vector<std::string> kBoard = {"FIDONET.NA", "SQUISH.CFG",
                                          "SYSMSG.DAT", "SYSMSG.IDX"};
 

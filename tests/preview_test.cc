@@ -106,7 +106,8 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
   EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")).size(), areas * 22);
   // The old list's one line, an area the board does not carry, is kept;
   // every line of the run's is added after it.
-  long added = std::stol(lines_of("EchoArea")) + std::stol(lines_of("NetArea")) +
+  long added = std::stol(lines_of("EchoArea")) +
+               std::stol(lines_of("NetArea")) +
                std::stol(lines_of("LocalArea")) - 1;
   EXPECT_NE(text.find("Squish list SQUISH.CFG: " + std::to_string(added) +
                       " lines would be added, 1 kept as it was.\n"),
@@ -252,7 +253,8 @@ TEST(Preview, ReportsWhatARunWouldReport) {
 // derived from a name typed: the Squish list there gets a backup too.
 TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
   Board board;
-  rename(board.dir.file("SQUISH.CFG").c_str(), board.dir.file("sq.cfg").c_str());
+  rename(board.dir.file("SQUISH.CFG").c_str(),
+         board.dir.file("sq.cfg").c_str());
   RunResult r = run_binary(
       board.dir.path(),
       {"-csysmsg.dat", "-b", "-x5", "-f", "-sSQ.CFG", "-dfidonet.na", "-n"},

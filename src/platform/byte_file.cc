@@ -56,7 +56,10 @@ LockResult ByteFile::lock(bool exclusive) {
   if (retry_on_eintr([&] { return env_.lock(fd_, exclusive, false); }) == 0) {
     return LockResult::kLocked;
   }
-  return errno == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnavailable;
+  if (errno == EWOULDBLOCK) {
+    return LockResult::kBusy;
+  }
+  return errno == EBUSY ? LockResult::kInUse : LockResult::kUnavailable;
 }
 
 Problem ByteFile::read_some(uint64_t offset, void* buf, size_t n, size_t* got) {

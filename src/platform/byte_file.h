@@ -22,6 +22,7 @@ extern const char kNotRegular[];
 enum class LockResult {
   kLocked,       // granted
   kBusy,         // another open file holds a lock that excludes this one
+  kInUse,        // another program has the file open for writing
   kUnavailable,  // the file system offers no locks
 };
 

@@ -113,8 +113,8 @@ class Env {
   // Opens the existing file `name` of `at`: never created, a final link
   // never followed, and without waiting on a FIFO or a device.  The number
   // given is never inherited by another program.  Where the system locks
-  // by opening (Windows), nobody else may write the file while it is open,
-  // and a file another program writes fails with EBUSY.
+  // by opening (Windows), nobody else may write a file opened for writing
+  // while it is open, and a file another program writes fails with EBUSY.
   virtual int open(Folder at, const char* name, OpenFor mode) = 0;
   // Makes a new file in `at` for reading and writing, readable and
   // writable by its owner only, named `*name` with its last six characters
@@ -129,7 +129,9 @@ class Env {
   virtual int status(int fd, FileStatus* status) = 0;
   // Takes an advisory lock on the whole file, shared or exclusive, and
   // without waiting unless `wait`; a lock another open file holds fails
-  // with EWOULDBLOCK.  Where the opening locks (Windows), nothing.
+  // with EWOULDBLOCK.  Where the opening locks (Windows), an exclusive lock
+  // is the open for writing, and a shared one keeps others from writing;
+  // a file another program has open for writing fails with EBUSY.
   virtual int lock(int fd, bool exclusive, bool wait) = 0;
   virtual int64_t read_at(int fd, void* buf, size_t n, uint64_t offset) = 0;
   virtual int64_t write_at(int fd, const void* buf, size_t n,

@@ -387,11 +387,13 @@ class WindowsEnv : public Env {
     return ::DeleteFileW(path.c_str()) ? 0 : fail_last();
   }
 
-  // Opening locks: others may read the file meanwhile, nobody may write
-  // it.  Deleting and renaming it stay open to others, as on POSIX, so that
-  // a run may remove a temporary file it holds.  A final link is followed, as the place lookup leaves links to
-  // the system.  A folder opens for reading, to be told a folder by its
-  // status, and is EISDIR for writing.
+  // Opening for writing locks: others may read the file meanwhile, nobody
+  // may write it.  Opened for reading, it is shared with everybody until
+  // lock() takes a shared lock.  Deleting and renaming stay open to others,
+  // as on POSIX, so that a run may remove a temporary file it holds.  A
+  // final link is followed, as the place lookup leaves links to the
+  // system.  A folder opens for reading, to be told a folder by its status,
+  // and is EISDIR for writing.
   int open(Folder at, const char* name, OpenFor mode) override {
     std::wstring path;
     if (path_of(at, name, &path) != 0) {
@@ -401,8 +403,11 @@ class WindowsEnv : public Env {
     if (mode == OpenFor::kReadingAndWriting) {
       access |= GENERIC_WRITE;
     }
-    HANDLE h = ::CreateFileW(path.c_str(), access,
-                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
+    if (mode == OpenFor::kReading) {
+      share |= FILE_SHARE_WRITE;
+    }
+    HANDLE h = ::CreateFileW(path.c_str(), access, share, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD error = ::GetLastError();
@@ -445,10 +450,9 @@ class WindowsEnv : public Env {
       if (path_of(at, tried.c_str(), &path) != 0) {
         return -1;
       }
-      HANDLE h =
-          ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         *name = tried;
         return keep_file(h);
@@ -461,16 +465,19 @@ class WindowsEnv : public Env {
     errno = EEXIST;
     return -1;
   }
-  // Held for deleting, with only deleting shared: an open of the file by
-  // anyone else, before or after, is a sharing violation.
+  // Held for deleting, with reading and deleting shared: a program that has
+  // the file open without sharing its deletion (the board, a tosser, an
+  // editor), or for writing, is found; and none can open it so afterwards.
+  // This run's own reading of it (the Squish list read for its update or
+  // its backup) goes on.
   int hold(Folder at, const char* name) override {
     std::wstring path;
     if (path_of(at, name, &path) != 0) {
       return -1;
     }
     HANDLE h = ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       return fail_last();
     }
@@ -506,7 +513,27 @@ class WindowsEnv : public Env {
     }
     return status_of(h, status);
   }
-  int lock(int, bool, bool) override { return 0; }
+  // An exclusive lock is the open for writing itself.  A shared one opens
+  // the file again, for reading, with writing denied to others, and keeps
+  // that: a program that has it open for writing is a sharing violation.
+  int lock(int fd, bool exclusive, bool) override {
+    HANDLE h = file(fd);
+    if (h == INVALID_HANDLE_VALUE) {
+      return -1;
+    }
+    if (exclusive) {
+      return 0;
+    }
+    HANDLE again =
+        ::ReOpenFile(h, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+    if (again == INVALID_HANDLE_VALUE) {
+      return fail_last();
+    }
+    std::lock_guard<std::mutex> guard(mutex_);
+    files_[size_t(fd - kFirstFile)] = again;
+    ::CloseHandle(h);
+    return 0;
+  }
   int64_t read_at(int fd, void* buf, size_t n, uint64_t offset) override {
     HANDLE h = file(fd);
     if (h == INVALID_HANDLE_VALUE) {

@@ -37,7 +37,9 @@ zip=$build/korvane-$version-win64.zip
 stage=$build/zip-stage
 rm -rf "$stage" "$zip"
 mkdir -p "$stage"
-cp "$exe" README.md LICENSE "$stage/"
+# Without its debugging symbols, which a user has no use for.
+x86_64-w64-mingw32-strip -o "$stage/korvane.exe" "$exe"
+cp README.md LICENSE "$stage/"
 # The page as man shows it at 80 columns, overstrikes taken out and tabs
 # as spaces.
 MANWIDTH=80 MAN_KEEP_FORMATTING=0 LC_ALL=C.UTF-8 \

@@ -13,32 +13,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/windows_text.h"
 #include "test_util.h"
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-  if (utf8.empty()) {
-    return std::wstring();
-  }
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()),
-                              nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
-  return w;
-}
-
-std::string utf8(const std::wstring& w) {
-  if (w.empty()) {
-    return std::string();
-  }
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string s(size_t(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
-}
 
 // A new entry named "korvane-test-" and six random characters in the
 // temporary folder, made by `make` (which says false when the name is
@@ -55,7 +33,7 @@ std::string new_scratch_name(const char* what, Make make) {
     }
     std::wstring path = (std::filesystem::path(base) / name).wstring();
     if (make(path)) {
-      return utf8(path);
+      return platform::to_utf8(path);
     }
   }
   throw std::runtime_error(std::string("cannot make a scratch ") + what);
@@ -71,7 +49,7 @@ std::string make_scratch_folder() {
 
 EntryState entry_state(const std::string& path) {
   EntryState state{"", 0, 0};
-  std::wstring name = wide(path);
+  std::wstring name = platform::to_utf16(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
   // The entry itself, a link (a reparse point) not followed.
   HANDLE h = CreateFileW(
@@ -110,7 +88,7 @@ CapturedStream::CapturedStream() {
 
 CapturedStream::~CapturedStream() {
   std::fclose(stream_);
-  DeleteFileW(wide(path_).c_str());
+  DeleteFileW(platform::to_utf16(path_).c_str());
 }
 
 std::string CapturedStream::text() {

@@ -13,20 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/windows_text.h"
 #include "test_util.h"
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-  if (utf8.empty()) {
-    return std::wstring();
-  }
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()),
-                              nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
-  return w;
-}
 
 // One word of a command line, as CommandLineToArgvW and the C runtime read
 // it back: quoted when it is empty or holds a blank or a quote, a quote
@@ -72,7 +62,7 @@ std::wstring environment_with(const std::string& locale) {
     }
   }
   FreeEnvironmentStringsW(block);
-  entries.push_back(L"LC_ALL=" + wide(locale));
+  entries.push_back(L"LC_ALL=" + platform::to_utf16(locale));
   std::wstring joined;
   for (const std::wstring& entry : entries) {
     joined += entry;
@@ -133,16 +123,16 @@ RunResult run_program(const std::string& folder, const std::string& program,
     out[0] = nullptr;
   }
 
-  std::wstring command = quoted(wide(program));
+  std::wstring command = quoted(platform::to_utf16(program));
   for (const std::string& arg : args) {
-    command += L" " + quoted(wide(arg));
+    command += L" " + quoted(platform::to_utf16(arg));
   }
   std::wstring environment = environment_with(locale);
-  std::wstring working = wide(folder);
+  std::wstring working = platform::to_utf16(folder);
   // A name with a folder in it is the program itself; a bare name is
   // looked up as Windows looks up commands.
   bool has_folder = program.find_first_of("/\\") != std::string::npos;
-  std::wstring application = wide(program);
+  std::wstring application = platform::to_utf16(program);
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;

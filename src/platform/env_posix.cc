@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <random>
 
 #include "platform/env.h"
+#include "platform/temp_name.h"
 
 namespace platform {
 namespace {
@@ -222,19 +222,12 @@ class PosixEnv : public Env {
     return fd;
   }
   int make_temp(Folder at, std::string* name) override {
-    static const char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    if (name->size() < 6 || name->compare(name->size() - 6, 6, "XXXXXX") != 0) {
+    if (!is_temp_template(*name)) {
       errno = EINVAL;
       return -1;
     }
-    static std::mt19937_64 random{std::random_device{}()};
-    std::string base = name->substr(0, name->size() - 6);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string tried = base;
-      for (int i = 0; i < 6; ++i) {
-        tried += kLetters[random() % (sizeof kLetters - 1)];
-      }
+      std::string tried = filled_temp_name(*name);
       int fd = ::openat(fd_of(at), tried.c_str(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0600);

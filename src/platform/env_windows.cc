@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/temp_name.h"
 #include "platform/windows_text.h"
 
 namespace platform {
@@ -433,19 +433,12 @@ class WindowsEnv : public Env {
   // Nobody else may open it while it is written, so another run's cleanup
   // passes it by; only deleting is shared, so that this run can remove it.
   int make_temp(Folder at, std::string* name) override {
-    static const char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    if (name->size() < 6 || name->compare(name->size() - 6, 6, "XXXXXX") != 0) {
+    if (!is_temp_template(*name)) {
       errno = EINVAL;
       return -1;
     }
-    static std::mt19937_64 random{std::random_device{}()};
-    std::string base = name->substr(0, name->size() - 6);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string tried = base;
-      for (int i = 0; i < 6; ++i) {
-        tried += kLetters[random() % (sizeof kLetters - 1)];
-      }
+      std::string tried = filled_temp_name(*name);
       std::wstring path;
       if (path_of(at, tried.c_str(), &path) != 0) {
         return -1;

@@ -40,10 +40,10 @@ mkdir -p "$stage"
 # Without its debugging symbols, which a user has no use for.
 x86_64-w64-mingw32-strip -o "$stage/korvane.exe" "$exe"
 cp README.md LICENSE "$stage/"
-# The page as man shows it at 80 columns, overstrikes taken out and tabs
-# as spaces.
+# The page as man shows it at 80 columns, words not broken across lines,
+# overstrikes taken out and tabs as spaces.
 MANWIDTH=80 MAN_KEEP_FORMATTING=0 LC_ALL=C.UTF-8 \
-  man -P cat -l doc/korvane.1 | col -bx > "$stage/korvane.txt"
+  man --nh -P cat -l doc/korvane.1 | col -bx > "$stage/korvane.txt"
 test -s "$stage/korvane.txt"
 (cd "$stage" && zip -q -X "../$(basename "$zip")" korvane.exe README.md LICENSE korvane.txt)
 rm -rf "$stage"

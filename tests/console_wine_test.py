@@ -213,14 +213,21 @@ class PtyRun:
 
 
 def start_at_prompt(case, settings, folder, out_path=None):
-    """A run on a pseudo-terminal that shows the question there."""
+    """A run on a pseudo-terminal that shows the question there, once Wine's
+    console has taken the terminal."""
     run = PtyRun(settings, folder, out_path)
-    if not run.wait_for(QUESTION):
+    asked = run.wait_for(QUESTION)
+    # A console rewrites what it shows, and sets the terminal's modes.
+    rewritten = b"\x1b[" in run.seen or b"\r\r\n" in run.seen
+    took = not termios.tcgetattr(run.fd)[3] & termios.ECHO
+    if not rewritten and not took:
         run.close()
-        if b"\x1b[" not in run.seen and b"\r\r\n" not in run.seen:
-            raise Skip(f"{case}: Wine gave the program no console on the "
-                       f"pseudo-terminal (nothing it showed was rewritten "
-                       f"by a console); it showed {run.seen[-300:]!r}")
+        raise Skip(f"{case}: Wine gave the program no console on the "
+                   f"pseudo-terminal (nothing it showed was rewritten, the "
+                   f"terminal's echo was left on); it showed "
+                   f"{run.seen[-300:]!r}")
+    if not asked:
+        run.close()
         raise Failure(f"{case}: no question on the terminal within "
                       f"{RUN_LIMIT:.0f} s; it showed {run.seen[-500:]!r}")
     if not run.console_took_terminal():
@@ -350,6 +357,8 @@ def ctrl_c(case, settings):
     check(case, status == STATUS_CONTROL_C_EXIT,
           f"status {status}, not {STATUS_CONTROL_C_EXIT} "
           f"(STATUS_CONTROL_C_EXIT's low byte); it showed {text!r}")
+    check(case, "Operation aborted." not in text,
+          f"Ctrl-C was taken for an answer; it showed {text!r}")
     check(case, len(at_prompt) > len(before),
           f"no temporary files at the prompt: {at_prompt}")
     check(case, folder_bytes(folder) == before,

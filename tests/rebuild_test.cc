@@ -361,7 +361,7 @@ TEST(Rebuild, RecordsAreSyncedBeforeTheIndexIsRenamed) {
     std::vector<std::string> steps;
     env.before = [&](FileOp op, int fd, const char* path) {
       if (op == FileOp::kSync) {
-        std::string file = env.syncing_folder ? "<folder>"
+        std::string file = env.syncing_folder    ? "<folder>"
                            : env.files.count(fd) ? env.files[fd]
                            : env.temps.count(fd) ? env.temps[fd]
                                                  : "<unknown>";

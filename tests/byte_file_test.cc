@@ -1,12 +1,9 @@
+// The file the run reads and writes in place.  What needs POSIX alone
+// (flock between two opens, FIFOs, /dev/zero, links, permission bits) is
+// in byte_file_posix_test.cc.
 #include "platform/byte_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 
 #include "test_util.h"
 
@@ -20,10 +17,8 @@ TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
   EXPECT_EQ(p.reason, "No such file or directory");
   EXPECT_FALSE(file_exists(dir.file("NEW.DAT")));
   write_file(dir.file("A.DAT"), std::string(1000, 'x'));
-  chmod(dir.file("A.DAT").c_str(), 0640);
   ASSERT_FALSE(file.open(place_of(dir.file("A.DAT")), true));
   EXPECT_EQ(file.size(), 1000u);
-  EXPECT_EQ(file.status().permissions, 0640u);
   char buf[512];
   size_t got;
   EXPECT_FALSE(file.read_some(0, buf, 512, &got));
@@ -38,26 +33,6 @@ TEST(ByteFile, NeverCreatesAndReadsShortAtTheEnd) {
             std::string(512, 'x') + "yy" + std::string(486, 'x'));
 }
 
-// A second run must find the file in use; a shared lock (a look that
-// changes nothing) goes with another shared one.
-TEST(ByteFile, LocksExcludeEachOther) {
-  TempDir dir;
-  write_file(dir.file("A.DAT"), "x");
-  platform::ByteFile first(platform::system_env());
-  platform::ByteFile second(platform::system_env());
-  ASSERT_FALSE(first.open(place_of(dir.file("A.DAT")), true));
-  ASSERT_FALSE(second.open(place_of(dir.file("A.DAT")), false));
-  EXPECT_EQ(first.lock(false), platform::LockResult::kLocked);
-  EXPECT_EQ(second.lock(false), platform::LockResult::kLocked);
-  EXPECT_FALSE(first.close());
-  EXPECT_EQ(second.lock(true), platform::LockResult::kLocked);
-  platform::ByteFile third(platform::system_env());
-  ASSERT_FALSE(third.open(place_of(dir.file("A.DAT")), true));
-  EXPECT_EQ(third.lock(true), platform::LockResult::kBusy);
-  EXPECT_EQ(third.lock(false), platform::LockResult::kBusy);
-  EXPECT_EQ(third.id(), second.id());
-}
-
 // Opened read-only, a file takes no write.
 TEST(ByteFile, ReadOnlyTakesNoWrite) {
   TempDir dir;
@@ -70,28 +45,26 @@ TEST(ByteFile, ReadOnlyTakesNoWrite) {
   EXPECT_EQ(read_file(dir.file("A.DAT")), "abc");
 }
 
-// Only a regular file opens, links followed, and a FIFO never blocks the
-// open.
+// Only a regular file opens.  (A FIFO, /dev/zero and a link:
+// byte_file_posix_test.cc.)
 TEST(ByteFile, OnlyRegularFilesOpen) {
   TempDir dir;
-  ASSERT_EQ(mkfifo(dir.file("FIFO.NA").c_str(), 0644), 0);
   write_file(dir.file("A.NA"), "TAG Desc\n");
-  ASSERT_EQ(symlink("A.NA", dir.file("LINK.NA").c_str()), 0);
   struct Case {
     const char* name;
     std::string path;
     const char* err;  // nullptr: opens
   } cases[] = {
       {"a folder", dir.path(), "not a regular file"},
-      {"a FIFO", dir.file("FIFO.NA"), "not a regular file"},
-      {"a device", "/dev/zero", "not a regular file"},
-      {"a link to a file", dir.file("LINK.NA"), nullptr},
+      {"the null device", KORVANE_TEST_WINDOWS ? "NUL" : "/dev/null",
+       "not a regular file"},
+      {"a file", dir.file("A.NA"), nullptr},
       {"nothing", dir.file("NONE.NA"), "No such file or directory"},
   };
   for (const Case& c : cases) {
     for (bool writable : {false, true}) {
       if (writable && c.path == dir.path()) {
-        continue;  // below
+        continue;  // AFolderOpenedForWritingIsNotARegularFile
       }
       platform::ByteFile file(platform::system_env());
       Problem p = file.open(place_of(c.path), writable);
@@ -99,14 +72,9 @@ TEST(ByteFile, OnlyRegularFilesOpen) {
       EXPECT_EQ(p.reason, c.err ? c.err : "") << c.name;
     }
   }
-  platform::FileId link, target;
-  ASSERT_TRUE(platform::file_id(place_of(dir.file("LINK.NA")),
-                                &link));
-  ASSERT_TRUE(
-      platform::file_id(place_of(dir.file("A.NA")), &target));
-  EXPECT_EQ(link, target) << "a link leads to its file";
-  EXPECT_FALSE(platform::file_id(place_of(dir.file("NONE.NA")),
-                                 &link));
+  platform::FileId id;
+  EXPECT_TRUE(platform::file_id(place_of(dir.file("A.NA")), &id));
+  EXPECT_FALSE(platform::file_id(place_of(dir.file("NONE.NA")), &id));
 }
 
 // A folder given for writing was refused with "Is a directory", where every

@@ -1,84 +1,49 @@
 // Text between the board's code page 437 and the operator's UTF-8
 // terminal, end to end: typed texts converted into the records, texts of
 // the files shown converted, and UTF-8 lists converted before they are
-// read.  Each runs the built binary on the demo board.
+// read.  Each runs the built binary on the demo board.  What needs a
+// locale (LC_ALL) other than UTF-8 is in characters_posix_test.cc.
 #include <gtest/gtest.h>
 
+#include "characters.h"
 #include "test_util.h"
 
 namespace {
 
-// Record 3 of the demo board is HOLYSMOKE; its description field starts at
-// the record's first byte.
-constexpr size_t kHolysmoke = 3 * 512;
-
-// Overwrites the bytes at `at` of `dat` with `bytes`.
-void put(std::string* dat, size_t at, const std::string& bytes) {
-  dat->replace(at, bytes.size(), bytes);
-}
-
-std::string field_of(const std::string& dat, size_t at, size_t width) {
-  std::string f = dat.substr(at, width);
-  return f.substr(0, f.find('\0'));
-}
-
-// Typed texts are written in the board's code page under C.UTF-8, and so
-// are texts that are UTF-8 under C (as cron and services run); what cannot
-// be written is refused before anything changes.  "€" used to be written as
-// its UTF-8 bytes, which the board shows as three odd characters, and under
-// C "é" still was.  Bytes that are not UTF-8 go as they are under C.
+// Typed texts are written in the board's code page in a UTF-8 locale (on
+// Windows, whose command line is UTF-16, always); what cannot be written is
+// refused before anything changes.  "€" used to be written as its UTF-8
+// bytes, which the board shows as three odd characters.  The same under
+// the C locale, and bytes that are not UTF-8, are in
+// characters_posix_test.cc.
 TEST(Characters, TypedTextsTakeTheBoardsCodePage) {
-  struct Case {
-    const char* name;
-    std::string typed;
-    std::string in_utf8;  // written under C.UTF-8, or the refusal
-    bool refused;
-  } cases[] = {
-      {"ASCII", "Monkey Business", "Monkey Business", false},
-      {"accented letters", "Caf\xc3\xa9 M\xc3\xbcller", "Caf\x82 M\x81ller",
-       false},
-      {"box drawing", "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90", "\xcd\xcd\xcd",
-       false},
-      {"a character the code page lacks", "5 \xe2\x82\xac",
-       "\nDescription (-u) holds a character code page 437 lacks: "
-       "\xe2\x82\xac\n",
-       true},
-      {"bytes that are not UTF-8", "Caf\x82", "\nDescription (-u) is not UTF-8 "
-       "text\n", true},
-      {"68 x and an accented letter: cut as one character",
-       std::string(68, 'x') + "\xc3\xa9!", std::string(68, 'x') + "\x82",
-       false},
-  };
-  for (const Case& c : cases) {
-    for (const char* locale : {"C.UTF-8", "C"}) {
-      SCOPED_TRACE(std::string(c.name) + ", " + locale);
-      TempDir dir;
-      copy_demo_board(dir);
-      std::string before = read_file(dir.file("SYSMSG.DAT"));
-      RunResult r = run_binary_in_locale(
-          dir.path(), {"-cSYSMSG.DAT", "-aHOLYSMOKE", "-u" + c.typed, "-f"},
-          "y", locale);
-      std::string after = read_file(dir.file("SYSMSG.DAT"));
-      // Under C, only bytes that are not UTF-8 at all go as they are.
-      bool utf8 = std::string(locale) == "C.UTF-8" ||
-                  c.name != std::string("bytes that are not UTF-8");
-      if (utf8 && c.refused) {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.errors, c.in_utf8);
-        EXPECT_EQ(after, before);
-        continue;
-      }
-      EXPECT_EQ(r.status, 0) << r.errors;
-      // Outside UTF-8 the bytes go as they are, cut at 69 bytes.
-      std::string want = utf8 ? c.in_utf8 : c.typed.substr(0, 69);
-      EXPECT_EQ(field_of(after, kHolysmoke, 70), want);
+  for (const TypedText& c : typed_texts()) {
+    if (c.not_utf8) {
+      continue;
     }
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    copy_demo_board(dir);
+    std::string before = read_file(dir.file("SYSMSG.DAT"));
+    RunResult r = run_binary_in_locale(
+        dir.path(), {"-cSYSMSG.DAT", "-aHOLYSMOKE", "-u" + c.typed, "-f"}, "y",
+        "C.UTF-8");
+    std::string after = read_file(dir.file("SYSMSG.DAT"));
+    if (c.refused) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.errors, c.in_utf8);
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(field_of(after, kHolysmoke, 70), c.in_utf8);
   }
 }
 
 // The files' texts shown on a UTF-8 terminal: 0x82 is "é", 0x9B "¢", 0xE1
 // "ß", and the columns stay aligned by characters, not bytes.  0x9B used
-// to reach the terminal raw, which an 8-bit terminal reads as CSI.
+// to reach the terminal raw, which an 8-bit terminal reads as CSI.  (Under
+// the C locale: characters_posix_test.cc.)
 TEST(Characters, FileTextsAreShownInUtf8Aligned) {
   TempDir dir;
   copy_demo_board(dir);
@@ -93,10 +58,6 @@ TEST(Characters, FileTextsAreShownInUtf8Aligned) {
                      "Echo     *.MSG  - - ----      0     0 -            "
                      "Caf\xc3\xa9 \xc2\xa2 \xc3\x9f!!!!\n";
   EXPECT_NE(utf8.output.find(line), std::string::npos) << utf8.output;
-  RunResult plain =
-      run_binary_in_locale(dir.path(), {"-cSYSMSG.DAT", "-l"}, "", "C");
-  EXPECT_NE(plain.output.find("    4 HOLY??\xe1 "), std::string::npos)
-      << "0x80 to 0x9F shown as ?: " << plain.output;
 
   // The preview shows the same texts in UTF-8.
   RunResult preview = run_binary_in_locale(

@@ -1,12 +1,10 @@
 // The runs that change nothing: a preview (-n) shows what a run would do
 // and writes nothing; a listing (-l) shows the areas.  Both run the built
-// binary on a scratch copy of the demo board.
-#include <fcntl.h>
+// binary on a scratch copy of the demo board.  The preview against a run's
+// flock is in preview_posix_test.cc.
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -275,27 +273,9 @@ TEST(Preview, NamesTheBackupAndTheFilesAsTyped) {
             "Backups would be written: sysmsg.bak, SQ.BAK.\n");
 }
 
-// A preview shares the file with other looks, but not with a run.
-TEST(Preview, IsRefusedWhileARunHoldsTheFile) {
-  Board board;
-  int run = open(board.dir.file("SYSMSG.DAT").c_str(), O_RDWR);
-  ASSERT_GE(run, 0);
-  ASSERT_EQ(flock(run, LOCK_EX | LOCK_NB), 0);
-  RunResult r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q", "-n"}, "");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, "\nSYSMSG.DAT is in use by another run.\n");
-  EXPECT_EQ(r.output.find("Preview: nothing"), std::string::npos)
-      << "refused before the notice";
-  ASSERT_EQ(flock(run, LOCK_SH), 0);
-  r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-q", "-n"}, "");
-  EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_NE(r.output.find("Preview: nothing"), std::string::npos);
-  close(run);
-}
-
 TEST(Listing, ShowsTheDemoBoard) {
   Board board;
-  unlink(board.dir.file("SYSMSG.IDX").c_str());  // no index needed
+  std::remove(board.dir.file("SYSMSG.IDX").c_str());  // no index needed
   auto before = snapshot(board.dir);
   RunResult r = run_binary(board.dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
   EXPECT_EQ(r.status, 0);
@@ -349,7 +329,7 @@ TEST(Listing, OneAreaOrARefusal) {
   };
   for (const Case& c : cases) {
     Board board;
-    mkdir(board.dir.file("SUB").c_str(), 0755);
+    make_folder(board.dir.file("SUB"));
     RunResult r = run_binary(board.dir.path(), c.args, "");
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.output, c.output) << c.name;

@@ -1,8 +1,7 @@
 // The index and the Squish list rebuilt at the end of a whole run, in this
-// process, with the file calls going through a FaultEnv.
+// process, with the file calls going through a FaultEnv.  That replaced
+// files keep their permission bits and owners is in rebuild_posix_test.cc.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -70,12 +69,10 @@ const std::string kOldList = "EchoArea OLD MSG\\OLD \r\n";
 const std::string kSquishLines =
     "EchoArea FIDONET.ECU D:\\MSG\\ECU -$\r\nLocalArea LOCAL MSG/LOCAL \r\n";
 
-TEST(Rebuild, ReplacesTheIndexAndTheListKeepingTheirModes) {
+TEST(Rebuild, ReplacesTheIndexAndTheList) {
   Board board;
   write_file(board.dir.file("sysmsg.idx"), std::string(200, '\xee'));
   write_file(board.dir.file("Squish.Cfg"), kOldList);
-  chmod(board.dir.file("Squish.Cfg").c_str(), 0640);
-  chmod(board.dir.file("sysmsg.idx").c_str(), 0604);
   FaultEnv env;
   int status;
   std::string out = board.run({"-c" + board.dir.file("SysMsg.Dat"),
@@ -98,42 +95,10 @@ TEST(Rebuild, ReplacesTheIndexAndTheListKeepingTheirModes) {
             expected_index(board.config_bytes));
   // The old list's area the board does not carry stays, where it was.
   EXPECT_EQ(read_file(board.dir.file("Squish.Cfg")), kOldList + kSquishLines);
-  struct stat st;
-  ASSERT_EQ(stat(board.dir.file("Squish.Cfg").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  ASSERT_EQ(stat(board.dir.file("sysmsg.idx").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0604u);
   EXPECT_EQ(
       list_folder(board.dir.path()),
       (std::vector<std::string>{"SYSMSG.DAT", "Squish.Cfg", "sysmsg.idx"}));
   EXPECT_EQ(read_file(board.dir.file("SYSMSG.DAT")), board.config_bytes);
-}
-
-// A replaced file keeps its owner and group where the system allows it:
-// here, where the tests run as the superuser.
-TEST(Rebuild, ReplacedFilesKeepTheirOwner) {
-  if (geteuid() != 0) {
-    GTEST_SKIP() << "only the superuser can give files away";
-  }
-  Board board;
-  write_file(board.dir.file("SYSMSG.IDX"), "old index");
-  write_file(board.dir.file("SQUISH.CFG"), kOldList);
-  ASSERT_EQ(chown(board.dir.file("SYSMSG.IDX").c_str(), 4321, 4322), 0);
-  ASSERT_EQ(chown(board.dir.file("SQUISH.CFG").c_str(), 4323, 4324), 0);
-  FaultEnv env;
-  int status;
-  board.run({"-c" + board.dir.file("SYSMSG.DAT"),
-             "-s" + board.dir.file("SQUISH.CFG")},
-            &status, env);
-  EXPECT_EQ(status, 0);
-  struct stat st;
-  ASSERT_EQ(stat(board.dir.file("SYSMSG.IDX").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 4321u);
-  EXPECT_EQ(st.st_gid, 4322u);
-  ASSERT_EQ(stat(board.dir.file("SQUISH.CFG").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 4323u);
-  EXPECT_EQ(st.st_gid, 4324u);
-  EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), kOldList + kSquishLines);
 }
 
 // A board that gives the list no line leaves its lines as they were: they
@@ -153,10 +118,21 @@ TEST(Rebuild, ABoardWithNoLinesKeepsTheListsOwn) {
   EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), kOldList);
 }
 
-// A FaultEnv that knows the temporary files it made, by descriptor.
+// A FaultEnv that knows the files it opened and the temporary files it
+// made, by descriptor, and whether a sync is of a folder's.
 class TrackingEnv : public FaultEnv {
  public:
   std::map<int, std::string> temps;
+  std::map<int, std::string> files;
+  bool syncing_folder = false;  // within sync_folder(), the hook's call too
+  int open(platform::Folder at, const char* name,
+           platform::OpenFor mode) override {
+    int fd = FaultEnv::open(at, name, mode);
+    if (fd >= 0) {
+      files[fd] = name;
+    }
+    return fd;
+  }
   int make_temp(platform::Folder at, std::string* name) override {
     int fd = FaultEnv::make_temp(at, name);
     if (fd >= 0) {
@@ -164,44 +140,43 @@ class TrackingEnv : public FaultEnv {
     }
     return fd;
   }
+  int sync_folder(platform::Folder at) override {
+    syncing_folder = true;
+    int result = FaultEnv::sync_folder(at);
+    syncing_folder = false;
+    return result;
+  }
   int close(int fd) override {
     int result = FaultEnv::close(fd);
     temps.erase(fd);  // the number may serve another file next
+    files.erase(fd);
     return result;
   }
 };
 
 // Which file of the rebuild a call is on: "index" or "list" for the
 // temporary file made for it (or, for a rename, its target), "folder" for
-// the board's folder, else "".
-std::string file_of(const TrackingEnv& env, const TempDir& dir, FileOp op,
-                    int fd, const char* path) {
+// the sync of a folder (the board's: every file of the run is in it), else
+// "".
+std::string file_of(const TrackingEnv& env, FileOp op, int fd,
+                    const char* path) {
+  if (op == FileOp::kSync && env.syncing_folder) {
+    return "folder";
+  }
   std::string name;
-  bool replaced = false;  // a temporary file, or the target of a rename
-  if (path) {
+  if (path && op == FileOp::kRename) {
     name = path;
-    replaced = op == FileOp::kRename;
   } else if (auto it = env.temps.find(fd); it != env.temps.end()) {
     name = it->second;
-    replaced = true;
   } else {
-    char link[4096] = {};
-    std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    ssize_t n = readlink(proc.c_str(), link, sizeof link - 1);
-    name = std::string(link, n > 0 ? size_t(n) : 0);
-  }
-  while (name.size() > 1 && name.back() == '/') {
-    name.pop_back();
-  }
-  if (name == dir.path()) {
-    return "folder";
+    return "";
   }
   // Files are named in their folder, by their names alone.
   std::string base = name.substr(name.rfind('/') + 1);
-  if (replaced && base.rfind("SYSMSG.IDX", 0) == 0) {
+  if (base.rfind("SYSMSG.IDX", 0) == 0) {
     return "index";
   }
-  if (replaced && base.rfind("SQUISH.CFG", 0) == 0) {
+  if (base.rfind("SQUISH.CFG", 0) == 0) {
     return "list";
   }
   return "";
@@ -250,7 +225,7 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
     TrackingEnv env;
     int seen = 0;
     env.before = [&](FileOp op, int fd, const char* path) {
-      if (op == c.op && file_of(env, board.dir, op, fd, path) == c.file &&
+      if (op == c.op && file_of(env, op, fd, path) == c.file &&
           ++seen == c.nth) {
         env.inject(op, 1, EIO);  // this very call
       }
@@ -382,17 +357,15 @@ TEST(Rebuild, RecordsAreSyncedBeforeTheIndexIsRenamed) {
     if (exists) {
       write_file(board.dir.file("SYSMSG.IDX"), "old index");
     }
-    FaultEnv env;
+    TrackingEnv env;
     std::vector<std::string> steps;
     env.before = [&](FileOp op, int fd, const char* path) {
       if (op == FileOp::kSync) {
-        char name[4096] = {};
-        std::string link = "/proc/self/fd/" + std::to_string(fd);
-        ssize_t n = readlink(link.c_str(), name, sizeof name - 1);
-        std::string file(name, n > 0 ? size_t(n) : 0);
-        file = file == board.dir.path() ? "<folder>"
-                                        : file.substr(file.rfind('/') + 1, 19);
-        steps.push_back("sync " + file);
+        std::string file = env.syncing_folder    ? "<folder>"
+                           : env.files.count(fd) ? env.files[fd]
+                           : env.temps.count(fd) ? env.temps[fd]
+                                                 : "<unknown>";
+        steps.push_back("sync " + file.substr(file.rfind('/') + 1, 19));
       } else if (op == FileOp::kRename) {
         std::string name = path;
         steps.push_back("rename to " + name.substr(name.rfind('/') + 1));

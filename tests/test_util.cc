@@ -85,6 +85,18 @@ bool file_exists(const std::string& path) {
       std::filesystem::symlink_status(fs_path(path), ec));
 }
 
+void make_folder(const std::string& path) {
+  std::error_code ec;
+  ASSERT_TRUE(std::filesystem::create_directory(fs_path(path), ec))
+      << path << ": " << ec.message();
+}
+
+void make_hard_link(const std::string& target, const std::string& link) {
+  std::error_code ec;
+  std::filesystem::create_hard_link(fs_path(target), fs_path(link), ec);
+  ASSERT_FALSE(ec) << link << ": " << ec.message();
+}
+
 std::vector<std::string> list_folder(const std::string& path) {
   std::vector<std::string> names;
   for (auto& entry : std::filesystem::directory_iterator(fs_path(path))) {

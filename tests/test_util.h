@@ -38,6 +38,10 @@ void write_file(const std::string& path, const std::string& bytes);
 platform::Place place_of(const std::string& path);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// A new folder at `path`, and a second name `link` for the file `target`;
+// both fail the test when the system refuses.
+void make_folder(const std::string& path);
+void make_hard_link(const std::string& target, const std::string& link);
 std::vector<std::string> list_folder(const std::string& path);
 
 // Copies the bundled demo board (SYSMSG.DAT, SYSMSG.IDX, FIDONET.NA) into

@@ -2,21 +2,15 @@
 // is becomes the newest backup, the older one numbered, and the backup that
 // was newest is put back; the index and the Squish list then are those of a
 // run on the records put back.  The built binary runs on scratch boards.
-#include <fcntl.h>
+// An undo after a run interrupted by SIGINT, against another run's flock,
+// under a file-size limit and on a full small mount is in
+// undo_posix_test.cc.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 
 #include "board_bytes.h"
-#include "fault_env.h"
-#include "platform/console.h"
-#include "run.h"
 #include "test_util.h"
 
 namespace {
@@ -158,52 +152,6 @@ TEST(Undo, PutsBackTheFileAsItWasBeforeTheLastRun) {
     EXPECT_EQ(board.file("SQUISH.CFG"),
               fresh_run(dat_after, board.file("SQUISH.CFG")).list);
   }
-}
-
-// A -b run stopped by Ctrl-C part of the way through its records, then
-// undone: the file as it was before the run is back whole.
-TEST(Undo, PutsBackTheFileAsItWasBeforeAnInterruptedRun) {
-  TempDir dir;
-  std::string command = built_shell_command(MAKE_BOARD_BINARY) + " big '" +
-                        dir.path() + "' 3000 2000";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  write_file(dir.file("SQUISH.CFG"), kList);
-  std::string dat = read_file(dir.file("SYSMSG.DAT"));
-  {
-    FaultEnv env;
-    int writes = 0;
-    env.before = [&](FileOp op, int fd, const char*) {
-      if (op == FileOp::kWrite && open_on(fd, "/SYSMSG.DAT") && ++writes == 2) {
-        raise(SIGINT);
-      }
-    };
-    std::string c = "-c" + dir.file("SYSMSG.DAT");
-    std::string d = "-d" + dir.file("FIDONET.NA");
-    std::string s = "-s" + dir.file("SQUISH.CFG");
-    const char* argv[] = {"korvane", c.c_str(), d.c_str(), "-q",
-                          "-rN",     s.c_str(), "-b"};
-    ScriptedKeys keys("y");
-    CapturedOutput out;
-    run_korvane(7, argv, env);
-    EXPECT_NE(out.errors().find("\nInterrupted: "), std::string::npos);
-  }
-  std::string half = read_file(dir.file("SYSMSG.DAT"));
-  ASSERT_NE(half, dat) << "records changed";
-  ASSERT_EQ(half.substr(half.size() - 512), dat.substr(dat.size() - 512))
-      << "the pass stopped before the last record";
-  ASSERT_EQ(read_file(dir.file("SYSMSG.BAK")), dat);
-  std::string list = read_file(dir.file("SQUISH.CFG"));
-
-  RunResult r =
-      run_binary(dir.path(), {"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo"}, "y");
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(last_lines(mask_build_date(r.output)), undo_line("SYSMSG.B01"));
-  EXPECT_TRUE(read_file(dir.file("SYSMSG.DAT")) == dat);
-  EXPECT_TRUE(read_file(dir.file("SYSMSG.BAK")) == half);
-  EXPECT_TRUE(read_file(dir.file("SYSMSG.B01")) == dat);
-  Derived fresh = fresh_run(dat, list);
-  EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), fresh.idx);
-  EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), fresh.list);
 }
 
 // The backup holds other areas than the file, or another piece after its
@@ -363,7 +311,7 @@ TEST(Undo, IsRefusedBeforeThePromptForEachReason) {
       {"a backup that is a folder",
        [](const Board& b) {
          std::remove(b.dir.file("SYSMSG.BAK").c_str());
-         ASSERT_EQ(mkdir(b.dir.file("SYSMSG.BAK").c_str(), 0755), 0);
+         make_folder(b.dir.file("SYSMSG.BAK"));
        },
        {"-cSYSMSG.DAT", "--undo"},
        "\nError reading SYSMSG.BAK: not a regular file\n",
@@ -381,9 +329,7 @@ TEST(Undo, IsRefusedBeforeThePromptForEachReason) {
       {"the backup a link to the file",
        [](const Board& b) {
          std::remove(b.dir.file("SYSMSG.BAK").c_str());
-         ASSERT_EQ(link(b.dir.file("SYSMSG.DAT").c_str(),
-                        b.dir.file("SYSMSG.BAK").c_str()),
-                   0);
+         make_hard_link(b.dir.file("SYSMSG.DAT"), b.dir.file("SYSMSG.BAK"));
        },
        {"-cSYSMSG.DAT", "--undo"},
        "\nSYSMSG.DAT (-c) and SYSMSG.BAK (--undo) are the same file.\n",
@@ -428,73 +374,6 @@ TEST(Undo, IsRefusedBeforeThePromptForEachReason) {
       EXPECT_EQ(r.output.find("Okay to continue?"), std::string::npos);
       EXPECT_EQ(snapshot(board.dir), before);
     }
-  }
-}
-
-// Another run holding the file, and a backup the file-size limit would not
-// let the file grow to.
-TEST(Undo, IsRefusedWhenTheFileIsInUseOrCannotGrow) {
-  Board board;
-  std::string dat = board.file("SYSMSG.DAT");
-  board.put("SYSMSG.BAK", dat + std::string(20 * 512, '\0'));
-  auto before = snapshot(board.dir);
-  int held = open(board.dir.file("SYSMSG.DAT").c_str(), O_RDWR);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-  RunResult r = board.run({"-cSYSMSG.DAT", "--undo"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, "\nSYSMSG.DAT is in use by another run.\n");
-  close(held);
-  for (bool preview : {false, true}) {
-    std::vector<std::string> args = {"-cSYSMSG.DAT", "--undo"};
-    if (preview) {
-      args.push_back("-n");
-    }
-    // The backup is 14,848 bytes; the file may grow to 10,000.
-    r = run_limited(board.dir, "--fsize=10000", args);
-    EXPECT_EQ(r.status, 1) << r.errors;
-    EXPECT_EQ(r.errors,
-              "\nSYSMSG.DAT would be larger than the file-size limit allows "
-              "(File too large); nothing was changed.\n");
-  }
-  EXPECT_EQ(snapshot(board.dir), before);
-}
-
-// A full disk where the file would grow to the backup's length is found
-// before the prompt.
-TEST(Undo, IsRefusedWhenTheFileCannotGrowOnAFullDisk) {
-  TempDir mount_point;
-  if (mount("korvane-test", mount_point.path().c_str(), "tmpfs", 0,
-            "size=64k,mode=0755") != 0) {
-    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
-  }
-  struct Unmount {
-    std::string path;
-    ~Unmount() { umount(path.c_str()); }
-  } unmount{mount_point.path()};
-  std::string dat = read_file(KORVANE_SOURCE_DIR "/demo/SYSMSG.DAT");
-  write_file(mount_point.file("SYSMSG.DAT"), dat);
-  write_file(mount_point.file("SYSMSG.IDX"), "");
-  // A backup of 63 areas: beside it and the temporary files there is room
-  // for fewer than the 54 areas the file would grow by.
-  std::string bak;
-  for (int i = 0; i < 7; ++i) {
-    bak += dat;
-  }
-  write_file(mount_point.file("SYSMSG.BAK"), bak);
-  for (bool preview : {false, true}) {
-    SCOPED_TRACE(preview ? "previewed" : "run");
-    auto before = snapshot(mount_point);
-    std::vector<std::string> args = {"-cSYSMSG.DAT", "--undo"};
-    if (preview) {
-      args.push_back("-n");
-    }
-    RunResult r = run_binary(mount_point.path(), args, "y");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors,
-              "\nNot enough room to write SYSMSG.DAT (No space left on "
-              "device); nothing was changed.\n");
-    EXPECT_EQ(snapshot(mount_point), before);
   }
 }
 

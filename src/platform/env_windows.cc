@@ -558,6 +558,12 @@ class WindowsEnv : public Env {
     DWORD done = 0;
     DWORD want = n < kMostPerCall ? DWORD(n) : kMostPerCall;
     if (!::WriteFile(h, buf, want, &done, &at)) {
+      // An open file refuses a write only when it was not opened for
+      // writing: a descriptor not open for writing, as POSIX says it.
+      if (::GetLastError() == ERROR_ACCESS_DENIED) {
+        errno = EBADF;
+        return -1;
+      }
       return fail_last();
     }
     return int64_t(done);

@@ -1,0 +1,115 @@
+// The index and the Squish list rebuilt at the end of a whole run, where
+// POSIX alone has what is asked of them: replaced files keep their
+// permission bits and their owners (rebuild_test.cc has the rest).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fault_env.h"
+#include "run.h"
+#include "test_util.h"
+
+namespace {
+
+// Three areas: an echo with -$, a local area, and one left out of the list.
+struct Board {
+  TempDir dir;
+  std::string config_bytes;
+  Board() {
+    RecordFields a;
+    a.tag = "fidonet.ecu";
+    a.base_path = "d:\\msg\\ecu";
+    a.area_attributes = 0x41;
+    a.qwk_tag = "ECU";
+    a.read_level = 0x40;
+    a.area_number = 1;
+    RecordFields b;
+    b.tag = "LOCAL";
+    b.base_path = "msg/local";
+    b.area_number = 2;
+    RecordFields c;
+    c.tag = "HIDDEN";
+    c.base_path = "msg/hidden";
+    c.extra_attributes = 0x02;
+    c.area_number = 3;
+    config_bytes =
+        records_bytes({make_record(a), make_record(b), make_record(c)}) +
+        "tail";
+    write_file(dir.file("SYSMSG.DAT"), config_bytes);
+  }
+  // The whole run, answered y; what it printed after the prompt, and its
+  // diagnostics in *errors.
+  std::string run(const std::vector<std::string>& args, int* status,
+                  FaultEnv& env, std::string* errors = nullptr) {
+    std::vector<const char*> argv = {"korvane"};
+    for (const std::string& a : args) {
+      argv.push_back(a.c_str());
+    }
+    ScriptedKeys keys("y");
+    CapturedOutput out;
+    *status = run_korvane(int(argv.size()), argv.data(), env);
+    std::string text = out.text();
+    if (errors) {
+      *errors = out.errors();
+    }
+    size_t prompt = text.find("continue? \n");
+    return prompt == std::string::npos
+               ? "<no prompt>" + text + "<errors>" + out.errors()
+               : text.substr(prompt + 11);
+  }
+};
+
+// A list from an earlier run: -s replaces only a file of such lines.
+const std::string kOldList = "EchoArea OLD MSG\\OLD \r\n";
+const std::string kSquishLines =
+    "EchoArea FIDONET.ECU D:\\MSG\\ECU -$\r\nLocalArea LOCAL MSG/LOCAL \r\n";
+
+// A replaced file keeps its permission bits.
+TEST(Rebuild, ReplacedFilesKeepTheirModes) {
+  Board board;
+  write_file(board.dir.file("sysmsg.idx"), std::string(200, '\xee'));
+  write_file(board.dir.file("Squish.Cfg"), kOldList);
+  chmod(board.dir.file("Squish.Cfg").c_str(), 0640);
+  chmod(board.dir.file("sysmsg.idx").c_str(), 0604);
+  FaultEnv env;
+  int status;
+  std::string out = board.run({"-c" + board.dir.file("SysMsg.Dat"),
+                               "-s" + board.dir.file("SQUISH.CFG")},
+                              &status, env);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(read_file(board.dir.file("Squish.Cfg")), kOldList + kSquishLines);
+  struct stat st;
+  ASSERT_EQ(stat(board.dir.file("Squish.Cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(stat(board.dir.file("sysmsg.idx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+// A replaced file keeps its owner and group where the system allows it:
+// here, where the tests run as the superuser.
+TEST(Rebuild, ReplacedFilesKeepTheirOwner) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only the superuser can give files away";
+  }
+  Board board;
+  write_file(board.dir.file("SYSMSG.IDX"), "old index");
+  write_file(board.dir.file("SQUISH.CFG"), kOldList);
+  ASSERT_EQ(chown(board.dir.file("SYSMSG.IDX").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(chown(board.dir.file("SQUISH.CFG").c_str(), 4323, 4324), 0);
+  FaultEnv env;
+  int status;
+  board.run({"-c" + board.dir.file("SYSMSG.DAT"),
+             "-s" + board.dir.file("SQUISH.CFG")},
+            &status, env);
+  EXPECT_EQ(status, 0);
+  struct stat st;
+  ASSERT_EQ(stat(board.dir.file("SYSMSG.IDX").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  ASSERT_EQ(stat(board.dir.file("SQUISH.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4323u);
+  EXPECT_EQ(st.st_gid, 4324u);
+  EXPECT_EQ(read_file(board.dir.file("SQUISH.CFG")), kOldList + kSquishLines);
+}
+
+}  // namespace

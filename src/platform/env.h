@@ -110,8 +110,9 @@ class Env {
   virtual int unlink(Folder at, const char* name) = 0;
 
   // ---- Files.
-  // Opens the existing file `name` of `at`: never created, a final link
-  // never followed, and without waiting on a FIFO or a device.  The number
+  // Opens the existing file `name` of `at`: never created, without waiting
+  // on a FIFO or a device, and a final link not followed where the walk
+  // follows links itself (POSIX; on Windows the system follows them).  The number
   // given is never inherited by another program.  Where the system locks
   // by opening (Windows), nobody else may write a file opened for writing
   // while it is open, and a file another program writes fails with EBUSY.
@@ -121,9 +122,11 @@ class Env {
   // (XXXXXX) filled in, as mkostemp(3) does.
   virtual int make_temp(Folder at, std::string* name) = 0;
   // Holds the existing file `name` of `at`, which a rename is to replace,
-  // until close(): nobody may open it meanwhile where the system can keep
-  // them out (Windows), and one that holds it open already, or a file that
-  // may not be replaced (read-only), is refused with EBUSY or EACCES.
+  // until close(): where the system can keep them out (Windows), nobody
+  // may write it meanwhile or open it without sharing its deletion, one
+  // that has it open so already is refused with EBUSY, and a file that may
+  // not be replaced (read-only) with EACCES.  A file gone meanwhile is
+  // ENOENT.
   virtual int hold(Folder at, const char* name) = 0;
   virtual int close(int fd) = 0;
   virtual int status(int fd, FileStatus* status) = 0;

@@ -75,27 +75,6 @@ int full_name(const std::wstring& name, std::wstring* full) {
   return -1;
 }
 
-// The folder a whole name is in; a drive's or a share's root is its own.
-std::wstring parent_of(const std::wstring& path) {
-  size_t end = path.size();
-  while (end > 0 && path[end - 1] == L'\\') {
-    --end;
-  }
-  size_t cut = path.find_last_of(L'\\', end == 0 ? 0 : end - 1);
-  if (cut == std::wstring::npos || end == 0 || path[end - 1] == L':') {
-    return path;
-  }
-  size_t start = starts_with(path, L"\\\\?\\UNC\\") ? 8 : 4;
-  if (cut < start || path.find(L'\\', start) == cut) {
-    // "\\?\C:\" or "\\?\UNC\server\share" itself
-    return path;
-  }
-  if (path[cut - 1] == L':') {
-    return path.substr(0, cut + 1);
-  }
-  return path.substr(0, cut);
-}
-
 bool is_symbolic_link(HANDLE h) {
   FILE_ATTRIBUTE_TAG_INFO tag = {};
   if (!::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag,
@@ -205,8 +184,11 @@ int link_target(HANDLE h, std::string* target) {
   for (size_t i = 0; i + 1 < length; i += 2) {
     name += wchar_t(u16_at(&buf[names_at + offset + i]));
   }
+  // The system's own form, "\??\C:\x" or a mount point's
+  // "\??\Volume{...}\", is the wide API's "\\?\C:\x" or
+  // "\\?\Volume{...}\".
   if (print_length == 0 && starts_with(name, L"\\??\\")) {
-    name.erase(0, 4);
+    name[1] = L'\\';
   }
   *target = to_utf8(name);
   return 0;
@@ -715,7 +697,8 @@ class WindowsEnv : public Env {
   }
 
   // The whole name of entry `name` of `at`, as the wide API takes it: the
-  // folder's own for "." or "", its parent's for "..".
+  // folder's own for "." or "".  The place lookup names no "..", which a
+  // held folder has no sound answer for.
   int path_of(Folder at, const char* name, std::wstring* path) {
     std::wstring wide = to_utf16(name);
     if (at.is_working_folder()) {
@@ -734,8 +717,8 @@ class WindowsEnv : public Env {
       return 0;
     }
     if (wide == L"..") {
-      *path = parent_of(*path);
-      return 0;
+      errno = EINVAL;
+      return -1;
     }
     if (path->back() != L'\\') {
       *path += L'\\';

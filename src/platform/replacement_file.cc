@@ -71,6 +71,24 @@ void remove_left_over_temps(Env& env, const Place& target) {
   }
 }
 
+// Holds the target of a replacement until close(), into *held (-1 when
+// there is none to hold: it does not exist, or no longer does, and is then
+// made).  A target another program has open is in use; one that may not be
+// replaced is refused at the target's step.
+Problem hold_target(Env& env, const Place& target, int* held,
+                    ReplaceStep* step) {
+  *held = -1;
+  if (!target.exists) {
+    return {};
+  }
+  *held = env.hold(target.at(), target.name.c_str());
+  if (*held < 0 && errno != ENOENT) {
+    *step = errno == EBUSY ? ReplaceStep::kInUse : ReplaceStep::kTarget;
+    return Problem::failure(system_reason(errno));
+  }
+  return {};
+}
+
 }  // namespace
 
 bool means_no_room(const std::string& reason) {
@@ -92,12 +110,11 @@ Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
   }
   // Held and let go at once: a file the run could not hold is refused here
   // too.
-  if (target.exists) {
-    int held = env.hold(target.at(), target.name.c_str());
-    if (held < 0) {
-      *step = errno == EBUSY ? ReplaceStep::kInUse : ReplaceStep::kTarget;
-      return Problem::failure(system_reason(errno));
-    }
+  int held;
+  if (Problem p = hold_target(env, target, &held, step)) {
+    return p;
+  }
+  if (held >= 0) {
     env.close(held);
   }
   if (env.may_write(target.at(), ".") != 0) {
@@ -123,12 +140,8 @@ Problem ReplacementFile::create(const Place& target, uint64_t room,
   if (like) {
     like_ = *like;
   }
-  if (target.exists) {
-    hold_ = env_.hold(target.at(), target.name.c_str());
-    if (hold_ < 0) {
-      *step = errno == EBUSY ? ReplaceStep::kInUse : ReplaceStep::kTarget;
-      return Problem::failure(system_reason(errno));
-    }
+  if (Problem p = hold_target(env_, target, &hold_, step)) {
+    return p;
   }
   *step = ReplaceStep::kFolder;
   if (Problem p = make_locked_temp()) {
@@ -213,10 +226,12 @@ Problem ReplacementFile::commit() {
   // stops before it replaces anything leaves every file as it was.  This
   // one is still locked, so it stays.
   remove_left_over_temps(env_, target_);
-  // The new file takes the permissions, owner and group it is to have
-  // before it goes in the target's place.
-  if (env_.take_permissions(fd_, has_like_ ? &like_ : nullptr) != 0 ||
-      env_.set_length(fd_, written_) != 0 || env_.sync(fd_) != 0) {
+  // Cut to what was written, then given the permissions, owner and group
+  // it is to have before it goes in the target's place: in that order, for
+  // cutting a file clears its set-user-ID and set-group-ID bits.
+  if (env_.set_length(fd_, written_) != 0 ||
+      env_.take_permissions(fd_, has_like_ ? &like_ : nullptr) != 0 ||
+      env_.sync(fd_) != 0) {
     return Problem::failure(system_reason(errno));
   }
   int fd = fd_;

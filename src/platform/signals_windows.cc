@@ -66,24 +66,23 @@ void make_events() {
 
 void* noted_signal_event() { return g_noted_event; }
 
+// The handler is put in place once and never taken away: Windows runs a
+// handler holding a lock that SetConsoleCtrlHandler() waits for, so taking
+// it away while a close waits in it would never return.  Not holding, it
+// passes every event on to the system's own handler.
 void hold_signals() {
-  if (g_holding) {
-    release_signals();
-  }
+  static bool handler_set = false;
   make_events();
+  g_holding = false;
   g_noted = 0;
   ResetEvent(g_noted_event);
   g_holding = true;
-  SetConsoleCtrlHandler(note, TRUE);
+  if (!handler_set) {
+    handler_set = SetConsoleCtrlHandler(note, TRUE) != 0;
+  }
 }
 
-void release_signals() {
-  if (!g_holding) {
-    return;
-  }
-  SetConsoleCtrlHandler(note, FALSE);
-  g_holding = false;
-}
+void release_signals() { g_holding = false; }
 
 bool holding_signals() { return g_holding; }
 

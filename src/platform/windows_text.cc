@@ -6,6 +6,12 @@
 #include <climits>
 
 namespace platform {
+namespace {
+
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers lack.
+constexpr unsigned long kDiskQuotaExceeded = 1295;
+
+}  // namespace
 
 std::wstring to_utf16(std::string_view text) {
   if (text.empty() || text.size() > size_t(INT_MAX)) {
@@ -56,6 +62,7 @@ int errno_of_windows_error(unsigned long error) {
       return EBUSY;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
+    case kDiskQuotaExceeded:
       return ENOSPC;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,6 +193,44 @@ TEST(ReplacementFile, CanReplaceRefusesALinkToAFolder) {
   EXPECT_EQ(step, platform::ReplaceStep::kTarget) << "a link to a folder";
   EXPECT_EQ(list_folder(dir.path()),
             (std::vector<std::string>{"FOLDER", "LINK"}));
+}
+
+// A replaced file keeps the set-user-ID and set-group-ID bits of the one it
+// replaces: cutting a file clears them for a process that is not root, so
+// the new file is cut before it is given its mode.  Run as root, the
+// replacing is done by a child that has become user nobody.
+TEST(ReplacementFile, KeepsTheSetIdBitsOfTheFileItReplaces) {
+  TempDir dir;
+  const std::string target = dir.file("SYSMSG.IDX");
+  write_file(target, "an older index, longer than the new one");
+  bool as_root = geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (as_root) {
+    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(chmod(target.c_str(), 06755), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (as_root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(3);
+    }
+    platform::ReplacementFile file(platform::system_env());
+    platform::ReplaceStep step;
+    bool fine = !file.create(place_of(target), 9, nullptr, &step) &&
+                !file.write("new index") && !file.commit();
+    _exit(fine ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "3: could not become nobody, 4: the "
+                                       "replacement failed";
+  EXPECT_EQ(read_file(target), "new index");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 06755u);
 }
 
 }  // namespace

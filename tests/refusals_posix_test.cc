@@ -66,9 +66,10 @@ const Case kCases[] = {
      {"-c/dev/zero", "-q"},
      "\nUnable to open /dev/zero LORA message areas configuration file (not "
      "a regular file).\n"},
+    // Listed, so that it is opened for reading only, which any user may.
     {"configuration file a view of the system",
      {},
-     {"-c/proc/self/status", "-q"},
+     {"-c/proc/self/status", "-l"},
      "\nUnable to open /proc/self/status LORA message areas configuration "
      "file (not a regular file).\n"},
     {"configuration file a FIFO",

@@ -5,17 +5,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "preview_board.h"
 #include "test_util.h"
 
 namespace {
-
-struct Board {
-  TempDir dir;
-  Board() {
-    copy_demo_board(dir);
-    write_file(dir.file("SQUISH.CFG"), "EchoArea OLD MSG\\OLD \r\n");
-  }
-};
 
 // A preview shares the file with other looks, but not with a run.
 TEST(Preview, IsRefusedWhileARunHoldsTheFile) {

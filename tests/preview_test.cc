@@ -14,18 +14,11 @@
 #include "board_bytes.h"
 #include "fault_env.h"
 #include "platform/console.h"
+#include "preview_board.h"
 #include "run.h"
 #include "test_util.h"
 
 namespace {
-
-struct Board {
-  TempDir dir;
-  Board() {
-    copy_demo_board(dir);
-    write_file(dir.file("SQUISH.CFG"), "EchoArea OLD MSG\\OLD \r\n");
-  }
-};
 
 // What the preview printed after its own first line, which comes after the
 // checks of the files, where a run's prompt would be.

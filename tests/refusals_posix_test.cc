@@ -16,22 +16,10 @@
 #include <functional>
 #include <map>
 
+#include "refusals_board.h"
 #include "test_util.h"
 
 namespace {
-
-// The demo board in a scratch folder.
-struct Board {
-  TempDir dir;
-  Board() { copy_demo_board(dir); }
-};
-
-struct Case {
-  const char* name;
-  std::function<void(const TempDir&)> setup;
-  std::vector<std::string> args;
-  std::string message;  // on standard error, whole
-};
 
 const Case kCases[] = {
     {"Squish list a link to the configuration file",

@@ -12,27 +12,15 @@
 #include <functional>
 #include <map>
 
+#include "refusals_board.h"
 #include "test_util.h"
 
 namespace {
-
-// The demo board in a scratch folder.
-struct Board {
-  TempDir dir;
-  Board() { copy_demo_board(dir); }
-};
 
 // The system's device that reads as empty, by the name it has there.
 const char* const kNullDevice = KORVANE_TEST_WINDOWS ? "NUL" : "/dev/null";
 
 const char kNothingDone[] = "\nNothing done: an argument was not recognized.\n";
-
-struct Case {
-  const char* name;
-  std::function<void(const TempDir&)> setup;
-  std::vector<std::string> args;
-  std::string message;  // on standard error, whole
-};
 
 const Case kCases[] = {
     // Words not recognized stop the run after parsing.

@@ -12,45 +12,9 @@
 
 #include "board_bytes.h"
 #include "test_util.h"
+#include "undo_board.h"
 
 namespace {
-
-const char kList[] = "EchoArea OLD MSG\\OLD \r\n";
-
-// The demo board with a Squish list of the operator's.
-struct Board {
-  TempDir dir;
-  Board() {
-    copy_demo_board(dir);
-    write_file(dir.file("SQUISH.CFG"), kList);
-  }
-  std::string file(const std::string& name) const {
-    return read_file(dir.file(name));
-  }
-  void put(const std::string& name, const std::string& bytes) const {
-    write_file(dir.file(name), bytes);
-  }
-  RunResult run(std::vector<std::string> args, const std::string& keys = "y") {
-    RunResult r = run_binary(dir.path(), args, keys);
-    r.output = mask_build_date(r.output);
-    return r;
-  }
-};
-
-// The index and the Squish list a run that changes no field leaves for the
-// records `dat`, from the list `list` (a fresh board elsewhere).
-struct Derived {
-  std::string idx, list;
-};
-Derived fresh_run(const std::string& dat, const std::string& list) {
-  TempDir dir;
-  write_file(dir.file("SYSMSG.DAT"), dat);
-  write_file(dir.file("SYSMSG.IDX"), "");
-  write_file(dir.file("SQUISH.CFG"), list);
-  RunResult r = run_binary(dir.path(), {"-cSYSMSG.DAT", "-sSQUISH.CFG"}, "y");
-  EXPECT_EQ(r.status, 0) << r.errors;
-  return {read_file(dir.file("SYSMSG.IDX")), read_file(dir.file("SQUISH.CFG"))};
-}
 
 // The sentence a preview of a run that changes no field gives of the
 // Squish list for the records `dat`, from the list `list`.
@@ -66,26 +30,6 @@ std::string preview_list_sentence(const std::string& dat,
   EXPECT_NE(at, std::string::npos) << r.output;
   size_t end = r.output.find('\n', at + 1);
   return r.output.substr(at + 1, end - at);
-}
-
-// The summary's lines after "Forced Write", up to the prompt or the
-// preview's notice.
-std::string last_lines(const std::string& output) {
-  size_t forced = output.find("\nForced Write (-f): ");
-  if (forced == std::string::npos) {
-    return "<no summary>";
-  }
-  size_t at = output.find('\n', forced + 1);
-  size_t end = output.find("\n\n", at == std::string::npos ? forced : at);
-  if (at == std::string::npos || at == end) {
-    return "";
-  }
-  return output.substr(at, end == std::string::npos ? end : end - at);
-}
-
-std::string undo_line(const std::string& older) {
-  return "\n    Undo (--undo): SYSMSG.BAK put back (kept as " + older +
-         "; the file as it is now becomes SYSMSG.BAK)";
 }
 
 // Changes the board by hand, as the board's own setup might, and runs -b

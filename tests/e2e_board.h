@@ -2,6 +2,9 @@
 // scratch folder, the usage screen and the banner and summary a run shows.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +12,6 @@
 #include "test_util.h"
 
 namespace {
-
 
 const std::string kDemo = KORVANE_SOURCE_DIR "/demo";
 
@@ -121,6 +123,36 @@ struct DemoBoard {
   }
   std::string file(const char* name) { return read_file(dir.file(name)); }
 };
+
+// A run that stops before the prompt: its arguments and answer, what it
+// shows on standard output and standard error, and how the board is made
+// wrong first.
+struct EarlyStop {
+  const char* name;
+  std::vector<std::string> args;
+  std::string keys;
+  std::string output;
+  std::string errors;
+  std::function<void(const TempDir&)> setup = {};
+};
+
+// Each stops with status 1, shows exactly what it says, and touches no
+// file.
+template <size_t N>
+void expect_early_stops(const EarlyStop (&cases)[N]) {
+  for (const EarlyStop& c : cases) {
+    DemoBoard board;
+    if (c.setup) {
+      c.setup(board.dir);
+    }
+    auto before = snapshot(board.dir);
+    RunResult r = board.run(c.args, c.keys);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.output, c.output) << c.name;
+    EXPECT_EQ(r.errors, c.errors) << c.name;
+    EXPECT_EQ(snapshot(board.dir), before) << c.name;
+  }
+}
 
 // Sets a text field of record `k` in `bytes`, NUL-filled to `width`.
 inline void set_text(std::string* bytes, int k, size_t offset, size_t width,

@@ -1,7 +1,6 @@
 // End-to-end runs of the built binary that need what POSIX alone has: a
 // FIFO, permission bits and owners, and the locale of the run.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,14 +15,7 @@ namespace {
 // A list that is a FIFO stops the run before the prompt, as the other
 // early stops do (e2e_test.cc): status 1, and nothing touched.
 TEST(Binary, AListThatIsAFifoStopsEarly) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    std::string keys;
-    std::string output;
-    std::string errors;
-    std::function<void(const TempDir&)> setup = {};
-  } cases[] = {
+  const EarlyStop cases[] = {
       {"a list that is a FIFO",
        {"-cSYSMSG.DAT", "-dFIFO.NA"},
        "y",
@@ -33,18 +25,7 @@ TEST(Binary, AListThatIsAFifoStopsEarly) {
          ASSERT_EQ(mkfifo(dir.file("FIFO.NA").c_str(), 0644), 0);
        }},
   };
-  for (const Case& c : cases) {
-    DemoBoard board;
-    if (c.setup) {
-      c.setup(board.dir);
-    }
-    auto before = snapshot(board.dir);
-    RunResult r = board.run(c.args, c.keys);
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.output, c.output) << c.name;
-    EXPECT_EQ(r.errors, c.errors) << c.name;
-    EXPECT_EQ(snapshot(board.dir), before) << c.name;
-  }
+  expect_early_stops(cases);
 }
 
 // A board without an index gets one from its first run, as the board's own
@@ -152,15 +133,14 @@ TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
   };
   for (const Case& c : cases) {
     DemoBoard board;
-    std::string dat = board.dat;  // HOLYSMOKE is record 3
+    std::string dat = board.dat;                  // HOLYSMOKE is record 3
     set_text(&dat, 3, 171, 35, "HOLY\x90SMOKE");  // 0x90 is "É"
     write_file(board.dir.file("SYSMSG.DAT"), dat);
     std::string u = "-u" + c.typed;
-    std::string a = "-aholy" + std::string(c.locale[1] ? "\xc3\x89" : "\x90") +
-                    "smoke";
-    RunResult r = run_binary_in_locale(board.dir.path(),
-                                       {"-cSYSMSG.DAT", u, a, "-f"}, "y",
-                                       c.locale);
+    std::string a =
+        "-aholy" + std::string(c.locale[1] ? "\xc3\x89" : "\x90") + "smoke";
+    RunResult r = run_binary_in_locale(
+        board.dir.path(), {"-cSYSMSG.DAT", u, a, "-f"}, "y", c.locale);
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.errors;
     EXPECT_NE(r.output.find("\nForced Desc. (-u): " + c.typed + "\n"),
               std::string::npos)

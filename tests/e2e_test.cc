@@ -56,14 +56,7 @@ TEST(Binary, HelpAndVersionAnswerWithoutPausing) {
 
 TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
   const std::string plain = shown_summary({.config = "SYSMSG.DAT"});
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    std::string keys;
-    std::string output;
-    std::string errors;
-    std::function<void(const TempDir&)> setup = {};
-  } cases[] = {
+  const EarlyStop cases[] = {
       {"words not recognized",
        {"x", "-q", "-qfoo"},
        "y",
@@ -129,18 +122,7 @@ TEST(Binary, EarlyStopsExitOneAndTouchNothing) {
        shown_summary({.config = "SYSMSG.DAT", .list = "sysmsg.dat"}),
        "\nSYSMSG.DAT (-c) and sysmsg.dat (-d) are the same file.\n"},
   };
-  for (const Case& c : cases) {
-    DemoBoard board;
-    if (c.setup) {
-      c.setup(board.dir);
-    }
-    auto before = snapshot(board.dir);
-    RunResult r = board.run(c.args, c.keys);
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.output, c.output) << c.name;
-    EXPECT_EQ(r.errors, c.errors) << c.name;
-    EXPECT_EQ(snapshot(board.dir), before) << c.name;
-  }
+  expect_early_stops(cases);
 }
 
 TEST(Binary, AllAreasFromTheListWithSquish) {
@@ -280,9 +262,9 @@ TEST(Binary, TagsNotFoundAreRefusedBeforeThePrompt) {
     EXPECT_EQ(r.errors, c.message) << c.name;
     EXPECT_EQ(board.file("SYSMSG.DAT"), board.dat) << c.name;
     EXPECT_EQ(board.file("SYSMSG.IDX"), board.idx) << c.name;
-    EXPECT_EQ(list_folder(board.dir.path()),
-              (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT",
-                                        "SYSMSG.IDX"}))
+    EXPECT_EQ(
+        list_folder(board.dir.path()),
+        (std::vector<std::string>{"FIDONET.NA", "SYSMSG.DAT", "SYSMSG.IDX"}))
         << c.name;
   }
 }
@@ -371,7 +353,8 @@ TEST(Binary, TheSquishListKeepsWhatTheOperatorWrote) {
   const std::string old_list =
       "; FidoNet echoes\r\n"
       "NetArea NETMAIL MSG\\NET\\\r\n"
-      "EchoArea FIDOSOFT.NEWS MSG\\FSNEWS -$ -p1:2/3 1:2/4 1:2/5 ; downlinks\r\n"
+      "EchoArea FIDOSOFT.NEWS MSG\\FSNEWS -$ -p1:2/3 1:2/4 1:2/5 ; "
+      "downlinks\r\n"
       "\r\n"
       "EchoArea HOLYSMOKE MSG\\HOLY\\ -$m500 1:2/4\r\n"
       "EchoArea BBS.CHAT MSG\\CHAT\\ 1:2/4\r\n"
@@ -475,8 +458,7 @@ TEST(Binary, SeveralListsTheFirstThatHasATagGivesIt) {
     const char* name;
     std::vector<std::string> args;
   } cases[] = {
-      {"previewed",
-       {"-cSYSMSG.DAT", "-dFIDONET.NA", "-dBACKBONE.NA", "-n"}},
+      {"previewed", {"-cSYSMSG.DAT", "-dFIDONET.NA", "-dBACKBONE.NA", "-n"}},
       {"run", {"-cSYSMSG.DAT", "-dFIDONET.NA", "-d", "BACKBONE.NA"}},
   };
   for (const Case& c : cases) {

@@ -68,31 +68,7 @@ const Case kCases[] = {
 };
 
 TEST(Refusals, MistakesWithWhatPosixHasChangeNothingAndAskNothing) {
-  // A preview (-n) makes the same checks, in the same order, with the same
-  // messages.
-  for (const Case& c : kCases) {
-    for (bool preview : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (preview ? ", previewed" : ""));
-      Board board;
-      if (c.setup) {
-        c.setup(board.dir);
-      }
-      auto before = snapshot(board.dir);
-      std::vector<std::string> args = c.args;
-      if (preview) {
-        args.push_back("-n");
-      }
-      RunResult r = run_binary(board.dir.path(), args, "y");
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.errors, c.message);
-      EXPECT_EQ(r.output.find("Okay to continue?"), std::string::npos)
-          << "no prompt";
-      EXPECT_EQ(r.output.find("Preview: nothing"), std::string::npos);
-      EXPECT_EQ(r.output.find(c.message), std::string::npos)
-          << "nothing of it on standard output";
-      EXPECT_EQ(snapshot(board.dir), before) << "every file as it was";
-    }
-  }
+  expect_refused_before_the_prompt(kCases);
 }
 
 // A run that could not finish is refused before the prompt: under the

@@ -75,6 +75,14 @@ int full_name(const std::wstring& name, std::wstring* full) {
   return -1;
 }
 
+// Where a read or a write of a synchronous handle starts.
+OVERLAPPED overlapped_at(uint64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = DWORD(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = DWORD(offset >> 32);
+  return at;
+}
+
 bool is_symbolic_link(HANDLE h) {
   FILE_ATTRIBUTE_TAG_INFO tag = {};
   if (!::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag,
@@ -514,9 +522,7 @@ class WindowsEnv : public Env {
     if (h == INVALID_HANDLE_VALUE) {
       return -1;
     }
-    OVERLAPPED at = {};
-    at.Offset = DWORD(offset & 0xFFFFFFFFu);
-    at.OffsetHigh = DWORD(offset >> 32);
+    OVERLAPPED at = overlapped_at(offset);
     DWORD got = 0;
     DWORD want = n < kMostPerCall ? DWORD(n) : kMostPerCall;
     if (!::ReadFile(h, buf, want, &got, &at)) {
@@ -534,9 +540,7 @@ class WindowsEnv : public Env {
     if (h == INVALID_HANDLE_VALUE) {
       return -1;
     }
-    OVERLAPPED at = {};
-    at.Offset = DWORD(offset & 0xFFFFFFFFu);
-    at.OffsetHigh = DWORD(offset >> 32);
+    OVERLAPPED at = overlapped_at(offset);
     DWORD done = 0;
     DWORD want = n < kMostPerCall ? DWORD(n) : kMostPerCall;
     if (!::WriteFile(h, buf, want, &done, &at)) {

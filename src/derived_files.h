@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/area_lists.h"
-#include "export/squish_update.h"
 #include "base/problem.h"
+#include "export/squish_update.h"
 #include "platform/byte_file.h"
 #include "platform/env.h"
 #include "platform/place.h"

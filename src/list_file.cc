@@ -35,8 +35,8 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
 
 }  // namespace
 
-Problem open_list(platform::Env& env, const std::string& path,
-                  WantedTags* tags, long* marked_out, platform::FileId* id) {
+Problem open_list(platform::Env& env, const std::string& path, WantedTags* tags,
+                  long* marked_out, platform::FileId* id) {
   platform::Place place;
   if (Problem p = find_place(env, path, &place, Problem::list_not_opened)) {
     return p;
@@ -51,4 +51,3 @@ Problem open_list(platform::Env& env, const std::string& path,
   };
   return scan(path, read, tags, marked_out);
 }
-

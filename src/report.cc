@@ -460,7 +460,8 @@ bool confirm() {
 }
 
 void list_converted(const std::string& path, long marked) {
-  say(format("\n%s is UTF-8 text; descriptions are converted to code page "
+  say(
+      format("\n%s is UTF-8 text; descriptions are converted to code page "
              "437 (%ld characters as ?).\n",
              path.c_str(), marked));
 }
@@ -563,8 +564,8 @@ void shared_tags(const std::vector<SquishSharedTag>& shared) {
 std::string area_list_sentence(size_t kind, const std::string& path,
                                bool existed, const SquishUpdate& update,
                                bool would) {
-  std::string head = std::string(kAreaListKinds[kind].preview_noun) + " " +
-                     path;
+  std::string head =
+      std::string(kAreaListKinds[kind].preview_noun) + " " + path;
   if (!existed) {
     return head + (would ? " would hold " : " holds ") +
            kAreaListFormats[kind].describe(update.bytes) + ".";
@@ -645,10 +646,10 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     if (c.area_list_written[i]) {
-      text += area_list_sentence(i, s.area_list_paths[i],
-                                 c.area_list_existed[i],
-                                 *c.area_lists_made[i], !did) +
-              "\n";
+      text +=
+          area_list_sentence(i, s.area_list_paths[i], c.area_list_existed[i],
+                             *c.area_lists_made[i], !did) +
+          "\n";
     }
   }
   if (s.undo) {

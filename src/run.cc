@@ -28,7 +28,7 @@ bool g_changes = false;
 
 // What the pass went through, for the count at the end.
 struct Tally {
-  long changed = 0;               // areas whose fields changed
+  long changed = 0;  // areas whose fields changed
   // For each list: the tags it described, and of those the descriptions
   // the areas kept; and the tags no list described.
   std::vector<long> found;

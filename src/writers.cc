@@ -6,7 +6,8 @@
 
 Problem DiskWriter::write_record(uint64_t offset, const uint8_t*,
                                  const uint8_t* after) {
-  bool follows = size_ > 0 && offset == start_ + size_ && after == bytes_ + size_;
+  bool follows =
+      size_ > 0 && offset == start_ + size_ && after == bytes_ + size_;
   if (!follows) {
     if (Problem p = end_batch()) {
       return p;

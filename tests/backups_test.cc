@@ -203,9 +203,7 @@ TEST(Backups, WhatWouldLoseABackupIsRefused) {
        {"-cSYSMSG.DAT", "-ssysmsg.b01", "-b"},
        "\nSYSMSG.B01 (-b) and sysmsg.b01 (-s) are the same file.\n"},
       {"a backup that is a folder",
-       [](const TempDir& d) {
-         make_folder(d.file("SQUISH.BAK"));
-       },
+       [](const TempDir& d) { make_folder(d.file("SQUISH.BAK")); },
        {"-cSYSMSG.DAT", "-sSQUISH.CFG", "-b"},
        "\nError writing SQUISH.BAK: not a regular file\n"},
   };

@@ -3,9 +3,10 @@
 // the files shown converted, and UTF-8 lists converted before they are
 // read.  Each runs the built binary on the demo board.  What needs a
 // locale (LC_ALL) other than UTF-8 is in characters_posix_test.cc.
+#include "characters.h"
+
 #include <gtest/gtest.h>
 
-#include "characters.h"
 #include "test_util.h"
 
 namespace {
@@ -54,16 +55,17 @@ TEST(Characters, FileTextsAreShownInUtf8Aligned) {
   RunResult utf8 =
       run_binary_in_locale(dir.path(), {"-cSYSMSG.DAT", "-l"}, "", "C.UTF-8");
   EXPECT_EQ(utf8.status, 0) << utf8.errors;
-  std::string line = "    4 HOLY\xc3\xa9\xc2\xa2\xc3\x9f" + std::string(14, ' ') +
+  std::string line = "    4 HOLY\xc3\xa9\xc2\xa2\xc3\x9f" +
+                     std::string(14, ' ') +
                      "Echo     *.MSG  - - ----      0     0 -            "
                      "Caf\xc3\xa9 \xc2\xa2 \xc3\x9f!!!!\n";
   EXPECT_NE(utf8.output.find(line), std::string::npos) << utf8.output;
 
   // The preview shows the same texts in UTF-8.
   RunResult preview = run_binary_in_locale(
-      dir.path(), {"-cSYSMSG.DAT", "-a", "holy\xc3\xa9\xc2\xa2\xc3\x9f", "-q",
-                   "-n"},
-      "", "C.UTF-8");
+      dir.path(),
+      {"-cSYSMSG.DAT", "-a", "holy\xc3\xa9\xc2\xa2\xc3\x9f", "-q", "-n"}, "",
+      "C.UTF-8");
   EXPECT_EQ(preview.status, 0) << preview.errors;
   EXPECT_NE(preview.output.find("\nHOLY\xc3\xa9\xc2\xa2\xc3\x9f (area 4)\n"
                                 "  QWK tag: \"\" -> \"HOLY\xc3\xa9\xc2\xa2"
@@ -82,8 +84,9 @@ TEST(Characters, Utf8ListsAreConvertedAndCodePageListsAreNot) {
     std::string written;  // HOLYSMOKE's description
     std::string notice;
   } cases[] = {
-      {"UTF-8", "HOLYSMOKE Caf\xc3\xa9 \xc3\xa8 \xe2\x82\xac\r\n"
-                "ANSI_ART \xe2\x84\xa2 art\r\n",
+      {"UTF-8",
+       "HOLYSMOKE Caf\xc3\xa9 \xc3\xa8 \xe2\x82\xac\r\n"
+       "ANSI_ART \xe2\x84\xa2 art\r\n",
        "Caf\x82 \x8a ?",
        "\nLIST.NA is UTF-8 text; descriptions are converted to code page 437 "
        "(2 characters as ?).\n"},

@@ -39,7 +39,8 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
   std::string at31 = "-a" + std::string(31, 'T');
   const std::string read = std::string("\nRead access (-r)") + kLevels;
   const std::string write = std::string("\nWrite access (-w)") + kLevels;
-  const std::string flags = "\nFlags (-g) take only the letters P, V, A and G\n";
+  const std::string flags =
+      "\nFlags (-g) take only the letters P, V, A and G\n";
   const std::string most = "\nMaximum messages (-x) must be from 0 to 32767\n";
   const std::string age = "\nMaximum age (-e) must be from 0 to 32767\n";
   Case cases[] = {
@@ -124,7 +125,7 @@ TEST(CheckSettings, FileOptionsNeedAFileAndRepeatsMustAgree) {
       {{"-cA", "-d"}, "\nDescriptions list (-d) needs a file name.\n"},
       {{"-cA", "-s", "-q"}, "\nSquish area list (-s) needs a file name.\n"},
       {{"-cA", "-S"}, "\nSquish area list (-s) needs a file name.\n"},
-      {{"-cA", "-d", ""}, ""},  // a value, though an empty one
+      {{"-cA", "-d", ""}, ""},    // a value, though an empty one
       {{"-cA", "-x", "-r"}, ""},  // other options keep an empty value
       // Before any other check, the missing file first.
       {{"-cA", "-rN", "-rS", "-d"},
@@ -135,7 +136,8 @@ TEST(CheckSettings, FileOptionsNeedAFileAndRepeatsMustAgree) {
       {{"-cA", "-rN", "-rN", "-rS", "-rT"},
        "\nRead access (-r) is given twice: N and S.\n"},
       {{"-cA", "-rN", "-rNormal", "-Rn"}, ""},
-      {{"-cA", "-wS", "-w"}, "\nWrite access (-w) is given twice: S and \"\".\n"},
+      {{"-cA", "-wS", "-w"},
+       "\nWrite access (-w) is given twice: S and \"\".\n"},
       {{"-cA", "-x010", "-x10"}, ""},
       {{"-cA", "-x5", "-x"},
        "\nMaximum messages (-x) is given twice: 5 and \"\".\n"},
@@ -206,15 +208,22 @@ TEST(CheckSettings, TypedTextsAreConvertedToTheCodePage) {
       e69 += "\xc3\xa9";
     }
   }
-  RunSettings s = parsed({"-cA", "-aStra\xc3\x9f" "e", e70.c_str(),
-                          "-o \xe2\x95\x90 Caf\xc3\xa9 "},
+  RunSettings s = parsed({"-cA",
+                          "-aStra\xc3\x9f"
+                          "e",
+                          e70.c_str(), "-o \xe2\x95\x90 Caf\xc3\xa9 "},
                          true);
   EXPECT_EQ(s.field('u').text, std::string(69, '\x82'));
   EXPECT_EQ(s.field('u').typed, e69);
   EXPECT_EQ(s.field('o').text, "\xcd Caf\x82");
   EXPECT_EQ(s.field('o').typed, "\xe2\x95\x90 Caf\xc3\xa9");
-  EXPECT_EQ(s.search_tag, "STRA\xc3\x9f" "E") << "only a to z upper-cased";
-  EXPECT_EQ(s.search_tag_text, "STRA\xe1" "E");
+  EXPECT_EQ(s.search_tag,
+            "STRA\xc3\x9f"
+            "E")
+      << "only a to z upper-cased";
+  EXPECT_EQ(s.search_tag_text,
+            "STRA\xe1"
+            "E");
 
   // The tag's length is counted in the code page: 31 letters of two UTF-8
   // bytes each fit.

@@ -35,10 +35,9 @@ TEST(Summary, OnlyConfigShowsEverythingElseUnused) {
 
 TEST(Summary, EverySettingShown) {
   CapturedOutput out;
-  report::summary(
-      parsed({"-cd:/lora/sysmsg.dat", "-ssquish.cfg", "-x0",
-              "-e14", "-r", "-wp", "-amonkey_bus", "-u Monkey Business ",
-              "-o A_X_A ", "-q", "-gpv", "-f", "-b"}));
+  report::summary(parsed({"-cd:/lora/sysmsg.dat", "-ssquish.cfg", "-x0", "-e14",
+                          "-r", "-wp", "-amonkey_bus", "-u Monkey Business ",
+                          "-o A_X_A ", "-q", "-gpv", "-f", "-b"}));
   // The backup's line follows once the files are checked.
   Backups backups;
   backups.keep(platform::system_env(), "d:/lora/sysmsg.dat", nullptr);
@@ -69,10 +68,12 @@ TEST(Summary, EmptyAndRepeatedValues) {
     std::vector<const char*> args;
     std::string lines;  // from Max. Msgs. to Write Access
   } cases[] = {
-      {"empty number", {"-cA", "-x", "-e"},
+      {"empty number",
+       {"-cA", "-x", "-e"},
        "\n  Max. Msgs. (-x): 0\n    Max. Age (-e): 0"
        "\n Read Access (-r): [Not Used]\nWrite Access (-w): [Not Used]"},
-      {"values that agree", {"-cA", "-x07", "-x7", "-rH", "-rHidden", "-wS"},
+      {"values that agree",
+       {"-cA", "-x07", "-x7", "-rH", "-rHidden", "-wS"},
        "\n  Max. Msgs. (-x): 7\n    Max. Age (-e): [Not Used]"
        "\n Read Access (-r): Hidden\nWrite Access (-w): Sysop"},
       {"every level name",

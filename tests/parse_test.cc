@@ -61,10 +61,9 @@ TEST(ParseArguments, UnrecognisedArgumentsAreReturnedAndSkipped) {
   RunSettings s = parse({"x", "-b", "-", "-1", "-Z", "-cA.DAT", "", "-h", "-q",
                          "word", "-qfoo", "-fq", "-bOLD.DAT", "-nx", "-l1"},
                         &unrecognised);
-  EXPECT_EQ(unrecognised,
-            (std::vector<std::string>{"x", "-", "-1", "-Z", "", "-h", "word",
-                                      "-qfoo", "-fq", "-bOLD.DAT", "-nx",
-                                      "-l1"}));
+  EXPECT_EQ(unrecognised, (std::vector<std::string>{
+                              "x", "-", "-1", "-Z", "", "-h", "word", "-qfoo",
+                              "-fq", "-bOLD.DAT", "-nx", "-l1"}));
   EXPECT_EQ(s.config_path, "A.DAT");
   EXPECT_TRUE(s.field('q').given);
   EXPECT_TRUE(s.backup);
@@ -221,9 +220,9 @@ TEST(ParseArguments, FirstChangingOptionIsKept) {
 // Parsing keeps every value in order, the last in the settings it fills;
 // the checks refuse values that disagree.
 TEST(ParseArguments, EveryValueIsKeptInOrder) {
-  RunSettings s = parse({"-cA.DAT", "-c", "-dL.NA", "-d", "-sS.CFG", "-s",
-                         "-rN", "-rw", "-x5", "-x", "-uone", "-u", "-aT",
-                         "-a"});
+  RunSettings s =
+      parse({"-cA.DAT", "-c", "-dL.NA", "-d", "-sS.CFG", "-s", "-rN", "-rw",
+             "-x5", "-x", "-uone", "-u", "-aT", "-a"});
   EXPECT_EQ(s.config_path, "");
   EXPECT_EQ(s.list_paths, (std::vector<std::string>{"L.NA"}));
   EXPECT_EQ(s.area_list_paths[0], "");
@@ -255,9 +254,9 @@ TEST(ParseArguments, AccessLevelLetters) {
     const char* arg;  // names the case
     long level;
   } cases[] = {
-      {"-rT", 0x10},      {"-rd", 0x20}, {"-rl", 0x30}, {"-rn", 0x40},
-      {"-rw", 0x50},      {"-rP", 0x60}, {"-rf", 0x70}, {"-re", 0x80},
-      {"-rc", 0x90},      {"-ra", 0xA0}, {"-rs", 0xB0}, {"-rHidden", 0xC0},
+      {"-rT", 0x10},        {"-rd", 0x20}, {"-rl", 0x30}, {"-rn", 0x40},
+      {"-rw", 0x50},        {"-rP", 0x60}, {"-rf", 0x70}, {"-re", 0x80},
+      {"-rc", 0x90},        {"-ra", 0xA0}, {"-rs", 0xB0}, {"-rHidden", 0xC0},
       {"-rNonsense", 0x40}, {"-r", 0},
   };
   for (const Case& c : cases) {

@@ -378,14 +378,13 @@ TEST(SingleAreaPass, UpdatesOnlyTheFirstMatchIgnoringCase) {
   second.tag = "HOLYSMOKE";
   std::string before = records_bytes(
       {make_record(other), make_record(first), make_record(second)});
-  Pass pass = run_in_memory(settings({"-aHolySmoke", "-uHoly!", "-q"}),
-                            nullptr, before);
+  Pass pass = run_in_memory(settings({"-aHolySmoke", "-uHoly!", "-q"}), nullptr,
+                            before);
   EXPECT_EQ(pass.result.msg, Msg::kNone);
   EXPECT_EQ(pass.events, "area:holySmoke changed:1 ")
       << "the single-area pass has its one area in hand";
   EXPECT_EQ(pass.records.substr(512, 6), std::string("Holy!\0", 6));
-  EXPECT_EQ(pass.records.substr(512 + 465, 10),
-            std::string("holySmoke\0", 10));
+  EXPECT_EQ(pass.records.substr(512 + 465, 10), std::string("holySmoke\0", 10));
   EXPECT_EQ(pass.records.substr(0, 512), before.substr(0, 512));
   EXPECT_EQ(pass.records.substr(1024), before.substr(1024));
 }
@@ -395,9 +394,9 @@ TEST(SingleAreaPass, EndsGivenTextsEvenWhenTheFieldIsKept) {
   AreaRecord r = make_record(fields);
   std::memset(r.bytes + kDescription.offset, 'D', 69);  // up to the last byte
   std::memset(r.bytes + kOrigin.offset, 'O', 56);       // no NUL at all
-  Pass pass = run_in_memory(
-      settings({"-aFIDONET.ECU.LONGER", "-uNew", "-oOrigin"}), nullptr,
-      record_bytes(r));
+  Pass pass =
+      run_in_memory(settings({"-aFIDONET.ECU.LONGER", "-uNew", "-oOrigin"}),
+                    nullptr, record_bytes(r));
   EXPECT_EQ(pass.result.msg, Msg::kNone);
   EXPECT_EQ(pass.records.substr(0, 70), std::string(69, 'D') + '\0');
   EXPECT_EQ(pass.records.substr(112, 56), std::string(55, 'O') + '\0');
@@ -466,7 +465,8 @@ TEST(AllAreasPass, DescriptionsComeFromTheLookup) {
   EXPECT_EQ(pass.events,
             "area:HOLYSMOKE found:HOLYSMOKE=Smokers\x07 corner changed:0 "
             "area:OTHER ");
-  EXPECT_EQ(pass.records.substr(0, 16), std::string("Smokers\x07 corner\0", 16));
+  EXPECT_EQ(pass.records.substr(0, 16),
+            std::string("Smokers\x07 corner\0", 16));
   EXPECT_EQ(pass.records[512], 0) << "no description for OTHER";
 }
 

@@ -130,9 +130,9 @@ TEST(FindPlace, OnlyFoldersAndLinksTheRunMayTrust) {
   ASSERT_EQ(chmod(dir.file("fido").c_str(), 02775), 0);
   ASSERT_EQ(chmod(dir.file("world").c_str(), 0757), 0);
   ASSERT_EQ(chmod(dir.file("sticky").c_str(), 01777), 0);
-  for (const char* file : {"safe/SYSMSG.DAT", "bbs/SYSMSG.DAT",
-                           "fido/SYSMSG.DAT", "world/SYSMSG.DAT",
-                           "sticky/SYSMSG.DAT"}) {
+  for (const char* file :
+       {"safe/SYSMSG.DAT", "bbs/SYSMSG.DAT", "fido/SYSMSG.DAT",
+        "world/SYSMSG.DAT", "sticky/SYSMSG.DAT"}) {
     write_file(dir.file(file), "a");
   }
   struct Link {
@@ -165,9 +165,12 @@ TEST(FindPlace, OnlyFoldersAndLinksTheRunMayTrust) {
     const char* where;  // the folder or the link, in the scratch folder
     bool link_is_name;
   } cases[] = {
-      {"root, root's folder", root, "safe/SYSMSG.DAT", true, Kind::kSystem, "", "", false},
-      {"root, a new file in root's folder", root, "safe/NEW.CFG", true, Kind::kSystem, "", "", false},
-      {"root, root's link", root, "safe/ROOT.DAT", true, Kind::kSystem, "", "", false},
+      {"root, root's folder", root, "safe/SYSMSG.DAT", true, Kind::kSystem, "",
+       "", false},
+      {"root, a new file in root's folder", root, "safe/NEW.CFG", true,
+       Kind::kSystem, "", "", false},
+      {"root, root's link", root, "safe/ROOT.DAT", true, Kind::kSystem, "", "",
+       false},
       {"root, a folder of the board's user", root, "bbs/SYSMSG.DAT", false,
        Kind::kWritableFolder, "user 4242", "bbs", false},
       {"root, a file to be made there", root, "bbs/NEW.CFG", false,
@@ -182,14 +185,18 @@ TEST(FindPlace, OnlyFoldersAndLinksTheRunMayTrust) {
        Kind::kForeignLink, "user 4242", "safe/BBS.DAT", true},
       {"root, root's link into the user's folder", root, "safe/TOBBS.DAT",
        false, Kind::kWritableFolder, "user 4242", "bbs", false},
-      {"a capability, the user's own folder", capable, "bbs/SYSMSG.DAT",
-       false, Kind::kWritableFolder, "user 4242", "bbs", false},
+      {"a capability, the user's own folder", capable, "bbs/SYSMSG.DAT", false,
+       Kind::kWritableFolder, "user 4242", "bbs", false},
       {"a capability, the user's own link", capable, "safe/BBS.DAT", false,
        Kind::kForeignLink, "user 4242", "safe/BBS.DAT", true},
-      {"the user, its own folder", bbs, "bbs/SYSMSG.DAT", true, Kind::kSystem, "", "", false},
-      {"the user, its own link", bbs, "bbs/OWN.DAT", true, Kind::kSystem, "", "", false},
-      {"the user, root's link", bbs, "safe/ROOT.DAT", true, Kind::kSystem, "", "", false},
-      {"the user, root's folders", bbs, "fido/SYSMSG.DAT", true, Kind::kSystem, "", "", false},
+      {"the user, its own folder", bbs, "bbs/SYSMSG.DAT", true, Kind::kSystem,
+       "", "", false},
+      {"the user, its own link", bbs, "bbs/OWN.DAT", true, Kind::kSystem, "",
+       "", false},
+      {"the user, root's link", bbs, "safe/ROOT.DAT", true, Kind::kSystem, "",
+       "", false},
+      {"the user, root's folders", bbs, "fido/SYSMSG.DAT", true, Kind::kSystem,
+       "", "", false},
       {"the user, another user's link", bbs, "safe/CAROL.DAT", false,
        Kind::kForeignLink, "user 4244", "safe/CAROL.DAT", true},
       {"the user, another user's link on the way", bbs,

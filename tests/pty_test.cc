@@ -338,9 +338,9 @@ TEST(Terminal, TheDialogueReachesTheTerminalWhenOutputIsRedirected) {
     EXPECT_NE(run.seen.find("\r\n\r\nOkay to continue? y\r\n"),
               std::string::npos)
         << run.seen;
-    EXPECT_EQ(run.seen.find("Config. File (-c): SYSMSG.DAT") !=
-                  std::string::npos,
-              !to_pipe)
+    EXPECT_EQ(
+        run.seen.find("Config. File (-c): SYSMSG.DAT") != std::string::npos,
+        !to_pipe)
         << run.seen;
     // Standard output still receives everything, as before.
     EXPECT_NE(out.find("Config. File (-c): SYSMSG.DAT"), std::string::npos);

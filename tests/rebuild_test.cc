@@ -138,8 +138,8 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
   struct Case {
     const char* name;
     FileOp op;
-    const char* file;  // as file_of() names it
-    int nth;           // of the calls of `op` on that file
+    const char* file;   // as file_of() names it
+    int nth;            // of the calls of `op` on that file
     const char* names;  // which file the message must name
     bool index_new;
     bool squish_new;
@@ -186,11 +186,10 @@ TEST(Rebuild, FailuresAreReportedAndLeaveFilesOldOrNew) {
                                 &status, env, &errors);
     EXPECT_GE(seen, c.nth);
     EXPECT_EQ(status, 2);
-    std::string named = "\nError writing " + board.dir.file(c.names) +
-                        ": Input/output error\n";
+    std::string named =
+        "\nError writing " + board.dir.file(c.names) + ": Input/output error\n";
     EXPECT_EQ(errors.find(named), 0u) << errors;
-    EXPECT_EQ(errors.find("\nSquish area list " +
-                          board.dir.file("SQUISH.CFG") +
+    EXPECT_EQ(errors.find("\nSquish area list " + board.dir.file("SQUISH.CFG") +
                           " left as it was.\n") != std::string::npos,
               !c.squish_new)
         << errors;
@@ -276,9 +275,10 @@ TEST(Rebuild, AfterAFailedRecordWriteTheIndexDescribesTheDisk) {
     std::string errors =
         "\nError writing " + config + ": No space left on device\n";
     if (reread_fails) {
-      errors += "\nError reading " + config + ": Input/output error\n"
-                "\nSquish area list " + dir.file("SQUISH.CFG") +
-                " left as it was.\n";
+      errors += "\nError reading " + config +
+                ": Input/output error\n"
+                "\nSquish area list " +
+                dir.file("SQUISH.CFG") + " left as it was.\n";
     }
     EXPECT_EQ(out.errors(), errors);
     EXPECT_EQ(read_file(config), dat) << "the first write failed";
@@ -289,9 +289,9 @@ TEST(Rebuild, AfterAFailedRecordWriteTheIndexDescribesTheDisk) {
                            : kOldList +
                                  "LocalArea A MSG/A \r\nLocalArea B MSG/A \r\n"
                                  "LocalArea C MSG/A \r\n");
-    EXPECT_EQ(list_folder(dir.path()),
-              (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT",
-                                        "SYSMSG.IDX"}));
+    EXPECT_EQ(
+        list_folder(dir.path()),
+        (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT", "SYSMSG.IDX"}));
   }
 }
 

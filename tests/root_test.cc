@@ -72,8 +72,7 @@ std::string id_of(const std::string& what, const std::string& name) {
 
 void own(const std::string& path, const std::string& user,
          const std::string& group) {
-  std::string command =
-      "chown -h " + user + ":" + group + " '" + path + "'";
+  std::string command = "chown -h " + user + ":" + group + " '" + path + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -128,9 +127,10 @@ class Root : public ::testing::Test {
     const TempDir& base = *scratch;
     ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
     // The tool, where every user may run it.
-    ASSERT_EQ(std::system(("cp " KORVANE_BINARY " '" + base.file("korvane") +
-                           "'").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("cp " KORVANE_BINARY " '" + base.file("korvane") + "'").c_str()),
+        0);
     ASSERT_EQ(chmod(base.file("korvane").c_str(), 0755), 0);
     write_file(base.file("victim"), kPrecious);
     ASSERT_EQ(chmod(base.file("victim").c_str(), 0600), 0);
@@ -160,10 +160,10 @@ class Root : public ::testing::Test {
   // Gives the board folder and everything in it to `user`:`group`.
   void give_board(const std::string& user, const std::string& group,
                   mode_t mode) {
-    ASSERT_EQ(std::system(("chown -hR " + user + ":" + group + " '" + board() +
-                           "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("chown -hR " + user + ":" + group + " '" + board() + "'").c_str()),
+        0);
     ASSERT_EQ(chmod(board().c_str(), mode), 0);
   }
 
@@ -184,13 +184,12 @@ class Root : public ::testing::Test {
     // tool built for another machine).
     std::vector<std::string> words = built_command(file("korvane"), args);
     if (user.empty()) {
-      return run_program(board(), words[0],
-                         std::vector<std::string>(words.begin() + 1,
-                                                  words.end()),
-                         "y");
+      return run_program(
+          board(), words[0],
+          std::vector<std::string>(words.begin() + 1, words.end()), "y");
     }
-    std::vector<std::string> all = {
-        "--reuid=" + user, "--regid=" + user, "--clear-groups"};
+    std::vector<std::string> all = {"--reuid=" + user, "--regid=" + user,
+                                    "--clear-groups"};
     if (capable) {
       all.push_back("--inh-caps=+dac_override");
       all.push_back("--ambient-caps=+dac_override");
@@ -201,8 +200,7 @@ class Root : public ::testing::Test {
 
   // The message that a privileged run refuses a folder with.
   std::string folder_refused(const std::string& name, const std::string& who,
-                             const std::string& folder,
-                             const std::string& as) {
+                             const std::string& folder, const std::string& as) {
     return "\n" + name + " is in a folder that " + who + " can write (" +
            folder + "); a run as root does not work there: run it as " + as +
            " -- korvane ...).\n";
@@ -249,8 +247,7 @@ TEST_F(Root, PlantedWaysAreRefusedAndTheirTargetsKept) {
        },
        false, false,
        [&](Root* t, const std::string& typed, const std::string&) {
-         return t->folder_refused(typed, "user " + carol_name,
-                                  t->file("carol"),
+         return t->folder_refused(typed, "user " + carol_name, t->file("carol"),
                                   "that user (runuser -u " + carol_name);
        }},
       {"a hard link to a root file, in the board user's folder",
@@ -269,8 +266,7 @@ TEST_F(Root, PlantedWaysAreRefusedAndTheirTargetsKept) {
       {"a group member's link, in a folder the group shares",
        [&](Root* t, const std::string& file) {
          t->give_board(bbs_name, t->fido.name, 02775);
-         t->plant_link(file, t->file("home/authorized_keys"),
-                       carol_name);
+         t->plant_link(file, t->file("home/authorized_keys"), carol_name);
        },
        true, false,
        [&](Root*, const std::string& typed, const std::string&) {
@@ -278,7 +274,9 @@ TEST_F(Root, PlantedWaysAreRefusedAndTheirTargetsKept) {
                 "; Korvane follows only links of its own user or of root.\n";
        }},
       {"a folder of group root with its group write bit",
-       [&](Root* t, const std::string&) { t->give_board("root", "root", 0775); },
+       [&](Root* t, const std::string&) {
+         t->give_board("root", "root", 0775);
+       },
        false, false,
        [&](Root* t, const std::string&, const std::string&) {
          return t->folder_refused(t->board() + "/SYSMSG.DAT", "group root",
@@ -328,7 +326,8 @@ TEST_F(Root, APseudoFileIsNoList) {
     if (c.as_bbs) {
       give_board(bbs.name, bbs.name, 0755);
     }
-    plant_link("FIDONET.NA", "/proc/self/environ", c.as_bbs ? bbs.name : "root");
+    plant_link("FIDONET.NA", "/proc/self/environ",
+               c.as_bbs ? bbs.name : "root");
     std::map<std::string, EntryState> before = snapshot(*scratch);
     RunResult r = run(list_args(board()), c.as_bbs ? bbs.name : "");
     EXPECT_EQ(r.status, 1);
@@ -353,10 +352,10 @@ TEST_F(Root, TheBoardWorksForItsOwnUser) {
       give_board(bbs.name, bbs.name, 0755);
     }
     std::string before = read_file(board() + "/SYSMSG.DAT");
-    RunResult r = run({"-c" + board() + "/SYSMSG.DAT", "-d" + board() +
-                           "/FIDONET.NA", "-q", "-s" + board() + "/SQUISH.CFG",
-                       "-b"},
-                      c.as_bbs ? bbs.name : "");
+    RunResult r =
+        run({"-c" + board() + "/SYSMSG.DAT", "-d" + board() + "/FIDONET.NA",
+             "-q", "-s" + board() + "/SQUISH.CFG", "-b"},
+            c.as_bbs ? bbs.name : "");
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.errors, "");
     EXPECT_NE(read_file(board() + "/SYSMSG.DAT"), before);
@@ -364,7 +363,8 @@ TEST_F(Root, TheBoardWorksForItsOwnUser) {
     EXPECT_TRUE(file_exists(board() + "/SQUISH.CFG"));
     struct stat st;
     ASSERT_EQ(stat((board() + "/SYSMSG.IDX").c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, uid_t(c.as_bbs ? std::stoi(id_of("-u", bbs.name)) : 0));
+    EXPECT_EQ(st.st_uid,
+              uid_t(c.as_bbs ? std::stoi(id_of("-u", bbs.name)) : 0));
   }
 }
 
@@ -394,10 +394,13 @@ TEST(Way, AFolderSwappedDuringTheRunLeadsNothingElsewhere) {
       ASSERT_EQ(symlink("elsewhere", dir.file("board").c_str()), 0);
     }
   };
-  std::vector<std::string> args = {
-      "korvane", "-c" + dir.file("board/SYSMSG.DAT"),
-      "-d" + dir.file("board/FIDONET.NA"), "-q", "-rN",
-      "-s" + dir.file("board/SQUISH.CFG"), "-b"};
+  std::vector<std::string> args = {"korvane",
+                                   "-c" + dir.file("board/SYSMSG.DAT"),
+                                   "-d" + dir.file("board/FIDONET.NA"),
+                                   "-q",
+                                   "-rN",
+                                   "-s" + dir.file("board/SQUISH.CFG"),
+                                   "-b"};
   std::vector<const char*> argv;
   for (const std::string& a : args) {
     argv.push_back(a.c_str());
@@ -409,8 +412,7 @@ TEST(Way, AFolderSwappedDuringTheRunLeadsNothingElsewhere) {
   EXPECT_EQ(status, 0) << out.errors();
   for (const char* name :
        {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG"}) {
-    EXPECT_EQ(read_file(dir.file(std::string("elsewhere/") + name)),
-              kPrecious)
+    EXPECT_EQ(read_file(dir.file(std::string("elsewhere/") + name)), kPrecious)
         << name;
   }
   EXPECT_EQ(list_folder(dir.file("elsewhere")),

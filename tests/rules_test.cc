@@ -170,10 +170,16 @@ TEST(UpdateRules, TabsInWrittenTextsBecomeSpaces) {
     size_t offset;
     std::string field;  // the field's bytes after the rules, up to its NUL
   } cases[] = {
-      {"description from the list", {"-cA"}, "Tab\there\t\tx", 0,
+      {"description from the list",
+       {"-cA"},
+       "Tab\there\t\tx",
+       0,
        std::string("Tab here  x\0", 12)},
       {"origin", {"-cA", "-oA\tB"}, "", 112, std::string("A B\0", 4)},
-      {"forced description", {"-cA", "-aT", "-uOne\tTwo"}, "One\tTwo", 0,
+      {"forced description",
+       {"-cA", "-aT", "-uOne\tTwo"},
+       "One\tTwo",
+       0,
        std::string("One Two\0", 8)},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 #include "cli/check.h"
 #include "cli/parse.h"
@@ -285,8 +285,8 @@ Problem settle_problem(std::vector<const char*> args, bool utf8,
   RunSettings s;
   std::vector<std::string> rest =
       parse_arguments(int(args.size()), args.data(), &s);
-  EXPECT_TRUE(rest.empty()) << name << ": " << (rest.empty() ? "" : rest[0])
-                            << " not recognized";
+  EXPECT_TRUE(rest.empty())
+      << name << ": " << (rest.empty() ? "" : rest[0]) << " not recognized";
   s.utf8 = utf8;
   Problem p = settle_settings(&s);
   if (settings) {

@@ -56,8 +56,8 @@ TEST(TextHelpers, TheConsoleShowsTheCodePage) {
       {"controls", "A\tB\x1b\x7f", "A B??", "A B??"},
       {"accented letters", "caf\x82 \x80\x9a", "caf\xc3\xa9 \xc3\x87\xc3\x9c",
        "caf? ??"},
-      {"above 0x9F", "\xe1\xcd\xb0\xe0", "\xc3\x9f\xe2\x95\x90\xe2\x96\x91\xce\xb1",
-       "\xe1\xcd\xb0\xe0"},
+      {"above 0x9F", "\xe1\xcd\xb0\xe0",
+       "\xc3\x9f\xe2\x95\x90\xe2\x96\x91\xce\xb1", "\xe1\xcd\xb0\xe0"},
       {"the cent sign", "\x9b", "\xc2\xa2", "?"},
   };
   for (const Case& c : cases) {
@@ -114,8 +114,10 @@ TEST(TextHelpers, Utf8IntoTheCodePage) {
        ""},
       {"letters and lines", "\xc3\xa9\xc3\x9f\xe2\x95\x90\xc2\xa3",
        Cp437Result::kConverted, "\x82\xe1\xcd\x9c", ""},
-      {"a snowman", "a\xe2\x98\x83" "b\xe2\x82\xac", Cp437Result::kLacking, "",
-       "\xe2\x98\x83"},
+      {"a snowman",
+       "a\xe2\x98\x83"
+       "b\xe2\x82\xac",
+       Cp437Result::kLacking, "", "\xe2\x98\x83"},
       {"Latin-1 bytes", "caf\xe9", Cp437Result::kNotUtf8, "", ""},
       {"cut short", "\xc3", Cp437Result::kNotUtf8, "", ""},
       {"overlong", "\xc0\xaf", Cp437Result::kNotUtf8, "", ""},

@@ -83,17 +83,17 @@ int demo(const std::string& folder) {
   // areas; some described and with levels and limits set, most not.
   const Area kAreas[] = {
       {"", "MSG\\NET\\", 0x02, 0x00, "Netmail", 0xB0, 0xB0, 200, 14, 0},
-      {"", "MSG\\SYSOP\\", 0x00, 0x02, "SysOp's personal mail", 0xB0, 0xB0,
-       200, 14, 0},
+      {"", "MSG\\SYSOP\\", 0x00, 0x02, "SysOp's personal mail", 0xB0, 0xB0, 200,
+       14, 0},
       {"FIDOSOFT.NEWS", "MSG\\FSNEWS", 0x41, 0x00, "", 0, 0, 0, 0, 0},
       {"HOLYSMOKE", "MSG\\HOLY\\", 0x01, 0x00, "", 0, 0, 0, 0, 0},
       {"bbs_ads", "MSG\\BBSADS", 0x41, 0x00, "", 0, 0, 0, 0, 0},
-      {"ANSI_ART", "MSG\\ANSIART\\", 0x01, 0x00, "Our own art area", 0x30,
-       0x40, 500, 30, 0},
+      {"ANSI_ART", "MSG\\ANSIART\\", 0x01, 0x00, "Our own art area", 0x30, 0x40,
+       500, 30, 0},
       {"BBS.CHAT", "", 0x01, 0x00, "", 0, 0, 0, 0, 1},
       {"MONKEY_BUS", "MSG\\MONKEY\\", 0x00, 0x00, "", 0, 0, 0, 0, 0},
-      {"LOCAL.CHAT", "MSG\\LOCAL\\", 0x00, 0x00, "Local chat", 0, 0x40, 0,
-       0, 0},
+      {"LOCAL.CHAT", "MSG\\LOCAL\\", 0x00, 0x00, "Local chat", 0, 0x40, 0, 0,
+       0},
   };
   std::string dat;
   uint16_t number = 1;

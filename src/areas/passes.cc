@@ -63,8 +63,7 @@ struct Pass {
     }
     matched = true;
     std::string_view description = s.description().text;
-    if (lookup &&
-        !lookup(s.search_tag_text, &description)) {
+    if (lookup && !lookup(s.search_tag_text, &description)) {
       end = Problem::tag_not_in_list(s.search_tag, s.list_names());
       return true;
     }

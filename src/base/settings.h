@@ -34,8 +34,8 @@ struct RunSettings {
   std::vector<GivenValue> given;
 
   // File names as typed.
-  std::string config_path;                   // -c
-  std::vector<std::string> list_paths;       // -d, each in the order given
+  std::string config_path;                      // -c
+  std::vector<std::string> list_paths;          // -d, each in the order given
   std::string area_list_paths[kAreaListCount];  // -s
 
   std::string search_tag;         // -a as typed, a to z upper-cased

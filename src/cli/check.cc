@@ -162,9 +162,9 @@ std::vector<ValueOption> value_options() {
       {'a', "Search tag (-a)", false},
   };
   for (const AreaListKind& list : kAreaListKinds) {
-    options.push_back(
-        {list.letter, std::string(list.noun) + " (-" + list.letter + ")",
-         true});
+    options.push_back({list.letter,
+                       std::string(list.noun) + " (-" + list.letter + ")",
+                       true});
   }
   return options;
 }

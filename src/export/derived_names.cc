@@ -10,8 +10,7 @@ namespace {
 size_t extension_at(const std::string& path) {
   size_t name_start = split_path(path).folder.size();
   size_t dot = path.rfind('.');
-  return dot == std::string::npos || dot < name_start ? std::string::npos
-                                                      : dot;
+  return dot == std::string::npos || dot < name_start ? std::string::npos : dot;
 }
 
 // `upper` ("IDX") in the case of the extension as typed.

@@ -12,7 +12,7 @@ namespace {
 
 struct Cell {
   std::string text;
-  int width;  // negative: left-aligned; 0: as it is
+  int width;           // negative: left-aligned; 0: as it is
   size_t shown_width;  // the characters the text takes on the console
 };
 

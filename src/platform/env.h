@@ -39,8 +39,8 @@ struct FileId {
 enum class EntryKind {
   kRegular,  // a file of bytes on a disk
   kFolder,
-  kLink,     // a symbolic link, not followed
-  kOther,    // a device, a FIFO, a socket, a view of the system (procfs)
+  kLink,   // a symbolic link, not followed
+  kOther,  // a device, a FIFO, a socket, a view of the system (procfs)
 };
 
 // The permission bits a folder or file may have (those of POSIX).
@@ -112,8 +112,8 @@ class Env {
   // ---- Files.
   // Opens the existing file `name` of `at`: never created, without waiting
   // on a FIFO or a device, and a final link not followed where the walk
-  // follows links itself (POSIX; on Windows the system follows them).  The number
-  // given is never inherited by another program.  Where the system locks
+  // follows links itself (POSIX; on Windows the system follows them).  The
+  // number given is never inherited by another program.  Where the system locks
   // by opening (Windows), nobody else may write a file opened for writing
   // while it is open, and a file another program writes fails with EBUSY.
   virtual int open(Folder at, const char* name, OpenFor mode) = 0;

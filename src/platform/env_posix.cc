@@ -228,9 +228,9 @@ class PosixEnv : public Env {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string tried = filled_temp_name(*name);
-      int fd = ::openat(fd_of(at), tried.c_str(),
-                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
+      int fd =
+          ::openat(fd_of(at), tried.c_str(),
+                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd >= 0) {
         *name = tried;
         return fd;

@@ -1,7 +1,7 @@
-#include "platform/signals.h"
-
 #include <signal.h>
 #include <unistd.h>
+
+#include "platform/signals.h"
 
 namespace platform {
 namespace {

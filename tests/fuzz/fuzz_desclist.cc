@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/text.h"
 #include "../desc_table.h"
+#include "base/text.h"
 #include "desclist/list_scan.h"
-
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/problem.h"
-#include "derived_files.h"
+#include "output_file.h"
 #include "platform/byte_file.h"
 #include "platform/env.h"
 

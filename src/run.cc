@@ -116,8 +116,8 @@ Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
 }
 
 // Leaves the area lists not yet replaced as they were, and says so.
-void give_up_area_lists(DerivedFiles* derived) {
-  for (const Problem& p : leave_area_lists(derived)) {
+void give_up_area_lists(AreaLists& lists) {
+  for (const Problem& p : leave_area_lists(lists)) {
     report::problem(p);
   }
 }
@@ -171,11 +171,10 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
   if (tense == report::Tense::kWould && f.index_compared) {
     c.index_now = &f.index_now;
   }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    const OutputFile& list = *d.area_lists[i];
-    c.area_list_written[i] = list.wanted && writer.replaced(list.file);
-    c.area_list_existed[i] = d.area_list_existed[i];
-    c.area_lists_made[i] = &d.area_lists_made[i];
+  for (const auto& list : f.area_lists) {
+    if (writer.replaced(list->output.file)) {
+      c.area_lists_written.push_back(list.get());
+    }
   }
   c.backups = &f.backups;
   report::counts(tense, s, c);
@@ -206,7 +205,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   // they may not have, the index and the lists stay as they were.
   if (Problem p = writer->finish_records()) {
     report::problem(Problem::error_writing(s.config_path, p.reason));
-    give_up_area_lists(&f->derived);
+    give_up_area_lists(f->area_lists);
     return kExitProblem;
   }
   // After a failed read or write the pass saw not every record, or not as
@@ -221,25 +220,30 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
                              back ? f->undo_batch : f->batch, &f->derived)) {
       report::problem(Problem::error_reading(
           back ? f->backups.kept[0]->backup.path : s.config_path, p.reason));
-      give_up_area_lists(&f->derived);
+      give_up_area_lists(f->area_lists);
       return kExitProblem;
     }
   }
   // The lists an undo made from the backup's records, when not every record
   // is back.
   if (s.undo && (ended || tally->stopped) && writer->writes()) {
-    if (Problem p = remake_area_lists(f->config, f->batch, &f->derived)) {
+    if (Problem p = remake_area_lists(f->config, f->batch, s,
+                                      report::for_console, f->area_lists)) {
       report::problem(Problem::error_reading(s.config_path, p.reason));
-      give_up_area_lists(&f->derived);
+      give_up_area_lists(f->area_lists);
       return kExitProblem;
     }
   }
   if (writer->writes()) {
-    report::writing_index(s);
+    report::writing_index(f->area_lists);
   }
-  if (Problem p = replace_derived_files(&f->derived, writer)) {
+  Problem replaced = replace_index(&f->derived, writer);
+  if (!replaced) {
+    replaced = replace_area_lists(f->area_lists, writer);
+  }
+  if (Problem p = replaced) {
     report::problem(p);
-    give_up_area_lists(&f->derived);
+    give_up_area_lists(f->area_lists);
     clean = false;
     counted = false;
   } else if (writer->writes()) {
@@ -260,14 +264,18 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
 
 int run_listing(const RunSettings& s, platform::Env& env) {
   RunFiles files(env);
-  if (Problem p = open_run_files(s, RunMode::kListing, &files)) {
+  if (Problem p =
+          open_run_files(s, RunMode::kListing, report::for_console, &files)) {
     report::problem(p);
     return kExitStopped;
   }
   std::string lines;
   bool found = false;
-  // Every area, for the tags that two of them carry.
-  std::vector<SquishArea> areas;
+  // Every area, for the tags that two of them carry in each format's lines.
+  std::vector<std::unique_ptr<ListAreas>> areas;
+  for (size_t i = 0; i < kAreaListFormatCount; ++i) {
+    areas.push_back(kAreaListFormats[i]->take_areas(s.further_given));
+  }
   platform::Batches batches(files.config, kRecordSize, files.batch);
   if (Problem p = batches.each([&](uint8_t* r) {
         // With -a, the first area with the tag.
@@ -275,7 +283,9 @@ int run_listing(const RunSettings& s, platform::Env& env) {
             (!found && (found = tagged(r, s.search_tag_text)))) {
           lines += listing_line(r, report::for_console);
         }
-        areas.push_back(squish_area(r));
+        for (auto& a : areas) {
+          a->add(r);
+        }
         return true;
       })) {
     report::problem(Problem::error_reading(s.config_path, p.reason));
@@ -286,7 +296,9 @@ int run_listing(const RunSettings& s, platform::Env& env) {
     return kExitProblem;
   }
   report::listing(lines);
-  report::shared_tags(squish_shared_tags(areas));
+  for (const auto& a : areas) {
+    report::shared_tags(*a);
+  }
   if (files.index_missing) {
     report::index_notice(files.derived.index.path, nullptr);
   } else if (files.index_compared) {
@@ -304,8 +316,9 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
   platform::hold_signals();
   RunFiles files(env);
   report::summary(s);
-  if (Problem p = open_run_files(
-          s, s.preview ? RunMode::kPreview : RunMode::kRun, &files)) {
+  if (Problem p =
+          open_run_files(s, s.preview ? RunMode::kPreview : RunMode::kRun,
+                         report::for_console, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
   }
@@ -321,11 +334,12 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
       report::list_converted(s.list_paths[k], files.list_marked[k]);
     }
   }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    report::area_list_notes(s.area_list_paths[i],
-                            files.derived.area_lists_made[i]);
+  for (const auto& list : files.area_lists) {
+    report::area_list_notes(*list);
   }
-  report::shared_tags(files.shared_tags);
+  for (const auto& list : files.area_lists) {
+    report::shared_tags(*list->areas);
+  }
   if (platform::held_signal() != 0) {
     return kExitStopped;
   }
@@ -371,7 +385,7 @@ int run_phases(int argc, const char* const* argv, platform::Env& env,
   }
   RunSettings settings;
   std::vector<std::string> unrecognised =
-      parse_arguments(argc, argv, &settings);
+      parse_arguments(argc, argv, area_list_options(), &settings);
   for (const std::string& arg : unrecognised) {
     report::problem(Problem::not_recognized(arg));
   }

@@ -26,8 +26,6 @@ constexpr size_t kRecordsPerBatch = 512;
 // What reading the records before the prompt found.
 struct RecordFindings {
   bool tag_found = false;  // a record carries the search tag
-  // What the area lists take from each record, when one is asked for.
-  std::vector<SquishArea> areas;
 };
 
 // Takes in one record before the prompt: it must be an area record, its
@@ -50,12 +48,7 @@ bool take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   }
   findings->tag_found = findings->tag_found ||
                         (!s.search_tag.empty() && tagged(r, s.search_tag_text));
-  for (const std::string& path : s.area_list_paths) {
-    if (!path.empty()) {
-      findings->areas.push_back(squish_area(r));
-      break;
-    }
-  }
+  take_areas(f->area_lists, r);
   return true;
 }
 
@@ -384,16 +377,13 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
         Problem::index_folder(d.index.path, d.index.place.folder_path,
                               p.reason));
   }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    OutputFile& r = *d.area_lists[i];
-    if (!r.wanted) {
-      continue;
-    }
-    if (Problem p = make_room(mode, f->env, &r, d.area_list_room[i], nullptr,
-                              &claims, &step)) {
+  for (auto& list : f->area_lists) {
+    OutputFile& r = list->output;
+    if (Problem p =
+            make_room(mode, f->env, &r, list->space, nullptr, &claims, &step)) {
       return replace_problem(r.path, step, p.reason,
                              Problem::area_list_not_written(
-                                 r.path, kAreaListKinds[i].noun, p.reason));
+                                 r.path, list->format.option.noun, p.reason));
     }
   }
   // Each new backup takes its file's room, with its file's mode and owner.
@@ -424,12 +414,11 @@ bool one_file(const platform::Place& a, const platform::Place& b) {
 // The backups' places: of the configuration file, and with -b of each area
 // list there is.  An undo needs the configuration file's backup.
 Problem place_backups(const RunSettings& s, RunFiles* f) {
-  DerivedFiles& d = f->derived;
   Backups& b = f->backups;
   if (s.backup) {
-    for (size_t i = 0; i < kAreaListCount; ++i) {
-      OutputFile& r = *d.area_lists[i];
-      if (r.wanted && r.placed && r.place.exists) {
+    for (auto& list : f->area_lists) {
+      OutputFile& r = list->output;
+      if (r.placed && r.place.exists) {
         b.keep(f->env, r.path, nullptr)->own_place = r.place;
       }
     }
@@ -464,18 +453,16 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   DerivedFiles& d = f->derived;
   roles.push_back(
       {&d.index.path, "index", index_id, d.index.place.exists, &d.index.place});
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    OutputFile& r = *d.area_lists[i];
-    if (!r.wanted) {
-      continue;
-    }
+  for (auto& list : f->area_lists) {
+    OutputFile& r = list->output;
     if (Problem p = place(f->env, &r)) {
       return p;
     }
     if (r.placed) {
       platform::FileId id;
       bool exists = platform::file_id(r.place, &id);
-      roles.push_back({&r.path, "-s", id, exists, &r.place});
+      roles.push_back(
+          {&r.path, list->format.option.option, id, exists, &r.place});
     }
   }
   if (Problem p = place_backups(s, f)) {
@@ -488,48 +475,6 @@ Problem check_names(const RunSettings& s, RunFiles* f,
                      &k->backup.place});
   }
   return same_files(roles);
-}
-
-// An existing area list of kind `i` holds only the lines of such a list
-// and comments: -s pointed at the tosser's own configuration must not
-// touch it.  Its bytes go to *old, whole: the update keeps what follows a
-// Ctrl-Z too.
-Problem read_area_list(platform::Env& env, size_t i, const OutputFile& r,
-                       std::string* old) {
-  platform::ByteFile file(env);
-  if (Problem p = file.open(r.place, false)) {
-    return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
-                                          p.reason);
-  }
-  constexpr size_t kPiece = 1 << 16;
-  std::vector<char> buf(kPiece);
-  uint64_t at = 0;
-  for (;;) {
-    size_t got;
-    if (Problem p = file.read_some(at, buf.data(), kPiece, &got)) {
-      return Problem::error_reading(r.path, p.reason);
-    }
-    if (got == 0) {
-      break;
-    }
-    old->append(buf.data(), got);
-    at += got;
-  }
-  long number = 1;
-  std::string_view rest(*old);
-  while (!rest.empty()) {
-    size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    if (!kAreaListFormats[i].is_list_line(line)) {
-      return Problem::not_area_list(r.path, number);
-    }
-    ++number;
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  }
-  return {};
 }
 
 // The files kept and their backups there now: a list kept is opened, each
@@ -549,14 +494,15 @@ Problem look_at_kept(const RunSettings& s, RunFiles* f) {
   // An older backup's new name must not be that of a list still to be made,
   // or the list would be written over it.
   for (auto& k : b.kept) {
-    for (size_t i = 0; i < kAreaListCount && k->sets_aside; ++i) {
-      const OutputFile& r = *f->derived.area_lists[i];
+    for (size_t i = 0; i < f->area_lists.size() && k->sets_aside; ++i) {
+      const AreaList& list = *f->area_lists[i];
+      const OutputFile& r = list.output;
       platform::Place older = k->backup.place;
       older.name = k->older_name;
       older.exists = false;
-      if (r.wanted && r.placed && !r.place.exists && one_file(older, r.place)) {
+      if (r.placed && !r.place.exists && one_file(older, r.place)) {
         return Problem::same_file(k->older_path, s.undo ? "--undo" : "-b",
-                                  r.path, "-s");
+                                  r.path, list.format.option.option);
       }
     }
   }
@@ -564,18 +510,14 @@ Problem look_at_kept(const RunSettings& s, RunFiles* f) {
 }
 
 // The backup an undo puts back, opened and read once before the prompt:
-// it must be a regular file and each record an area record; what the area
-// lists take from its records goes to *findings.
-Problem read_undo_records(const RunSettings& s, RunFiles* f,
-                          RecordFindings* findings) {
+// it must be a regular file and each record an area record; the area lists
+// take its records.
+Problem read_undo_records(const RunSettings& s, RunFiles* f) {
   KeptFile& k = *f->backups.kept[0];
   if (Problem p = k.existing.open(k.backup.place, false)) {
     return Problem::error_reading(k.backup.path, p.reason);
   }
-  bool lists = false;
-  for (const std::string& path : s.area_list_paths) {
-    lists = lists || !path.empty();
-  }
+  take_backup_areas(f->area_lists, s);
   f->undo_batch.resize(f->batch.size());
   platform::Batches batches(k.existing, kRecordSize, f->undo_batch);
   Problem taken;
@@ -586,9 +528,7 @@ Problem read_undo_records(const RunSettings& s, RunFiles* f,
           return false;
         }
         ++f->undo_record_count;
-        if (lists) {
-          findings->areas.push_back(squish_area(r));
-        }
+        take_areas(f->area_lists, r);
         return true;
       })) {
     return Problem::error_reading(k.backup.path, p.reason);
@@ -600,8 +540,12 @@ Problem read_undo_records(const RunSettings& s, RunFiles* f,
 
 RunFiles::RunFiles(platform::Env& e) : env(e), config(e), derived(e) {}
 
-Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
+Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show,
+                       RunFiles* f) {
   RecordFindings findings;
+  if (mode != RunMode::kListing) {
+    f->area_lists = given_area_lists(f->env, s);
+  }
   if (Problem p = open_config(s, mode, f, &findings)) {
     return p;
   }
@@ -633,58 +577,21 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (Problem p = open_index(s, f, &index_id)) {
     return p;
   }
-  DerivedFiles& d = f->derived;
   if (s.backup || s.undo) {
     f->backups.keep(f->env, s.config_path, &f->config);
-  }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    d.area_lists[i]->wanted = !s.area_list_paths[i].empty();
-    d.area_lists[i]->path = s.area_list_paths[i];
   }
   if (Problem p = check_names(s, f, list_ids, index_id)) {
     return p;
   }
   // An undo's index and lists are those of the records it puts back.
-  std::vector<SquishArea> areas_now;
   if (s.undo) {
-    areas_now = std::move(findings.areas);
-    findings.areas.clear();
-    if (Problem p = read_undo_records(s, f, &findings)) {
+    if (Problem p = read_undo_records(s, f)) {
       return p;
     }
   }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    OutputFile& r = *d.area_lists[i];
-    platform::FileId id;
-    if (!r.wanted) {
-      continue;
-    }
-    if (!r.placed) {
-      return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
-                                            system_reason(r.missing));
-    }
-    std::optional<std::string> old;
-    if (platform::file_id(r.place, &id)) {
-      old.emplace();
-      if (Problem p = read_area_list(f->env, i, r, &*old)) {
-        return p;
-      }
-    }
-    d.area_list_existed[i] = old.has_value();
-    if (s.undo) {
-      d.area_lists_old[i] = old;
-    }
-    std::optional<std::string_view> old_bytes =
-        old ? std::optional<std::string_view>(*old) : std::nullopt;
-    d.area_lists_made[i] = update_squish_list(old_bytes, findings.areas);
-    d.area_list_room[i] = d.area_lists_made[i].bytes.size();
-    if (s.undo) {
-      d.area_list_room[i] = std::max<uint64_t>(
-          d.area_list_room[i],
-          update_squish_list(old_bytes, areas_now).bytes.size());
-    }
+  if (Problem p = make_area_lists(f->env, s.undo, show, f->area_lists)) {
+    return p;
   }
-  f->shared_tags = squish_shared_tags(findings.areas);
   if (Problem p = look_at_kept(s, f)) {
     return p;
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "area_lists.h"
 #include "backups.h"
 #include "base/problem.h"
 #include "base/settings.h"
@@ -39,9 +40,8 @@ struct RunFiles {
   // For each list, in the order given: for a UTF-8 list, the characters
   // made "?"; else -1.
   std::vector<long> list_marked;
-  // Tags that two or more areas' area-list lines carry, with -s.
-  std::vector<SquishSharedTag> shared_tags;
   DerivedFiles derived;
+  AreaLists area_lists;  // those given
   Backups backups;
   // With --undo: the backup put back, the configuration file's newest
   // (backups.kept[0]->existing), its whole records, and where they are read
@@ -69,5 +69,6 @@ struct RunFiles {
 // A missing index is made by the run, as the board's own setup program
 // makes it, when the configuration file holds a whole record: a file with
 // none (a list given as -c, say) still needs its index to be there.
-Problem open_run_files(const RunSettings& settings, RunMode mode,
+// The area lists' notes show their texts through `show`.
+Problem open_run_files(const RunSettings& settings, RunMode mode, ShowText show,
                        RunFiles* files);

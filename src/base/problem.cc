@@ -57,10 +57,8 @@ Problem Problem::given_twice(std::string option, std::string value,
 
 Problem Problem::no_config() { return of(Msg::kNoConfig); }
 
-Problem Problem::listing_refuses(std::string letter) {
-  Problem p = of(Msg::kListingRefuses);
-  p.letter = std::move(letter);
-  return p;
+Problem Problem::listing_refuses(std::string option) {
+  return about_option(Msg::kListingRefuses, std::move(option));
 }
 
 Problem Problem::force_with_list() { return of(Msg::kForceWithList); }
@@ -176,9 +174,11 @@ Problem Problem::same_file(std::string name, std::string role,
   return p;
 }
 
-Problem Problem::not_area_list(std::string name, long line) {
+Problem Problem::not_area_list(std::string name, long line,
+                               std::string option) {
   Problem p = about(Msg::kNotAreaList, std::move(name));
   p.line = line;
+  p.option = std::move(option);
   return p;
 }
 
@@ -256,7 +256,9 @@ Problem Problem::backup_left_aside(std::string older, std::string backup,
   return p;
 }
 
-Problem Problem::undo_takes_only() { return of(Msg::kUndoTakesOnly); }
+Problem Problem::undo_takes_only(std::string options) {
+  return about_option(Msg::kUndoTakesOnly, std::move(options));
+}
 
 Problem Problem::shared_backup(std::string backup, std::string name,
                                std::string other_name) {

@@ -23,8 +23,12 @@
 
 namespace {
 
-// Whether the run is one that changes files, rather than a look.
-bool g_changes = false;
+// How far the run got, as it goes: what the end of the run needs to know
+// even when running out of memory cut it short.
+struct Reached {
+  bool changes = false;   // the run is one that changes files, not a look
+  bool changing = false;  // past the prompt: the files may have changed
+};
 
 // What the pass went through, for the count at the end.
 struct Tally {
@@ -34,7 +38,6 @@ struct Tally {
   std::vector<long> found;
   std::vector<long> kept;
   long not_found = 0;
-  size_t last_list = 0;           // the list of the last description found
   long gone_through = 0;          // areas the pass had in hand
   bool stopped = false;           // a signal stopped the pass
   std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
@@ -49,11 +52,13 @@ class PassSink : public RecordSink {
            Tally* tally)
       : s_(s), writer_(writer), derived_(derived), tally_(tally) {}
   void in_hand(std::string_view tag, bool found, std::string_view description,
-               bool kept) override {
+               size_t list, bool kept) override {
     ++tally_->gone_through;
     if (found) {
-      ++tally_->found[tally_->last_list];
-      tally_->kept[tally_->last_list] += kept;
+      ++tally_->found[list];
+      tally_->kept[list] += kept;
+    } else if (!s_.list_paths.empty()) {
+      ++tally_->not_found;
     }
     // The all-areas pass shows its progress in a run that writes.
     if (writer_->writes() && s_.search_tag.empty()) {
@@ -71,33 +76,49 @@ class PassSink : public RecordSink {
     if (!s_.search_tag.empty()) {
       tally_->one_area.assign(after, after + kRecordSize);
     }
-    return writer_->write_record(offset, before, after);
+    return written(writer_->write_record(offset, before, after));
   }
   void record_done(const uint8_t* record) override { derived_->add(record); }
-  Problem batch_done() override { return writer_->end_batch(); }
+  Problem batch_done() override { return written(writer_->end_batch()); }
   bool stop() override {
     tally_->stopped = platform::held_signal() != 0;
     return tally_->stopped;
   }
+  // Whether a write of the records failed.
+  bool write_failed() const { return write_failed_; }
 
  private:
+  Problem written(Problem p) {
+    write_failed_ = write_failed_ || bool(p);
+    return p;
+  }
+
   const RunSettings& s_;
   Writer* writer_;
   DerivedFiles* derived_;
   Tally* tally_;
+  bool write_failed_ = false;
+};
+
+// How a pass ended: its problem, and whether it saw every record as the
+// disk has it (not after a failed read or write).
+struct PassEnd {
+  Problem problem;
+  bool whole = true;
 };
 
 // The update pass, with what it is handed in a run and in a preview.
-Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
+PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
                Tally* tally) {
   DescriptionLookup lookup;
   tally->found.assign(s.list_paths.size(), 0);
   tally->kept.assign(s.list_paths.size(), 0);
   if (!s.list_paths.empty()) {
-    lookup = [f, tally](std::string_view tag, std::string_view* desc) {
-      bool found =
-          find_wanted_description(f->tags, tag, desc, &tally->last_list);
-      tally->not_found += !found;
+    lookup = [f](std::string_view tag) -> std::optional<FoundDescription> {
+      FoundDescription found;
+      if (!find_wanted_description(f->tags, tag, &found.text, &found.list)) {
+        return std::nullopt;
+      }
       return found;
     };
   }
@@ -107,12 +128,19 @@ Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
   }
   PassSink sink(s, writer, &f->derived, tally);
   platform::Batches batches(f->config, kRecordSize, f->batch);
-  return run_update_phase(
+  bool read_failed = false;
+  PassEnd end;
+  end.problem = run_update_phase(
       s,
-      [&batches](uint8_t** records, size_t* count, uint64_t* offset) {
-        return batches.next(records, count, offset);
+      [&batches, &read_failed](uint8_t** records, size_t* count,
+                               uint64_t* offset) {
+        Problem p = batches.next(records, count, offset);
+        read_failed = read_failed || bool(p);
+        return p;
       },
       lookup, &sink);
+  end.whole = !read_failed && !sink.write_failed();
+  return end;
 }
 
 // Leaves the area lists not yet replaced as they were, and says so.
@@ -123,13 +151,14 @@ void give_up_area_lists(AreaLists& lists) {
 }
 
 // An undo's pass: the newest backup's records put back in place.
-Problem undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
+PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
                      Tally* tally) {
   const KeptFile& k = *f->backups.kept[0];
   // In a run, the backup is by then under its number.
   const std::string& backup_name =
       k.set_aside && writer->writes() ? k.older_path : k.backup.path;
-  return put_back_records(
+  PassEnd end;
+  end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
       f->undo_batch, writer,
       [tally] {
@@ -143,6 +172,9 @@ Problem undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
           report::preview_change_back(now, back);
         }
       });
+  // Every failure of an undo's pass is one of reading or writing.
+  end.whole = !end.problem;
+  return end;
 }
 
 // The count at the end of a run or a preview: what the pass went through,
@@ -194,8 +226,9 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     }
     return kExitStopped;
   }
-  Problem ended =
+  PassEnd pass =
       s.undo ? undo_records(s, f, writer, tally) : update(s, f, writer, tally);
+  const Problem& ended = pass.problem;
   if (ended) {
     report::problem(ended);
   }
@@ -211,9 +244,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   // After a failed read or write the pass saw not every record, or not as
   // the disk has it.  An undo's index is of the records as they stand, or
   // in a preview as the backup holds them.
-  bool whole =
-      ended.msg != Msg::kErrorReading && ended.msg != Msg::kErrorWriting;
-  if (s.undo || !whole) {
+  if (s.undo || !pass.whole) {
     bool back = s.undo && !writer->writes();
     if (Problem p =
             derive_from_disk(back ? f->undo_source() : f->config,
@@ -308,8 +339,8 @@ int run_listing(const RunSettings& s, platform::Env& env) {
 }
 
 // From the summary on: the checks of every file, the prompt, and the run or
-// the preview.  *changing is set once the files may change.
-int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
+// the preview.  reached->changing is set once the files may change.
+int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   // From here on, Ctrl-C, kill, a hangup and Ctrl-\ are only noted: before
   // the prompt they end the run once its temporary files are gone, after it
   // once the files describe the records as they stand.
@@ -359,7 +390,7 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
   if (!report::confirm()) {
     return kExitStopped;
   }
-  *changing = true;
+  reached->changing = true;
   DiskWriter disk(files.config);
   return carry_out(s, &files, &disk, &tally);
 }
@@ -370,7 +401,7 @@ bool asks_for_help(const char* arg) {
 }
 
 int run_phases(int argc, const char* const* argv, platform::Env& env,
-               bool* changing) {
+               Reached* reached) {
   if (argc <= 1) {
     report::usage(true);
     return kExitStopped;
@@ -404,32 +435,32 @@ int run_phases(int argc, const char* const* argv, platform::Env& env,
   // A run that changes files is not cut short by a reader that goes away:
   // it finishes, records and index in step, and says the report was lost.
   report::end_when_reader_goes(settings.preview);
-  g_changes = !settings.preview;
-  return run_with_files(settings, env, changing);
+  reached->changes = !settings.preview;
+  return run_with_files(settings, env, reached);
 }
 
 }  // namespace
 
 int run_korvane(int argc, const char* const* argv, platform::Env& env) {
   int status;
-  bool changing = false;
+  Reached reached;
   try {
-    status = run_phases(argc, argv, env, &changing);
+    status = run_phases(argc, argv, env, &reached);
   } catch (const std::bad_alloc&) {
     // The one place memory that cannot be had is caught.  What a run needs
     // is had before the prompt, so that running out there is a refusal:
     // every file is as it was, and the temporary files went as the run's
     // files were unwound.  Once the files change, it is a problem.
     report::problem(Problem::out_of_memory());
-    status = changing ? kExitProblem : kExitStopped;
+    status = reached.changing ? kExitProblem : kExitStopped;
   }
   platform::release_signals();
   // A report that did not reach its reader is no clean run.  A run that
   // stopped before changing anything keeps saying so.
   std::string lost = report::output_lost();
   if (!lost.empty() && status != kExitStopped) {
-    report::problem(g_changes ? Problem::report_lost(lost)
-                              : Problem::output_failed(lost));
+    report::problem(reached.changes ? Problem::report_lost(lost)
+                                    : Problem::output_failed(lost));
     status = kExitProblem;
   }
   return status;

@@ -86,9 +86,10 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
   }
   f->config_place = place;
   bool writes = mode == RunMode::kRun;
-  if (Problem p = f->config.open(place, writes)) {
+  bool in_use;
+  if (Problem p = f->config.open(place, writes, &in_use)) {
     // Where opening locks (Windows), another run holds it open so.
-    if (p.msg == Msg::kInUseByProgram) {
+    if (in_use) {
       return Problem::in_use_by_program(s.config_path, p.reason);
     }
     return Problem::config_not_opened(s.config_path, p.reason);
@@ -564,8 +565,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show,
   platform::FileId index_id;
   f->list_marked.assign(s.list_paths.size(), -1);
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
-    f->tags.list = uint16_t(k);
-    if (Problem p = open_list(f->env, s.list_paths[k], &f->tags,
+    if (Problem p = open_list(f->env, s.list_paths[k], uint16_t(k), &f->tags,
                               &f->list_marked[k], &list_ids[k])) {
       return p;
     }

@@ -38,7 +38,8 @@ Problem scan(const std::string& path, const ReadAt& read, uint16_t list,
 Problem open_list(platform::Env& env, const std::string& path, uint16_t list,
                   WantedTags* tags, long* marked_out, platform::FileId* id) {
   platform::Place place;
-  if (Problem p = find_place(env, path, &place, Problem::list_not_opened)) {
+  if (Problem p =
+          locate_or_refuse(env, path, &place, Problem::list_not_opened)) {
     return p;
   }
   platform::ByteFile file(env);

@@ -185,11 +185,11 @@ std::string message(const Problem& p) {
     case Msg::kAreaListNotWritten:
       return format("\nUnable to write %s %s (%s).\n", name,
                     p.list_noun.c_str(), reason);
-    case Msg::kNoRoom:
+    case Msg::kNoSpace:
       return format(
           "\nNot enough room to write %s (%s); nothing was changed.\n", name,
           reason);
-    case Msg::kRoomFailed:
+    case Msg::kSpaceFailed:
       return format("\nUnable to make room for %s (%s); nothing was changed.\n",
                     name, reason);
     case Msg::kTooLarge:
@@ -236,10 +236,10 @@ std::string message(const Problem& p) {
           reason);
     case Msg::kOutOfMemory:
       return "\nOut of memory: the run could not go on.\n";
-    case Msg::kBackupNotSetAside:
+    case Msg::kBackupNotRotated:
       return format("\nUnable to rename %s to %s (%s).\n", p.backup.c_str(),
                     p.older.c_str(), reason);
-    case Msg::kBackupLeftAside:
+    case Msg::kBackupNotPutBack:
       return format("\nUnable to rename %s back to %s (%s).\n", p.older.c_str(),
                     p.backup.c_str(), reason);
     case Msg::kInterrupted: {
@@ -294,8 +294,8 @@ struct BackupNames {
   std::vector<std::string> written, older, already;
   explicit BackupNames(const Backups& b) {
     for (const auto& k : b.kept) {
-      (k->already ? already : written).push_back(k->backup.path);
-      if (k->sets_aside) {
+      (k->backup_is_current ? already : written).push_back(k->backup.path);
+      if (k->will_rotate) {
         older.push_back(k->older_path);
       }
     }
@@ -329,7 +329,7 @@ std::string backups_text(const Backups& b) {
 
 // What an undo does with the backup it puts back, in parentheses.
 std::string undo_text(const KeptFile& k, bool would) {
-  if (k.already) {
+  if (k.backup_is_current) {
     return would ? "(it is already as the file is: nothing would change)"
                  : "(it is already as the file is: nothing changes)";
   }
@@ -398,7 +398,7 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
   if (!did) {
     return k.backup.path + " would be put back " + undo_text(k, true) + ".\n";
   }
-  if (k.already) {
+  if (k.backup_is_current) {
     return k.backup.path + " was put back (it is already as the file is: " +
            "nothing changed).\n";
   }

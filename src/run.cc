@@ -156,7 +156,7 @@ PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
   const KeptFile& k = *f->backups.kept[0];
   // In a run, the backup is by then under its number.
   const std::string& backup_name =
-      k.set_aside && writer->writes() ? k.older_path : k.backup.path;
+      k.rotated && writer->writes() ? k.older_path : k.backup.path;
   PassEnd end;
   end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,

@@ -3,7 +3,7 @@
 // its role needs: the configuration file, opened, locked and read whole
 // once; the descriptions list (list_file.h); the files derived from the
 // records (derived_files.h) and the backups (backups.h), named, told apart
-// from the others, and given their room.
+// from the others, and given their space.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +44,8 @@ struct RunFiles {
   AreaLists area_lists;  // those given
   Backups backups;
   // With --undo: the backup put back, the configuration file's newest
-  // (backups.kept[0]->existing), its whole records, and where they are read
-  // a batch at a time beside the file's own.
+  // (backups.kept[0]->current_backup), its whole records, and where they are
+  // read a batch at a time beside the file's own.
   size_t undo_record_count = 0;
   std::vector<uint8_t> undo_batch;
   // A look (a preview, a listing): the index as it was found before the
@@ -55,13 +55,13 @@ struct RunFiles {
   IndexComparison index_now;
 
   // The backup an undo puts back.
-  platform::ByteFile& undo_source() { return backups.kept[0]->existing; }
+  platform::ByteFile& undo_source() { return backups.kept[0]->current_backup; }
 };
 
 // Opens and checks the run's files in their order (the configuration file,
 // its records, the list, the index, the backups' names, the same-file
 // check, for an undo the backup put back, the existing area lists, the
-// backups there now, the room for the files replaced).  Returns the first
+// backups there now, the space for the files replaced).  Returns the first
 // problem found; every file is as it was then, and no temporary file is
 // left once `files` is gone.  A listing opens the configuration file
 // alone, and looks at the index without refusing anything on its account.

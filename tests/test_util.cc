@@ -53,7 +53,7 @@ TempDir::~TempDir() {
 platform::Place place_of(const std::string& path) {
   platform::Place place;
   platform::WayRefusal why;
-  if (!platform::find_place(platform::system_env(), path, &place, &why)) {
+  if (!platform::locate(platform::system_env(), path, &place, &why)) {
     place = platform::Place();
     place.folder = std::make_shared<platform::HeldFolder>(
         platform::system_env(), platform::Folder());

@@ -190,12 +190,12 @@ Problem Problem::area_list_not_written(std::string name, std::string list_noun,
   return p;
 }
 
-Problem Problem::no_room(std::string name, std::string reason) {
-  return about(Msg::kNoRoom, std::move(name), std::move(reason));
+Problem Problem::no_space(std::string name, std::string reason) {
+  return about(Msg::kNoSpace, std::move(name), std::move(reason));
 }
 
-Problem Problem::room_failed(std::string name, std::string reason) {
-  return about(Msg::kRoomFailed, std::move(name), std::move(reason));
+Problem Problem::space_failed(std::string name, std::string reason) {
+  return about(Msg::kSpaceFailed, std::move(name), std::move(reason));
 }
 
 Problem Problem::too_large(std::string name, std::string reason) {
@@ -238,18 +238,18 @@ Problem Problem::interrupted(std::vector<std::string> backups_written) {
   return p;
 }
 
-Problem Problem::backup_not_set_aside(std::string backup, std::string older,
-                                      std::string reason) {
-  Problem p = of(Msg::kBackupNotSetAside);
+Problem Problem::backup_not_rotated(std::string backup, std::string older,
+                                    std::string reason) {
+  Problem p = of(Msg::kBackupNotRotated);
   p.backup = std::move(backup);
   p.older = std::move(older);
   p.reason = std::move(reason);
   return p;
 }
 
-Problem Problem::backup_left_aside(std::string older, std::string backup,
-                                   std::string reason) {
-  Problem p = of(Msg::kBackupLeftAside);
+Problem Problem::backup_not_put_back(std::string older, std::string backup,
+                                     std::string reason) {
+  Problem p = of(Msg::kBackupNotPutBack);
   p.backup = std::move(backup);
   p.older = std::move(older);
   p.reason = std::move(reason);

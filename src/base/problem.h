@@ -49,8 +49,8 @@ enum class Msg {
   kSameFile,
   kNotAreaList,
   kAreaListNotWritten,
-  kNoRoom,
-  kRoomFailed,
+  kNoSpace,
+  kSpaceFailed,
   kTooLarge,
   kWouldBeTooLarge,
   kErrorReading,
@@ -63,8 +63,8 @@ enum class Msg {
   kTagNotInConfig,
   kTagNotInList,
   kAreaListLeft,
-  kBackupNotSetAside,
-  kBackupLeftAside,
+  kBackupNotRotated,
+  kBackupNotPutBack,
   kInterrupted,
   kOutputFailed,
   kReportLost,
@@ -152,11 +152,11 @@ struct Problem {
   static Problem not_area_list(std::string name, long line, std::string option);
   static Problem area_list_not_written(std::string name, std::string list_noun,
                                        std::string reason);
-  // The room for a file could not be had before the prompt: no space, some
+  // The space for a file could not be had before the prompt: no space, some
   // other reason, the file (or the one it would be) beyond the file-size
   // limit.
-  static Problem no_room(std::string name, std::string reason);
-  static Problem room_failed(std::string name, std::string reason);
+  static Problem no_space(std::string name, std::string reason);
+  static Problem space_failed(std::string name, std::string reason);
   static Problem too_large(std::string name, std::string reason);
   static Problem would_be_too_large(std::string name, std::string reason);
   static Problem error_reading(std::string name, std::string reason);
@@ -181,10 +181,10 @@ struct Problem {
   static Problem interrupted(std::vector<std::string> backups_written = {});
   // A backup could not be renamed to its number, or (after something else
   // failed) back from it.
-  static Problem backup_not_set_aside(std::string backup, std::string older,
-                                      std::string reason);
-  static Problem backup_left_aside(std::string older, std::string backup,
-                                   std::string reason);
+  static Problem backup_not_rotated(std::string backup, std::string older,
+                                    std::string reason);
+  static Problem backup_not_put_back(std::string older, std::string backup,
+                                     std::string reason);
   // Standard output failed (`reason`): in a look, which changes nothing,
   // or in a run that changes files, which went on to its end.
   static Problem output_failed(std::string reason);

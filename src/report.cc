@@ -612,34 +612,36 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
   }
   // Each list counts the areas whose description it gave; those no list
   // described are counted once, after the last.
+  const DescriptionLists* d = c.descriptions;
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
     std::string kept =
-        c.kept[k] == 0
+        d->kept[k] == 0
             ? ""
             : format(" (%ld written, %ld left as it was: -f replaces it)",
-                     c.found[k] - c.kept[k], c.kept[k]);
+                     d->found[k] - d->kept[k], d->kept[k]);
     bool last = k + 1 == s.list_paths.size();
     std::string not_found =
         !last ? "."
         : s.list_paths.size() == 1
-            ? format(", %ld not found.", c.not_found)
-            : format("; %ld not found in any list.", c.not_found);
+            ? format(", %ld not found.", d->not_found)
+            : format("; %ld not found in any list.", d->not_found);
     text += format("Descriptions list %s: %ld tags found%s%s\n",
-                   s.list_paths[k].c_str(), c.found[k], kept.c_str(),
+                   s.list_paths[k].c_str(), d->found[k], kept.c_str(),
                    not_found.c_str());
   }
-  if (c.index_written) {
-    const char* how = c.index_created
+  const IndexFigures& index = c.index;
+  if (index.written) {
+    const char* how = index.created
                           ? (did ? "was created with" : "would be created with")
                           : (did ? "holds" : "would hold");
     std::string now;
-    if (c.index_now && !c.index_now->describes()) {
+    if (index.now && !index.now->describes()) {
       now = "; it does not describe the records now (" +
-            index_difference(*c.index_now) + ")";
+            index_difference(*index.now) + ")";
     }
-    text += format(
-        "Index %s %s %ld entries (%ld bytes)%s.\n", c.index_path.c_str(), how,
-        c.index_bytes / long(kIndexEntrySize), c.index_bytes, now.c_str());
+    text += format("Index %s %s %ld entries (%ld bytes)%s.\n",
+                   index.path.c_str(), how, index.bytes / long(kIndexEntrySize),
+                   index.bytes, now.c_str());
   }
   for (const AreaList* list : c.area_lists_written) {
     text += area_list_sentence(*list, !did) + "\n";

@@ -10,6 +10,7 @@
 #include "base/version.h"
 #include "cli/summary.h"
 #include "cli/usage.h"
+#include "desclist/wanted_tags.h"
 #include "export/area_list.h"
 #include "export/listing.h"
 #include "platform/console.h"
@@ -137,6 +138,10 @@ std::string message(const Problem& p) {
           "\n%s is not a LORA message areas configuration file (record "
           "%ld).\n",
           name, p.record);
+    case Msg::kTooManyRecords:
+      return format(
+          "\n%s holds %llu records; a LORA board has at most %zu areas.\n",
+          name, (unsigned long long)p.records, kMostAreas);
     case Msg::kListNotOpened:
       return format("\nUnable to open %s descriptions file (%s).\n", name,
                     reason);

@@ -117,6 +117,12 @@ Problem Problem::not_area_file(std::string name, long record) {
   return p;
 }
 
+Problem Problem::too_many_records(std::string name, uint64_t records) {
+  Problem p = about(Msg::kTooManyRecords, std::move(name));
+  p.records = records;
+  return p;
+}
+
 Problem Problem::list_not_opened(std::string name, std::string reason) {
   return about(Msg::kListNotOpened, std::move(name), std::move(reason));
 }

@@ -10,6 +10,7 @@
 //   if (Problem p = file.sync()) return Problem::error_writing(path, p.reason);
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ enum class Msg {
   kInUse,
   kInUseByProgram,
   kNotAreaFile,
+  kTooManyRecords,
   kListNotOpened,
   kWritableFolder,
   kRootLink,
@@ -97,6 +99,7 @@ struct Problem {
   long capacity = 0;        // the most characters a text holds
   long record = 0;          // a record of the file, from 1
   long line = 0;            // a line of the file, from 1
+  uint64_t records = 0;     // how many whole records a file holds
   // The backups a run wrote, as shown, in their order.
   std::vector<std::string> backups_written;
 
@@ -132,6 +135,8 @@ struct Problem {
   // no name, and the caller names the file.
   static Problem in_use_by_program(std::string name, std::string reason);
   static Problem not_area_file(std::string name, long record);
+  // A file of more whole records than a board has areas.
+  static Problem too_many_records(std::string name, uint64_t records);
   static Problem list_not_opened(std::string name, std::string reason);
   // `user` is empty when there is no one user to run as instead.
   static Problem writable_folder(std::string name, std::string who,

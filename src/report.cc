@@ -74,6 +74,11 @@ std::string flag_letters() {
   return text;
 }
 
+// How another can write a folder, beyond its permission bits.
+const char* acl_words(const Problem& p) {
+  return p.via_acl ? " through an access control list" : "";
+}
+
 std::string message(const Problem& p) {
   const char* name = p.name.c_str();
   const char* reason = p.reason.c_str();
@@ -152,10 +157,15 @@ std::string message(const Problem& p) {
               ? std::string("a user of that group (runuser -u USER")
               : std::string("the board's own user (runuser -u USER");
       return format(
-          "\n%s is in a folder that %s can write (%s); a run as root does not "
-          "work there: run it as %s -- korvane ...).\n",
-          name, p.who.c_str(), p.folder.c_str(), as.c_str());
+          "\n%s is in a folder that %s can write%s (%s); a run as root does "
+          "not work there: run it as %s -- korvane ...).\n",
+          name, p.who.c_str(), acl_words(p), p.folder.c_str(), as.c_str());
     }
+    case Msg::kHardLinks:
+      return format(
+          "\n%s has %llu hard links in a folder that %s can write%s; Korvane "
+          "does not write through them.\n",
+          name, (unsigned long long)p.links, p.who.c_str(), acl_words(p));
     case Msg::kRootLink:
       return format(
           "\n%s is reached through a link of user %s (%s); a run as root does "

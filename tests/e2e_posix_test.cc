@@ -129,12 +129,14 @@ TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
     const char* name;
     const char* locale;
     std::string typed;      // the -u value
+    std::string summary;    // as the summary shows it
     std::string written;    // what the record gets
     std::string shown_tag;  // the tag of record 3 in the listing
   } cases[] = {
-      {"UTF-8", "C.UTF-8", "Caf\xc3\xa9 \xe2\x95\x90", "Caf\x82 \xcd",
-       "HOLY\xc3\x89SMOKE"},
-      {"C", "C", "Caf\x82 \xcd", "Caf\x82 \xcd", "HOLY?SMOKE"},
+      {"UTF-8", "C.UTF-8", "Caf\xc3\xa9 \xe2\x95\x90",
+       "Caf\xc3\xa9 \xe2\x95\x90", "Caf\x82 \xcd", "HOLY\xc3\x89SMOKE"},
+      // An 8-bit terminal takes 0x80 to 0x9F for controls.
+      {"C", "C", "Caf\x82 \xcd", "Caf? \xcd", "Caf\x82 \xcd", "HOLY?SMOKE"},
   };
   for (const Case& c : cases) {
     DemoBoard board;
@@ -147,7 +149,7 @@ TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
     RunResult r = run_binary_in_locale(
         board.dir.path(), {"-cSYSMSG.DAT", u, a, "-f"}, "y", c.locale);
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.errors;
-    EXPECT_NE(r.output.find("\nForced Desc. (-u): " + c.typed + "\n"),
+    EXPECT_NE(r.output.find("\nForced Desc. (-u): " + c.summary + "\n"),
               std::string::npos)
         << c.name << ": " << r.output;
     set_text(&dat, 3, 0, 70, c.written);

@@ -486,6 +486,45 @@ TEST_F(Root, AnAccessControlListNamesWhomItLetsIn) {
   }
 }
 
+// A board copied into a folder named with escapes, of the board's user:
+// root's refusal used to send the folder's name to the terminal raw (an
+// escape sequence, the 8-bit escape 0x9B, a newline), named as typed and
+// as the working folder alike.
+TEST_F(Root, AFoldersNameInARefusalIsShownWithoutControls) {
+  const std::string evil = "\x1b]0;PWNED\a\x1b[2J\x9b\n";
+  const std::string shown = "?]0;PWNED??[2J??";
+  struct Case {
+    const char* name;
+    bool from_inside;  // run in the folder, naming the file alone
+  } cases[] = {{"named as typed", false}, {"the working folder", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    std::string folder = board() + "/" + evil;
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    write_file(folder + "/SYSMSG.DAT", read_file(board() + "/SYSMSG.DAT"));
+    own(folder, bbs.name, bbs.name);
+    own(folder + "/SYSMSG.DAT", bbs.name, bbs.name);
+    std::string typed = c.from_inside ? "SYSMSG.DAT" : folder + "/SYSMSG.DAT";
+    std::vector<std::string> words =
+        built_command(file("korvane"), {"-c" + typed, "-q"});
+    RunResult r = run_program(
+        c.from_inside ? folder : board(), words[0],
+        std::vector<std::string>(words.begin() + 1, words.end()), "y");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.errors,
+        folder_refused(c.from_inside ? "SYSMSG.DAT"
+                                     : board() + "/" + shown + "/SYSMSG.DAT",
+                       "user " + bbs.name, board() + "/" + shown,
+                       "that user (runuser -u " + bbs.name));
+    for (const std::string& text : {r.output, r.errors}) {
+      EXPECT_EQ(text.find('\x1b'), std::string::npos);
+      EXPECT_EQ(text.find('\x9b'), std::string::npos);
+    }
+  }
+}
+
 // A pseudo-file of the kernel's is no list: -d linked to the run's own
 // environment would copy it into the board.
 TEST_F(Root, APseudoFileIsNoList) {

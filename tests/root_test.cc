@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -314,27 +316,74 @@ TEST_F(Root, PlantedWaysAreRefusedAndTheirTargetsKept) {
 }
 
 // A pseudo-file of the kernel's is no list: -d linked to the run's own
-// environment would copy it into the board.
+// environment, or to a control of the kernel's, would copy it into the
+// board.  Each pseudo-file system is tried where a file of it can be
+// reached here.
 TEST_F(Root, APseudoFileIsNoList) {
+  struct Kind {
+    const char* name;
+    uint32_t magic;  // the file system's type, as statfs gives it
+    std::vector<const char*> files;
+  };
+  const Kind kinds[] = {
+      {"procfs", 0x9fa0, {"/proc/self/environ"}},
+      {"cgroup",
+       0x27e0eb,
+       {"/sys/fs/cgroup/pids/tasks", "/sys/fs/cgroup/memory/tasks",
+        "/sys/fs/cgroup/systemd/tasks"}},
+      {"cgroup2",
+       0x63677270,
+       {"/sys/fs/cgroup/cgroup.controllers",
+        "/sys/fs/cgroup/unified/cgroup.controllers"}},
+      {"tracefs",
+       0x74726163,
+       {"/sys/kernel/tracing/trace", "/sys/kernel/debug/tracing/trace"}},
+      {"securityfs", 0x73636673, {"/sys/kernel/security/lsm"}},
+      {"efivarfs",
+       0xde5e81e4,
+       {"/sys/firmware/efi/efivars/"
+        "SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c"}},
+  };
   struct Case {
     const char* name;
     bool as_bbs;
   } cases[] = {{"as root", false}, {"as the board's user", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fresh();
-    if (c.as_bbs) {
-      give_board(bbs.name, bbs.name, 0755);
+  std::string missing;
+  for (const Kind& kind : kinds) {
+    std::string found;
+    for (const char* path : kind.files) {
+      struct stat st;
+      struct statfs fs;
+      if (stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+          statfs(path, &fs) == 0 && uint32_t(fs.f_type) == kind.magic) {
+        found = path;
+        break;
+      }
     }
-    plant_link("FIDONET.NA", "/proc/self/environ",
-               c.as_bbs ? bbs.name : "root");
-    std::map<std::string, EntryState> before = snapshot(*scratch);
-    RunResult r = run(list_args(board()), c.as_bbs ? bbs.name : "");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "\nUnable to open " + board() +
-                            "/FIDONET.NA descriptions file (not a regular "
-                            "file).\n");
-    EXPECT_TRUE(snapshot(*scratch) == before);
+    if (found.empty()) {
+      missing += std::string(missing.empty() ? "" : ", ") + kind.name;
+      continue;
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + " (" + found + "), " + c.name);
+      fresh();
+      if (c.as_bbs) {
+        give_board(bbs.name, bbs.name, 0755);
+      }
+      plant_link("FIDONET.NA", found, c.as_bbs ? bbs.name : "root");
+      std::map<std::string, EntryState> before = snapshot(*scratch);
+      RunResult r = run(list_args(board()), c.as_bbs ? bbs.name : "");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.errors, "\nUnable to open " + board() +
+                              "/FIDONET.NA descriptions file (not a regular "
+                              "file).\n");
+      EXPECT_TRUE(snapshot(*scratch) == before);
+    }
+  }
+  if (!missing.empty()) {
+    // Said, not skipped: the kinds found here ran.
+    std::printf("Rows not run, no file of theirs is mounted here: %s\n",
+                missing.c_str());
   }
 }
 

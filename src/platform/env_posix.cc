@@ -49,9 +49,38 @@ FileStatus status_of(const struct stat& st) {
   return s;
 }
 
-// The status of the open `fd`.  A regular file of the kernel's
-// pseudo-file systems (procfs, sysfs) is a view of the system and not a
-// file of anybody's, and so of another kind.
+// The kernel's pseudo-file systems, by the magic number statfs() gives as
+// their type (<linux/magic.h>, and the kernel's own sources for those it
+// leaves out): their regular files are views of the system, or its
+// controls, and no file of anybody's.
+struct PseudoFileSystem {
+  uint32_t magic;
+  const char* name;
+};
+constexpr PseudoFileSystem kPseudoFileSystems[] = {
+    {0x9fa0, "proc"},          {0x62656572, "sysfs"},
+    {0x0027e0eb, "cgroup"},    {0x63677270, "cgroup2"},
+    {0x64626720, "debugfs"},   {0x74726163, "tracefs"},
+    {0xde5e81e4, "efivarfs"},  {0x19800202, "mqueue"},
+    {0x62656570, "configfs"},  {0x73636673, "securityfs"},
+    {0xcafe4a11, "bpf"},       {0x6165676c, "pstore"},
+    {0xf97cff8c, "selinuxfs"}, {0x42494e4d, "binfmt_misc"},
+    {0x65735543, "fusectl"},   {0x6e736673, "nsfs"},
+};
+
+// Whether statfs()'s type `f_type` is one of them.  The type is a word of
+// the system's own width and signedness; the numbers are 32 bits.
+bool is_pseudo_file_system(uint64_t f_type) {
+  for (const PseudoFileSystem& fs : kPseudoFileSystems) {
+    if (uint32_t(f_type) == fs.magic) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The status of the open `fd`.  A regular file of a pseudo-file system is
+// of another kind.
 int status_of_fd(int fd, FileStatus* status) {
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -63,9 +92,7 @@ int status_of_fd(int fd, FileStatus* status) {
     if (::fstatfs(fd, &fs) != 0) {
       return -1;
     }
-    constexpr int64_t kProc = 0x9fa0, kSys = 0x62656572;
-    int64_t kind = int64_t(fs.f_type);
-    if (kind == kProc || kind == kSys) {
+    if (is_pseudo_file_system(uint64_t(fs.f_type))) {
       status->kind = EntryKind::kOther;
     }
   }

@@ -28,16 +28,17 @@ bool is_temp_name(std::string_view name, std::string_view base) {
   return true;
 }
 
-// Whether `name` in folder `at` is still the file `st` describes.
-bool leads_to(Env& env, Folder at, const std::string& name,
-              const FileStatus& st) {
+// Where `name` in folder `at` leads: 1 to the file `id`, 0 to another file
+// or to none, -1 (errno set) when that cannot be told (out of descriptors,
+// say).
+int leads_to(Env& env, Folder at, const std::string& name, const FileId& id) {
   Folder entry;
   FileStatus named;
   if (env.open_entry(at, name.c_str(), &entry, &named) != 0) {
-    return false;
+    return errno == ENOENT ? 0 : -1;
   }
   env.close_entry(entry);
-  return named.id == st.id;
+  return named.id == id ? 1 : 0;
 }
 
 // Removes temporary files of `target` left by a run that was killed before
@@ -64,7 +65,7 @@ void remove_left_over_temps(Env& env, const Place& target) {
     if (env.status(fd, &opened) == 0 && opened.kind == EntryKind::kRegular &&
         opened.owner == me &&
         retry_on_eintr([&] { return env.lock(fd, true, false); }) == 0 &&
-        leads_to(env, target.at(), name, opened)) {
+        leads_to(env, target.at(), name, opened.id) == 1) {
       env.unlink(target.at(), name.c_str());
     }
     env.close(fd);
@@ -176,19 +177,19 @@ Problem ReplacementFile::make_locked_temp() {
     bool locked =
         retry_on_eintr([&] { return env_.lock(fd_, true, true); }) == 0;
     // Without locks no other run removes it either.
-    if (!locked || leads_to(env_, target_.at(), temp_, mine)) {
+    int leads = locked ? leads_to(env_, target_.at(), temp_, mine.id) : 1;
+    if (leads == 1) {
       return {};
     }
-    // Given up: the name no longer leads to this file.  When it cannot even
-    // be told where the name leads, the file is most likely still there
-    // under it, and goes before another is made.
-    Folder entry;
-    FileStatus named;
-    if (env_.open_entry(target_.at(), temp_.c_str(), &entry, &named) == 0) {
-      env_.close_entry(entry);
-    } else if (errno != ENOENT) {
-      env_.unlink(target_.at(), temp_.c_str());
+    // When it cannot even be told where the name leads, the file is most
+    // likely still there under it, and goes; the system's reason is the
+    // run's, for another file would meet it too.
+    if (leads < 0) {
+      Problem p = Problem::failure(system_reason(errno));
+      abandon();
+      return p;
     }
+    // Given up: the name no longer leads to this file.
     env_.close(fd_);
     fd_ = -1;
   }

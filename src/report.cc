@@ -189,6 +189,10 @@ std::string message(const Problem& p) {
       return format(
           "\nNot enough room to write %s (%s); nothing was changed.\n", name,
           reason);
+    case Msg::kOwnerNotKept:
+      return format(
+          "\n%s cannot keep its owner %s (%s); nothing was changed.\n", name,
+          p.user.c_str(), reason);
     case Msg::kRoomFailed:
       return format("\nUnable to make room for %s (%s); nothing was changed.\n",
                     name, reason);

@@ -131,6 +131,9 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
         "\nUnable to look for "}) {
     at = std::min(at, out.find(mark));
   }
+  // A message that starts with the file's name ("SYSMSG.IDX cannot keep
+  // its owner ...").
+  at = std::min(at, out.find("\n" + dir.path() + "/"));
   if (at == std::string::npos) {
     return false;
   }

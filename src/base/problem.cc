@@ -198,6 +198,13 @@ Problem Problem::room_failed(std::string name, std::string reason) {
   return about(Msg::kRoomFailed, std::move(name), std::move(reason));
 }
 
+Problem Problem::owner_not_kept(std::string name, std::string user,
+                                std::string reason) {
+  Problem p = about(Msg::kOwnerNotKept, std::move(name), std::move(reason));
+  p.user = std::move(user);
+  return p;
+}
+
 Problem Problem::too_large(std::string name, std::string reason) {
   return about(Msg::kTooLarge, std::move(name), std::move(reason));
 }

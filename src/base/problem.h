@@ -51,6 +51,7 @@ enum class Msg {
   kAreaListNotWritten,
   kNoRoom,
   kRoomFailed,
+  kOwnerNotKept,
   kTooLarge,
   kWouldBeTooLarge,
   kErrorReading,
@@ -156,6 +157,11 @@ struct Problem {
   static Problem no_room(std::string name, std::string reason);
   static Problem room_failed(std::string name, std::string reason);
   static Problem too_large(std::string name, std::string reason);
+  // A privileged run could not give the file that replaces `name` its
+  // owner `user` (and its group).  A step that meets it gives it without the
+  // name, and the caller names the file.
+  static Problem owner_not_kept(std::string name, std::string user,
+                                std::string reason);
   static Problem would_be_too_large(std::string name, std::string reason);
   static Problem error_reading(std::string name, std::string reason);
   static Problem error_writing(std::string name, std::string reason);

@@ -297,17 +297,22 @@ class PosixEnv : public Env {
   int set_length(int fd, uint64_t length) override {
     return ::ftruncate(fd, off_t(length));
   }
+  int take_owner(int fd, const FileStatus& like) override {
+    if (::fchown(fd, uid_t(like.owner), gid_t(like.group)) == 0) {
+      return 0;
+    }
+    // Only the superuser (or CAP_CHOWN) gives a file away; a group the
+    // process is in it may still give.
+    int err = errno;
+    ::fchown(fd, uid_t(-1), gid_t(like.group));
+    errno = err;
+    return -1;
+  }
   int take_permissions(int fd, const FileStatus* like) override {
     if (!like) {
       mode_t mask = ::umask(0);
       ::umask(mask);
       return ::fchmod(fd, 0666 & ~mask);
-    }
-    // The owner first: changing it may clear the set-id bits of the mode.
-    // Only the superuser may give a file away, so an owner that cannot be
-    // kept is no failure; the group alone then, where it can be.
-    if (::fchown(fd, uid_t(like->owner), gid_t(like->group)) != 0) {
-      ::fchown(fd, uid_t(-1), gid_t(like->group));
     }
     return ::fchmod(fd, mode_t(like->permissions & 07777));
   }

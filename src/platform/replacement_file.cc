@@ -44,13 +44,17 @@ int leads_to(Env& env, Folder at, const std::string& name, const FileId& id) {
 // Removes temporary files of `target` left by a run that was killed before
 // it could remove its own.  A file is taken as left over only when it is a
 // regular file of ours with the exact temporary name and nobody holds its
-// lock; where locks are not available nothing is removed.
+// lock (any such file, for a privileged run); where locks are not
+// available nothing is removed.
 void remove_left_over_temps(Env& env, const Place& target) {
   std::vector<std::string> names;
   if (env.list_folder(target.at(), &names) != 0) {
     return;
   }
-  uint32_t me = env.run_user().uid;
+  // Where a privileged run works, root owns the folder and nobody else can
+  // write it: a file there is a privileged run's, which gave it the owner
+  // of the file it was to replace.
+  RunUser user = env.run_user();
   for (const std::string& name : names) {
     if (!is_temp_name(name, target.name)) {
       continue;
@@ -63,7 +67,7 @@ void remove_left_over_temps(Env& env, const Place& target) {
     // A regular file of ours, still the one under that name, and nobody
     // writing it.
     if (env.status(fd, &opened) == 0 && opened.kind == EntryKind::kRegular &&
-        opened.owner == me &&
+        (opened.owner == user.uid || user.privileged) &&
         retry_on_eintr([&] { return env.lock(fd, true, false); }) == 0 &&
         leads_to(env, target.at(), name, opened.id) == 1) {
       env.unlink(target.at(), name.c_str());
@@ -149,6 +153,11 @@ Problem ReplacementFile::create(const Place& target, uint64_t room,
     abandon();
     return p;
   }
+  *step = ReplaceStep::kOwner;
+  if (Problem p = has_like_ ? take_owner() : Problem()) {
+    abandon();
+    return p;
+  }
   *step = ReplaceStep::kSpace;
   if (Problem p = take_room(room)) {
     abandon();
@@ -197,6 +206,37 @@ Problem ReplacementFile::make_locked_temp() {
   return Problem::failure(system_reason(EEXIST));
 }
 
+Problem ReplacementFile::take_owner() {
+  RunUser user = env_.run_user();
+  if (env_.take_owner(fd_, like_) != 0 && user.privileged) {
+    return Problem::owner_not_kept("", env_.user_name(like_.owner),
+                                   system_reason(errno));
+  }
+  FileStatus mine;
+  if (env_.status(fd_, &mine) != 0) {
+    return Problem::failure(system_reason(errno));
+  }
+  // A privileged run that gave the file away may still be one that cannot
+  // set the mode of another's file (a capability to give files away, and
+  // none to change theirs): tried now, with the mode the file has, so that
+  // it is not met only at commit().
+  if (user.privileged && mine.owner != user.uid) {
+    FileStatus now = like_;
+    now.permissions = mine.permissions;
+    if (env_.take_permissions(fd_, &now) != 0) {
+      return Problem::owner_not_kept("", env_.user_name(like_.owner),
+                                     system_reason(errno));
+    }
+  }
+  if (mine.owner != like_.owner) {
+    like_.permissions &= ~kSetUserId;
+  }
+  if (mine.group != like_.group) {
+    like_.permissions &= ~kSetGroupId;
+  }
+  return {};
+}
+
 Problem ReplacementFile::take_room(uint64_t room) {
   if (room > env_.file_size_limit()) {
     return Problem::failure(system_reason(EFBIG));
@@ -227,9 +267,9 @@ Problem ReplacementFile::commit() {
   // stops before it replaces anything leaves every file as it was.  This
   // one is still locked, so it stays.
   remove_left_over_temps(env_, target_);
-  // Cut to what was written, then given the permissions, owner and group
-  // it is to have before it goes in the target's place: in that order, for
-  // cutting a file clears its set-user-ID and set-group-ID bits.
+  // Cut to what was written, then given the permissions it is to have
+  // before it goes in the target's place: in that order, for cutting a
+  // file clears its set-user-ID and set-group-ID bits.
   if (env_.set_length(fd_, written_) != 0 ||
       env_.take_permissions(fd_, has_like_ ? &like_ : nullptr) != 0 ||
       env_.sync(fd_) != 0) {

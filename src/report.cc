@@ -240,6 +240,11 @@ std::string message(const Problem& p) {
           reason);
     case Msg::kOutOfMemory:
       return "\nOut of memory: the run could not go on.\n";
+    case Msg::kReplacedDuringRun:
+      return format(
+          "\n%s was replaced by another program during the run; run Korvane "
+          "again to rebuild it.\n",
+          name);
     case Msg::kBackupNotSetAside:
       return format("\nUnable to rename %s to %s (%s).\n", p.backup.c_str(),
                     p.older.c_str(), reason);

@@ -183,6 +183,7 @@ Problem ReplacementFile::make_locked_temp() {
       abandon();
       return p;
     }
+    id_ = mine.id;
     bool locked =
         retry_on_eintr([&] { return env_.lock(fd_, true, true); }) == 0;
     // Without locks no other run removes it either.
@@ -289,6 +290,16 @@ Problem ReplacementFile::commit() {
   }
   temp_.clear();
   replaced_ = true;
+  // Whoever may write the folder may have put a file of its own in the
+  // temporary file's place before the rename, which then put that file in
+  // the target's: the name must hold the file written.
+  int ours = leads_to(env_, target_.at(), target_.name, id_);
+  if (ours == 0) {
+    return Problem::replaced_during_run("");
+  }
+  if (ours < 0) {
+    return Problem::failure(system_reason(errno));
+  }
   // The rename is on disk only once the folder is.
   if (env_.sync_folder(target_.at()) != 0) {
     return Problem::failure(system_reason(errno));

@@ -62,6 +62,10 @@ class ReplacementFile {
   Problem write(std::string_view bytes);
   // Cuts the file to what was written, syncs it and renames it over the
   // target; then syncs the folder, so that the rename itself is on disk.
+  // When the target's name then holds another file than the one written
+  // (another program put one of its own in the temporary file's place
+  // before the rename), it fails with Problem::replaced_during_run(),
+  // without the name.
   Problem commit();
   // True once commit() has put the file in the target's place, even when
   // syncing the folder afterwards failed.
@@ -81,6 +85,7 @@ class ReplacementFile {
   uint64_t written_ = 0;
   Place target_;
   std::string temp_;  // its name in the target's folder
+  FileId id_;         // the file written, which the target is to be
   int hold_ = -1;     // the existing target, held
   bool replaced_ = false;
   // The file whose permissions, owner and group the new one takes (its

@@ -294,7 +294,7 @@ Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
   if (mode == RunMode::kRun) {
     return r->file.create(r->place, room, like, step);
   }
-  if (Problem p = platform::can_replace(env, r->place, step)) {
+  if (Problem p = platform::can_replace(env, r->place, like, step)) {
     return p;
   }
   *step = platform::ReplaceStep::kSpace;

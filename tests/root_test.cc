@@ -373,12 +373,21 @@ TEST_F(Root, NoFileTakesTheSetIdBitsOfAnotherUserOrGroup) {
     std::map<std::string, EntryState> before = board_files();
     RunResult r = run(args, row.as_bbs ? bbs_name : "", row.capable, true);
     if (row.mode == 0) {
-      EXPECT_EQ(r.status, 1) << r.errors;
-      EXPECT_EQ(r.errors, "\n" + board() +
-                              "/SYSMSG.IDX cannot keep its owner " + row.owner +
-                              " (Operation not permitted); nothing was "
-                              "changed.\n");
-      EXPECT_TRUE(board_files() == before) << "a file changed";
+      // The preview says it too, from the capabilities the run holds.
+      for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "previewed" : "run");
+        if (preview) {
+          args.push_back("-n");
+          r = run(args, row.as_bbs ? bbs_name : "", row.capable, true);
+        }
+        EXPECT_EQ(r.status, 1) << r.errors;
+        EXPECT_EQ(r.errors, "\n" + board() +
+                                "/SYSMSG.IDX cannot keep its owner " +
+                                row.owner +
+                                " (Operation not permitted); nothing was "
+                                "changed.\n");
+        EXPECT_TRUE(board_files() == before) << "a file changed";
+      }
       continue;
     }
     ASSERT_EQ(r.status, 0) << r.errors;

@@ -72,6 +72,11 @@ struct RunUser {
   // superuser, or a process holding any capability.  Never on a system
   // without owners.
   bool privileged = false;
+  // Whether it may give a file to another user and then set its mode: the
+  // superuser, or a process holding CAP_CHOWN and CAP_FOWNER, as far as the
+  // process can tell (a file system may still refuse: NFS that squashes
+  // root).
+  bool gives_files_away = false;
 };
 
 // The room left on a file system.

@@ -99,13 +99,22 @@ int status_of_fd(int fd, FileStatus* status) {
   return 0;
 }
 
-bool any_capability() {
+// The process's effective capabilities, into `user`: any of them makes it
+// privileged, CAP_CHOWN and CAP_FOWNER together let it give files away.
+// Where they cannot be read, the superuser has them all, and others none.
+void take_capabilities(RunUser* user) {
   __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
+  bool root = user->uid == 0;
   if (::syscall(SYS_capget, &header, data) != 0) {
-    return false;
+    user->privileged = root;
+    user->gives_files_away = root;
+    return;
   }
-  return data[0].effective != 0 || data[1].effective != 0;
+  // CAP_CHOWN and CAP_FOWNER are in the first word.
+  uint32_t gives = (uint32_t(1) << CAP_CHOWN) | (uint32_t(1) << CAP_FOWNER);
+  user->privileged = root || data[0].effective != 0 || data[1].effective != 0;
+  user->gives_files_away = (data[0].effective & gives) == gives;
 }
 
 class PosixEnv : public Env {
@@ -321,7 +330,7 @@ class PosixEnv : public Env {
     RunUser user;
     user.uid = ::geteuid();
     user.gid = ::getegid();
-    user.privileged = user.uid == 0 || any_capability();
+    take_capabilities(&user);
     return user;
   }
   int working_folder(std::string* path) override {

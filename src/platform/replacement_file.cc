@@ -108,7 +108,8 @@ bool means_no_room(const std::string& reason) {
   return false;
 }
 
-Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
+Problem can_replace(Env& env, const Place& target, const FileStatus* like,
+                    ReplaceStep* step) {
   if (target.exists && target.status.kind != EntryKind::kRegular) {
     *step = ReplaceStep::kTarget;
     return Problem::failure(kNotRegular);
@@ -125,6 +126,16 @@ Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
   if (env.may_write(target.at(), ".") != 0) {
     *step = ReplaceStep::kFolder;
     return Problem::failure(system_reason(errno));
+  }
+  if (!like && target.exists) {
+    like = &target.status;
+  }
+  RunUser user = env.run_user();
+  if (like && user.privileged && !user.gives_files_away &&
+      like->owner != user.uid) {
+    *step = ReplaceStep::kOwner;
+    return Problem::owner_not_kept("", env.user_name(like->owner),
+                                   system_reason(EPERM));
   }
   return {};
 }

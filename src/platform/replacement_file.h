@@ -96,8 +96,11 @@ class ReplacementFile {
 };
 
 // What create() would find, without making anything: the target is a
-// regular file that may be held, or nothing yet, and its folder may be
-// written.  For a run that only shows what it would do.
-Problem can_replace(Env& env, const Place& target, ReplaceStep* step);
+// regular file that may be held, or nothing yet, its folder may be
+// written, and a privileged run may give the new file the owner of `like`
+// (when given, else of the target) as far as it can tell.  For a run that
+// only shows what it would do.
+Problem can_replace(Env& env, const Place& target, const FileStatus* like,
+                    ReplaceStep* step);
 
 }  // namespace platform

@@ -107,8 +107,8 @@ Problem place_area_lists(platform::Env& env, AreaLists& lists,
   return {};
 }
 
-Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
-                        AreaLists& lists) {
+Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
+                        ShowText show, AreaLists& lists) {
   for (auto& list : lists) {
     const OutputFile& r = list->output;
     if (!r.placed) {
@@ -125,23 +125,26 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
     if (Problem p = list->areas->refusal()) {
       return p;
     }
-    list->made = list->areas->make(old_bytes(*list), r.path, show);
+    std::string name = show_name(r.path);
+    list->made = list->areas->make(old_bytes(*list), name, show);
     list->space = list->made.bytes.size();
     if (undo) {
       list->space = std::max<uint64_t>(
           list->space,
-          list->areas_now->make(old_bytes(*list), r.path, show).bytes.size());
+          list->areas_now->make(old_bytes(*list), name, show).bytes.size());
     }
   }
   return {};
 }
 
-Problem make_area_list_space(bool run, platform::Env& env, SpaceClaims* claims,
-                             AreaLists& lists) {
+Problem make_area_list_space(bool run, platform::Env& env,
+                             const platform::FileStatus& config,
+                             SpaceClaims* claims, AreaLists& lists) {
   for (auto& list : lists) {
     OutputFile& r = list->output;
     const char* noun = list->format.option.noun;
-    if (Problem p = make_space(run, env, &r, list->space, nullptr, claims,
+    const platform::FileStatus* like = r.place.exists ? nullptr : &config;
+    if (Problem p = make_space(run, env, &r, list->space, like, claims,
                                [&r, noun](const std::string& reason) {
                                  return Problem::area_list_not_written(
                                      r.path, noun, reason);
@@ -154,7 +157,7 @@ Problem make_area_list_space(bool run, platform::Env& env, SpaceClaims* claims,
 
 Problem remake_area_lists(platform::ByteFile& config,
                           std::vector<uint8_t>& batch, const RunSettings& s,
-                          ShowText show, AreaLists& lists) {
+                          ShowText show_name, ShowText show, AreaLists& lists) {
   for (auto& list : lists) {
     list->areas = list->format.take_areas(s.further_given);
   }
@@ -166,7 +169,8 @@ Problem remake_area_lists(platform::ByteFile& config,
     return p;
   }
   for (auto& list : lists) {
-    list->made = list->areas->make(old_bytes(*list), list->output.path, show);
+    list->made =
+        list->areas->make(old_bytes(*list), show_name(list->output.path), show);
   }
   return {};
 }
@@ -174,7 +178,7 @@ Problem remake_area_lists(platform::ByteFile& config,
 Problem replace_area_lists(AreaLists& lists, Writer* writer) {
   for (auto& list : lists) {
     if (Problem p = writer->replace(&list->output.file, list->made.bytes)) {
-      return Problem::error_writing(list->output.path, p.reason);
+      return Problem::writing_failed(list->output.path, p);
     }
   }
   return {};

@@ -89,6 +89,9 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
   if (locked == platform::LockResult::kInUse) {
     return Problem::in_use_by_program(s.config_path, system_reason(EBUSY));
   }
+  if (Problem p = board_sized(s.config_path, f->config)) {
+    return p;
+  }
   return read_records(s, f, findings);
 }
 
@@ -154,7 +157,8 @@ Problem make_spaces(const RunSettings& s, RunMode mode, RunFiles* f) {
                                    &claims, &f->index)) {
     return p;
   }
-  if (Problem p = make_area_list_space(run, f->env, &claims, f->area_lists)) {
+  if (Problem p = make_area_list_space(run, f->env, f->config.status(), &claims,
+                                       f->area_lists)) {
     return p;
   }
   if (Problem p = make_backup_space(run, f->env, &claims, &f->backups)) {
@@ -167,8 +171,8 @@ Problem make_spaces(const RunSettings& s, RunMode mode, RunFiles* f) {
 
 RunFiles::RunFiles(platform::Env& e) : env(e), config(e), index(e) {}
 
-Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show,
-                       RunFiles* f) {
+Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
+                       ShowText show, RunFiles* f) {
   RecordFindings findings;
   if (mode != RunMode::kListing) {
     f->area_lists = given_area_lists(f->env, s);
@@ -205,7 +209,8 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show,
       return p;
     }
   }
-  if (Problem p = make_area_lists(f->env, s.undo, show, f->area_lists)) {
+  if (Problem p =
+          make_area_lists(f->env, s.undo, show_name, show, f->area_lists)) {
     return p;
   }
   if (Problem p = look_at_kept(f->env, s, f->area_lists, &f->backups)) {

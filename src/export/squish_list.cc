@@ -41,8 +41,7 @@ class SquishAreas : public ListAreas {
   std::vector<SquishArea> areas_;
 };
 
-std::unique_ptr<ListAreas> take_squish_areas(
-    const std::vector<FurtherValue>&) {
+std::unique_ptr<ListAreas> take_squish_areas(const std::vector<FurtherValue>&) {
   return std::make_unique<SquishAreas>();
 }
 

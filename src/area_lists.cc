@@ -178,7 +178,7 @@ Problem remake_area_lists(platform::ByteFile& config,
 Problem replace_area_lists(AreaLists& lists, Writer* writer) {
   for (auto& list : lists) {
     if (Problem p = writer->replace(&list->output.file, list->made.bytes)) {
-      return Problem::writing_failed(list->output.path, p);
+      return writing_problem(list->output, p);
     }
   }
   return {};

@@ -69,6 +69,42 @@ Problem put_back(platform::Env& env, Backups* b, Writer* writer) {
   return first;
 }
 
+// The backup an undo puts back: the .BAK, or where there is none the
+// highest number.
+Problem find_undo_source(platform::Env& env, const RunSettings& s,
+                         KeptFile* k) {
+  if (k->backup.place.exists) {
+    k->source = k->backup.place;
+    k->source_path = k->backup.path;
+    return {};
+  }
+  std::vector<std::string> names;
+  const platform::Place& place = k->backup.place;
+  if (env.list_folder(place.at(), &names) != 0) {
+    return Problem::backup_folder(k->of, place.folder_path,
+                                  system_reason(errno));
+  }
+  int highest = 0;
+  for (const std::string& name : names) {
+    highest = std::max(highest, numbered_backup_number(k->of, name));
+  }
+  if (highest == 0) {
+    return Problem::no_backup_to_undo(s.config_path);
+  }
+  OutputFile numbered(env);
+  numbered.path = derive_numbered_backup_path(k->of, highest);
+  if (Problem p = place_output(env, &numbered)) {
+    return p;
+  }
+  if (!numbered.placed || !numbered.place.exists) {
+    return Problem::no_backup_to_undo(s.config_path);
+  }
+  k->source = numbered.place;
+  k->source_path = numbered.path;
+  k->source_numbered = true;
+  return {};
+}
+
 }  // namespace
 
 KeptFile* Backups::keep(platform::Env& env, const std::string& path,
@@ -106,7 +142,7 @@ Problem check_shared_backups(
 
 Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
   for (auto& k : b->kept) {
-    const platform::Place& place = k->backup.place;
+    const platform::Place& place = k->present();
     if (!place.exists) {
       continue;
     }
@@ -116,11 +152,11 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
     bool open = first_open && k == b->kept.front();
     Problem opened = open ? Problem() : k->current_backup.open(place, false);
     if (opened && opened.reason == platform::kNotRegular) {
-      return Problem::error_writing(k->backup.path, opened.reason);
+      return Problem::error_writing(k->present_path(), opened.reason);
     }
     if (!opened) {
       if (Problem p = same_bytes(k->current_backup, *k->file, &same)) {
-        return Problem::error_reading(k->backup.path, p.reason);
+        return Problem::error_reading(k->present_path(), p.reason);
       }
     }
     k->backup_is_current = same;
@@ -147,8 +183,19 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
       }
     }
   }
+  // An undo's backup put back waits above every number while its records
+  // are put back, and then takes the number below: its own, or the next.
+  const KeptFile& first = *b->kept.front();
+  bool undo = !first.source_path.empty();
   b->number = highest + 1;
-  if (b->number > kLastBackupNumber) {
+  int parking = 0;
+  if (undo) {
+    if (first.source_numbered) {
+      b->number = numbered_backup_number(first.of, first.source.name);
+    }
+    parking = std::max(highest, b->number) + 1;
+  }
+  if (std::max(b->number, parking) > kLastBackupNumber) {
     return Problem::backups_full(
         derive_numbered_backup_path(highest_of->of, highest), highest_of->of);
   }
@@ -156,6 +203,10 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
     if (k->will_rotate) {
       k->older_path = derive_numbered_backup_path(k->of, b->number);
       k->older_name = std::string(split_path(k->older_path).name);
+      if (undo) {
+        k->parking_path = derive_numbered_backup_path(k->of, parking);
+        k->parking_name = std::string(split_path(k->parking_path).name);
+      }
     }
   }
   return {};
@@ -164,6 +215,18 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
 Problem keep_backups(platform::Env& env, Backups* b,
                      std::vector<uint8_t>& buffer, Writer* writer,
                      Problem* left) {
+  // Every new backup whole on disk first, under its temporary name, so that
+  // no rename waits on a copy.
+  for (auto& k : b->kept) {
+    if (k->backup_is_current) {
+      continue;
+    }
+    if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
+      Problem p = writing_problem(k->backup, failed);
+      *left = put_back(env, b, writer);
+      return p;
+    }
+  }
   for (auto& k : b->kept) {
     const platform::Place& place = k->backup.place;
     Problem p;
@@ -181,7 +244,7 @@ Problem keep_backups(platform::Env& env, Backups* b,
       }
     }
     if (!p && !k->backup_is_current) {
-      if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
+      if (Problem failed = writer->put_in_place(&k->backup.file, nullptr)) {
         p = writing_problem(k->backup, failed);
       } else {
         k->written = true;
@@ -195,6 +258,112 @@ Problem keep_backups(platform::Env& env, Backups* b,
     // holds open is one that Windows will not let a rename replace.
     if (k->file == &k->list_file) {
       k->list_file.close();
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// Renames `from` to `to` in the folder `at`, never over a file, and syncs
+// the folder; the system's reason when either failed.
+Problem rename_synced(platform::Env& env, platform::Folder at,
+                      const std::string& from, const std::string& to,
+                      Writer* writer, bool* done) {
+  Problem failed = writer->rename(env, at, from, to, false);
+  *done = !failed;
+  if (!failed) {
+    failed = writer->sync_folder(env, at);
+  }
+  return failed;
+}
+
+// Puts back what keep_for_undo() did, the last file first: the copy of the
+// file goes (the file is unchanged yet), and the backup put back takes its
+// name again.  The first step that fails is returned.
+Problem put_back_undo(platform::Env& env, Backups* b, Writer* writer) {
+  Problem first;
+  for (auto k = b->kept.rbegin(); k != b->kept.rend(); ++k) {
+    KeptFile& kept = **k;
+    platform::Folder at = kept.backup.place.at();
+    kept.backup.file.abandon();
+    if (kept.written) {
+      Problem failed = writer->remove(env, at, kept.older_name);
+      kept.written = bool(failed);
+      if (failed && !first) {
+        first = Problem::error_writing(kept.older_path, failed.reason);
+      }
+    }
+    if (kept.rotated) {
+      bool done;
+      Problem failed = rename_synced(env, at, kept.parking_name,
+                                     kept.present().name, writer, &done);
+      kept.rotated = !done;
+      if (failed && !first) {
+        first = Problem::backup_not_put_back(
+            kept.parking_path, kept.present_path(), failed.reason);
+      }
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
+Problem keep_for_undo(platform::Env& env, Backups* b,
+                      std::vector<uint8_t>& buffer, Writer* writer,
+                      Problem* left) {
+  Problem p;
+  for (auto& k : b->kept) {
+    if (!p && k->will_rotate) {
+      if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
+        p = writing_problem(k->backup, failed);
+      }
+    }
+  }
+  for (auto& k : b->kept) {
+    if (!p && k->will_rotate) {
+      platform::Folder at = k->backup.place.at();
+      if (Problem failed =
+              rename_synced(env, at, k->present().name, k->parking_name, writer,
+                            &k->rotated)) {
+        p = Problem::backup_not_rotated(k->present_path(), k->parking_path,
+                                        failed.reason);
+      }
+    }
+  }
+  for (auto& k : b->kept) {
+    if (!p && k->will_rotate) {
+      if (Problem failed =
+              writer->put_in_place(&k->backup.file, &k->older_name)) {
+        k->written = k->backup.file.replaced();
+        p = writing_problem(k->backup, failed);
+      } else {
+        k->written = true;
+      }
+    }
+  }
+  if (p) {
+    *left = put_back_undo(env, b, writer);
+  }
+  return p;
+}
+
+Problem name_undo_backups(platform::Env& env, Backups* b, Writer* writer) {
+  for (auto& k : b->kept) {
+    if (!k->written || !k->rotated) {
+      continue;
+    }
+    platform::Folder at = k->backup.place.at();
+    if (Problem failed = rename_synced(
+            env, at, k->older_name, k->backup.place.name, writer, &k->named)) {
+      return Problem::backup_not_rotated(k->older_path, k->backup.path,
+                                         failed.reason);
+    }
+    if (Problem failed = rename_synced(env, at, k->parking_name, k->older_name,
+                                       writer, &k->unparked)) {
+      return Problem::backup_not_rotated(k->parking_path, k->older_path,
+                                         failed.reason);
     }
   }
   return {};
@@ -233,8 +402,10 @@ Problem place_backups(platform::Env& env, const RunSettings& s,
                                     system_reason(k->backup.missing));
     }
   }
-  if (s.undo && !b->kept[0]->backup.place.exists) {
-    return Problem::no_backup_to_undo(s.config_path);
+  if (s.undo) {
+    if (Problem p = find_undo_source(env, s, b->kept[0].get())) {
+      return p;
+    }
   }
   return check_shared_backups(
       *b, [](const KeptFile& one, const KeptFile& other) {
@@ -249,6 +420,10 @@ void add_backup_roles(const RunSettings& s, const Backups& b,
     bool exists = platform::file_id(k->backup.place, &id);
     roles->push_back({&k->backup.path, s.undo ? "--undo" : "-b", id, exists,
                       &k->backup.place});
+    if (k->source_numbered) {
+      exists = platform::file_id(k->source, &id);
+      roles->push_back({&k->source_path, "--undo", id, exists, &k->source});
+    }
   }
 }
 
@@ -270,12 +445,17 @@ Problem look_at_kept(platform::Env& env, const RunSettings& s,
     for (size_t i = 0; i < lists.size() && k->will_rotate; ++i) {
       const AreaList& list = *lists[i];
       const OutputFile& r = list.output;
-      platform::Place older = k->backup.place;
-      older.name = k->older_name;
-      older.exists = false;
-      if (r.placed && !r.place.exists && one_file(older, r.place)) {
-        return Problem::same_file(k->older_path, s.undo ? "--undo" : "-b",
-                                  r.path, list.format.option.option);
+      for (const std::string* path : {&k->older_path, &k->parking_path}) {
+        if (path->empty()) {
+          continue;
+        }
+        platform::Place older = k->backup.place;
+        older.name = std::string(split_path(*path).name);
+        older.exists = false;
+        if (r.placed && !r.place.exists && one_file(older, r.place)) {
+          return Problem::same_file(*path, s.undo ? "--undo" : "-b", r.path,
+                                    list.format.option.option);
+        }
       }
     }
   }

@@ -3,13 +3,24 @@
 // --undo, of the configuration file as it is before the undo puts its
 // newest backup back.
 //
-// A file's newest backup is always its .BAK (SYSMSG.BAK).  Before a new one
-// is written, the one there is renamed to the next number after the highest
-// of the older backups of the run's files (SYSMSG.B03, and SQUISH.B03 beside
-// it), never over a file that is there; one that already holds the file's
-// bytes stays as it is, and none is written.  All of it is found out and
-// checked before the prompt, and done through the writer before the first
-// record changes, so that a preview renames and writes nothing.
+// A file's newest backup is its .BAK (SYSMSG.BAK), or where there is none
+// the highest number.  Before a new one takes the .BAK, the one there is
+// renamed to the next number after the highest of the older backups of the
+// run's files (SYSMSG.B03, and SQUISH.B03 beside it), never over a file
+// that is there; one that already holds the file's bytes stays as it is,
+// and none is written.  All of it is found out and checked before the
+// prompt, and done through the writer before the first record changes, so
+// that a preview renames and writes nothing.
+//
+// So that no kill hides a backup, every new backup is written whole and
+// synced under its temporary name before any rename.  An undo keeps the
+// backup it puts back the newest until its records are back: that backup
+// waits under the number above all others (`parking`), the file as it was
+// is kept under the number below it, and only once the records are back
+// does the file as it was take the .BAK and the backup put back the lower
+// number.  A kill at any point so leaves a state from which the next undo
+// puts back the backup the killed one was putting back, with the file as
+// it was kept.
 #pragma once
 
 #include <cstdint>
@@ -46,9 +57,29 @@ struct KeptFile {
   bool will_rotate = false;        // the backup there is renamed first, to:
   std::string older_path;          // as shown: SYSMSG.B03
   std::string older_name;          // its name in the backup's folder
+  // With --undo, the backup put back: the .BAK, or where there is none the
+  // highest number (source_numbered), as found and as shown.
+  platform::Place source;
+  std::string source_path;
+  bool source_numbered = false;
+  // Where it waits while its records are put back, and its name there.
+  std::string parking_path;
+  std::string parking_name;
   // What has been done after the prompt.
-  bool rotated = false;
-  bool written = false;
+  bool rotated = false;   // with --undo: the backup put back is parked
+  bool written = false;   // with --undo: the file as it was is kept, under
+                          // older_name until named
+  bool named = false;     // with --undo: that copy took the .BAK
+  bool unparked = false;  // with --undo: the backup put back took older_name
+
+  // The backup there now, that a new one would follow: with --undo, the one
+  // put back.
+  const platform::Place& present() const {
+    return source_path.empty() ? backup.place : source;
+  }
+  const std::string& present_path() const {
+    return source_path.empty() ? backup.path : source_path;
+  }
 };
 
 struct Backups {
@@ -109,6 +140,19 @@ Problem look_at_backups(platform::Env& env, Backups* backups, bool first_open);
 Problem keep_backups(platform::Env& env, Backups* backups,
                      std::vector<uint8_t>& buffer, Writer* writer,
                      Problem* left);
+
+// An undo's part before any record changes: the file as it is copied whole
+// and synced, the backup put back parked above every number, and the copy
+// given the number below.  When any step fails, what was done is undone,
+// so that every file is as it was (*left, as for keep_backups()).
+Problem keep_for_undo(platform::Env& env, Backups* backups,
+                      std::vector<uint8_t>& buffer, Writer* writer,
+                      Problem* left);
+
+// An undo's part once its records are back and synced: the copy of the
+// file as it was takes the .BAK, and the backup put back the number below
+// it.
+Problem name_undo_backups(platform::Env& env, Backups* backups, Writer* writer);
 
 // Whether another program's file took a backup's name during the run, in
 // the place of the one written: not every file is then as it was.

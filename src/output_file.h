@@ -28,3 +28,11 @@ inline Problem writing_problem(const OutputFile& file, const Problem& failed) {
   }
   return Problem::error_writing(file.path, failed.reason);
 }
+
+// Once a run has put its files in place: the temporary files of `file` a
+// killed run left go, also when this run leaves the file as it is.
+inline void remove_left_overs(platform::Env& env, const OutputFile& file) {
+  if (file.placed) {
+    platform::remove_left_over_temps(env, file.place);
+  }
+}

@@ -278,6 +278,8 @@ constexpr MessageRow kMessages[] = {
      "\nUnable to look for the older backups of {name} (folder {folder}: "
      "{reason}).\n"},
     {Msg::kNoBackupToUndo, "\nNo backup of {name} to undo from.\n"},
+    {Msg::kUndoFromNumbered,
+     "\n{backup} is missing; {older}, the newest backup, is put back.\n"},
     {Msg::kTagNotInConfig,
      "\nUnable to locate tag {tag} in config file {name}\n"},
     {Msg::kTagNotInList,
@@ -392,8 +394,11 @@ std::string undo_text(const KeptFile& k, bool would) {
     return would ? "(it is already as the file is: nothing would change)"
                  : "(it is already as the file is: nothing changes)";
   }
-  return "(kept as " + name_for_console(k.older_path) +
-         "; the file as it is now " + (would ? "would become " : "becomes ") +
+  std::string kept = k.source_numbered
+                         ? "(it stays " + name_for_console(k.older_path)
+                         : "(kept as " + name_for_console(k.older_path);
+  return kept + "; the file as it is now " +
+         (would ? "would become " : "becomes ") +
          name_for_console(k.backup.path) + ")";
 }
 
@@ -455,7 +460,7 @@ std::string backups_sentence(const Backups& b, bool did) {
 
 // The count's sentence of an undo.
 std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
-  std::string backup = name_for_console(k.backup.path);
+  std::string backup = name_for_console(k.present_path());
   if (!did) {
     return backup + " would be put back " + undo_text(k, true) + ".\n";
   }
@@ -464,8 +469,9 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
            "nothing changed).\n";
   }
   return backup + (stopped ? " was put back only in part" : " was put back") +
-         " (kept as " + name_for_console(k.older_path) +
-         "; the file as it was became " + backup + ").\n";
+         (k.source_numbered ? " (it stays " : " (kept as ") +
+         name_for_console(k.older_path) + "; the file as it was became " +
+         name_for_console(k.backup.path) + ").\n";
 }
 
 // The problem with every text it holds (names, typed values, reasons) as
@@ -510,7 +516,7 @@ void backups_line(const Backups& b) {
 void undo_line(const RunSettings& s, const Backups& b, size_t areas_now,
                size_t areas_back) {
   const KeptFile& k = *b.kept[0];
-  std::string backup = name_for_console(k.backup.path);
+  std::string backup = name_for_console(k.present_path());
   std::string text =
       "\n    Undo (--undo): " + backup + " put back " + undo_text(k, false);
   if (areas_now != areas_back) {

@@ -143,9 +143,9 @@ void give_up_area_lists(AreaLists& lists) {
 PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
                      Tally* tally) {
   const KeptFile& k = *f->backups.kept[0];
-  // In a run, the backup is by then under its number.
+  // In a run, the backup waits by then above every number.
   const std::string& backup_name =
-      k.rotated && writer->writes() ? k.older_path : k.backup.path;
+      k.rotated && writer->writes() ? k.parking_path : k.present_path();
   PassEnd end;
   end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
@@ -194,7 +194,9 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
 // did.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   Problem left;
-  if (Problem p = keep_backups(f->env, &f->backups, f->batch, writer, &left)) {
+  if (Problem p =
+          s.undo ? keep_for_undo(f->env, &f->backups, f->batch, writer, &left)
+                 : keep_backups(f->env, &f->backups, f->batch, writer, &left)) {
     report::problem(p);
     if (left) {
       report::problem(left);
@@ -219,6 +221,14 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     give_up_area_lists(f->area_lists);
     return kExitProblem;
   }
+  // Only now that the records are back does the file as it was take the
+  // .BAK: until then the backup put back stays the newest.
+  if (s.undo) {
+    if (Problem p = name_undo_backups(f->env, &f->backups, writer)) {
+      report::problem(p);
+      clean = false;
+    }
+  }
   // After a failed read or write the pass saw not every record, or not as
   // the disk has it.  An undo's index is of the records as they stand, or
   // in a preview as the backup holds them.
@@ -227,7 +237,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     if (Problem p = derive_index(back ? f->undo_source() : f->config,
                                  back ? f->undo.batch : f->batch, &f->index)) {
       report::problem(Problem::error_reading(
-          back ? f->backups.kept[0]->backup.path : s.config_path, p.reason));
+          back ? f->backups.kept[0]->present_path() : s.config_path, p.reason));
       give_up_area_lists(f->area_lists);
       return kExitProblem;
     }
@@ -257,6 +267,15 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     counted = false;
   } else if (writer->writes()) {
     report::done();
+    // What a killed run left beside the files goes, also beside those this
+    // run leaves as they are.
+    remove_left_overs(f->env, f->index.output);
+    for (const auto& list : f->area_lists) {
+      remove_left_overs(f->env, list->output);
+    }
+    for (const auto& k : f->backups.kept) {
+      remove_left_overs(f->env, k->backup);
+    }
   }
   if (Problem p = f->config.close()) {
     report::problem(Problem::error_writing(s.config_path, p.reason));
@@ -332,6 +351,11 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   }
   // The summary's last line names the files, so it follows their checks.
   if (s.undo) {
+    const KeptFile& k = *files.backups.kept[0];
+    if (k.source_numbered) {
+      report::problem(
+          Problem::undo_from_numbered(k.backup.path, k.source_path));
+    }
     report::undo_line(s, files.backups, files.record_count, files.undo.count);
   } else if (s.backup) {
     report::backups_line(files.backups);

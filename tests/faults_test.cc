@@ -143,7 +143,7 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
       out.substr(at, end == std::string::npos ? end : end - at);
   for (const char* name :
        {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG", "SYSMSG.BAK",
-        "SQUISH.BAK", "SYSMSG.B03"}) {
+        "SQUISH.BAK", "SYSMSG.B03", "SYSMSG.B04"}) {
     if (message.find(dir.file(name)) != std::string::npos) {
       return true;
     }
@@ -407,15 +407,19 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
       std::map<std::string, EntryState> laid_out;
       Files got =
           run_on(dir, before, &out, &status, env, &laid_out, Kind::kUndo);
-      std::string b03 = file_exists(dir.file("SYSMSG.B03"))
-                            ? read_file(dir.file("SYSMSG.B03"))
-                            : kNone;
+      auto numbered = [&](const char* name) {
+        return file_exists(dir.file(name)) ? read_file(dir.file(name)) : kNone;
+      };
+      std::string b03 = numbered("SYSMSG.B03");
+      std::string b04 = numbered("SYSMSG.B04");
       ++runs;
       if (status == 0) {
         EXPECT_EQ(got.dat, after.dat);
         EXPECT_EQ(got.idx, after.idx);
         EXPECT_EQ(got.squish, after.squish);
         EXPECT_EQ(got.bak, after.bak);
+        EXPECT_EQ(b03, before.bak);
+        EXPECT_EQ(b04, kNone);
       } else {
         EXPECT_TRUE(status == 1 || status == 2) << out;
         EXPECT_TRUE(names_a_file(out, dir)) << out;
@@ -423,14 +427,22 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
       if (status == 1) {
         EXPECT_EQ(snapshot(dir), laid_out) << out;
       }
-      // The file as it was is kept whole before a record changes.
+      // The file as it was is kept whole before a record changes: while the
+      // records are put back under the number below the backup put back,
+      // which stays the newest; then as the .BAK, the backup put back taking
+      // the lower number (or keeping the higher when that rename failed).
       if (got.dat != before.dat) {
-        EXPECT_EQ(got.bak, before.dat);
-        EXPECT_EQ(b03, before.bak);
+        EXPECT_TRUE(
+            (got.bak == kNone && b03 == before.dat && b04 == before.bak) ||
+            (got.bak == before.dat && b03 == before.bak) ||
+            (got.bak == before.dat && b03 == kNone && b04 == before.bak))
+            << out;
       }
       // No backup is lost, and no version of the file.
-      EXPECT_TRUE(got.bak == before.bak || b03 == before.bak);
-      EXPECT_TRUE(got.dat == before.dat || got.bak == before.dat);
+      EXPECT_TRUE(got.bak == before.bak || b03 == before.bak ||
+                  b04 == before.bak);
+      EXPECT_TRUE(got.dat == before.dat || got.bak == before.dat ||
+                  b03 == before.dat);
       EXPECT_EQ(got.b01, before.b01);
       EXPECT_EQ(got.b02, before.b02);
       EXPECT_TRUE(wholly_old_or_new(got.dat, before.dat, after.dat, 512));

@@ -217,6 +217,58 @@ TEST(Undo, ABackupAsTheFileIsChangesNothing) {
   EXPECT_EQ(after.size(), before.size());
 }
 
+// With no .BAK (a run killed between renaming it to its number and putting
+// the new one in its place used to leave "No backup ... to undo from"), the
+// highest number is the newest backup: it is put back and stays as it is,
+// and the file as it is becomes the .BAK.  A preview says the same.
+TEST(Undo, WithoutABakTheHighestNumberIsPutBack) {
+  for (bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "preview" : "run");
+    Board board;
+    std::string dat = board.file("SYSMSG.DAT");
+    std::string b01 = dat, b02 = dat;
+    b01.replace(2 * 512, 5, "First");
+    b02.replace(2 * 512, 6, "Second");
+    board.put("SYSMSG.B01", b01);
+    board.put("SYSMSG.B02", b02);
+    auto before = snapshot(board.dir);
+    std::vector<std::string> args = {"-cSYSMSG.DAT", "--undo"};
+    if (preview) {
+      args.push_back("-n");
+    }
+    RunResult r = board.run(args);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors,
+              "\nSYSMSG.BAK is missing; SYSMSG.B02, the newest backup, is put "
+              "back.\n");
+    EXPECT_EQ(last_lines(r.output),
+              "\n    Undo (--undo): SYSMSG.B02 put back (it stays SYSMSG.B02; "
+              "the file as it is now becomes SYSMSG.BAK)");
+    if (preview) {
+      EXPECT_NE(r.output.find("\nSYSMSG.B02 would be put back (it stays "
+                              "SYSMSG.B02; the file as it is now would become "
+                              "SYSMSG.BAK).\n"),
+                std::string::npos)
+          << r.output;
+      EXPECT_EQ(snapshot(board.dir), before);
+      continue;
+    }
+    EXPECT_NE(r.output.find("\nSYSMSG.B02 was put back (it stays SYSMSG.B02; "
+                            "the file as it was became SYSMSG.BAK).\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(board.file("SYSMSG.DAT") == b02);
+    EXPECT_TRUE(board.file("SYSMSG.BAK") == dat);
+    EXPECT_TRUE(board.file("SYSMSG.B01") == b01);
+    EXPECT_TRUE(board.file("SYSMSG.B02") == b02);
+    EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(b02));
+    EXPECT_EQ(list_folder(board.dir.path()),
+              (std::vector<std::string>{
+                  "FIDONET.NA", "SQUISH.CFG", "SYSMSG.B01", "SYSMSG.B02",
+                  "SYSMSG.BAK", "SYSMSG.DAT", "SYSMSG.IDX"}));
+  }
+}
+
 // Every reason an undo is refused, in a run and in a preview: before the
 // prompt, with every file as it was.
 TEST(Undo, IsRefusedBeforeThePromptForEachReason) {

@@ -284,6 +284,13 @@ Problem Problem::backup_not_put_back(std::string older, std::string backup,
   return p;
 }
 
+Problem Problem::undo_from_numbered(std::string backup, std::string older) {
+  Problem p = of(Msg::kUndoFromNumbered);
+  p.backup = std::move(backup);
+  p.older = std::move(older);
+  return p;
+}
+
 Problem Problem::undo_takes_only(std::string options) {
   return about_option(Msg::kUndoTakesOnly, std::move(options));
 }

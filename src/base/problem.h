@@ -64,6 +64,7 @@ enum class Msg {
   kBackupsFull,
   kBackupFolder,
   kNoBackupToUndo,
+  kUndoFromNumbered,
   // The run.
   kTagNotInConfig,
   kTagNotInList,
@@ -209,6 +210,9 @@ struct Problem {
                                     std::string reason);
   static Problem backup_not_put_back(std::string older, std::string backup,
                                      std::string reason);
+  // A note, not a refusal: an undo finds no .BAK (`backup`) and puts back
+  // the newest numbered backup (`older`).
+  static Problem undo_from_numbered(std::string backup, std::string older);
   // Standard output failed (`reason`): in a look, which changes nothing,
   // or in a run that changes files, which went on to its end.
   static Problem output_failed(std::string reason);

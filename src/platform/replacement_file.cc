@@ -46,7 +46,8 @@ int leads_to(Env& env, Folder at, const std::string& name, const FileId& id) {
 // regular file of ours with the exact temporary name and nobody holds its
 // lock (any such file, for a privileged run); where locks are not
 // available nothing is removed.
-void remove_left_over_temps(Env& env, const Place& target) {
+void remove_left_over_temps(Env& env, const Place& target,
+                            const std::string& own) {
   std::vector<std::string> names;
   if (env.list_folder(target.at(), &names) != 0) {
     return;
@@ -56,7 +57,7 @@ void remove_left_over_temps(Env& env, const Place& target) {
   // of the file it was to replace.
   RunUser user = env.run_user();
   for (const std::string& name : names) {
-    if (!is_temp_name(name, target.name)) {
+    if (!is_temp_name(name, target.name) || name == own) {
       continue;
     }
     int fd = env.open(target.at(), name.c_str(), OpenFor::kReadingAndWriting);
@@ -95,6 +96,10 @@ Problem hold_target(Env& env, const Place& target, int* held,
 }
 
 }  // namespace
+
+void remove_left_over_temps(Env& env, const Place& target) {
+  remove_left_over_temps(env, target, "");
+}
 
 bool means_no_space(const std::string& reason) {
   if (reason == system_reason(ENOSPC)) {
@@ -276,11 +281,10 @@ Problem ReplacementFile::write(std::string_view bytes) {
   return {};
 }
 
-Problem ReplacementFile::commit() {
-  // Temporary files a killed run left go now, and only now: a run that
-  // stops before it replaces anything leaves every file as it was.  This
-  // one is still locked, so it stays.
-  remove_left_over_temps(env_, target_);
+Problem ReplacementFile::finish() {
+  if (finished_) {
+    return {};
+  }
   // Cut to what was written, then given the permissions it is to have
   // before it goes in the target's place: in that order, for cutting a
   // file clears its set-user-ID and set-group-ID bits.
@@ -294,11 +298,29 @@ Problem ReplacementFile::commit() {
   if (env_.close(fd) != 0) {
     return Problem::failure(system_reason(errno));
   }
+  finished_ = true;
+  return {};
+}
+
+Problem ReplacementFile::commit() { return put_in_place(target_.name, true); }
+
+Problem ReplacementFile::commit_as(const std::string& name) {
+  return put_in_place(name, false);
+}
+
+Problem ReplacementFile::put_in_place(const std::string& name, bool replace) {
+  // Temporary files a killed run left go now, and only now: a run that
+  // stops before it replaces anything leaves every file as it was.  This
+  // one is still locked, or already whole, so it stays.
+  remove_left_over_temps(env_, target_, temp_);
+  if (Problem p = finish()) {
+    return p;
+  }
   // Let go only now, for the rename: where holding keeps others out, nobody
   // could open the target since the checks.
   release_hold();
-  if (env_.rename(target_.at(), temp_.c_str(), target_.at(),
-                  target_.name.c_str(), true) != 0) {
+  if (env_.rename(target_.at(), temp_.c_str(), target_.at(), name.c_str(),
+                  replace) != 0) {
     return Problem::failure(system_reason(errno));
   }
   temp_.clear();
@@ -306,7 +328,7 @@ Problem ReplacementFile::commit() {
   // Whoever may write the folder may have put a file of its own in the
   // temporary file's place before the rename, which then put that file in
   // the target's: the name must hold the file written.
-  int ours = leads_to(env_, target_.at(), target_.name, id_);
+  int ours = leads_to(env_, target_.at(), name, id_);
   if (ours == 0) {
     swapped_ = true;
     return Problem::replaced_during_run("");

@@ -60,20 +60,26 @@ class ReplacementFile {
                  ReplaceStep* step);
   // Writes bytes after those written before.
   Problem write(std::string_view bytes);
-  // Cuts the file to what was written, syncs it and renames it over the
-  // target; then syncs the folder, so that the rename itself is on disk.
-  // When the target's name then holds another file than the one written
-  // (another program put one of its own in the temporary file's place
-  // before the rename), it fails with Problem::replaced_during_run(),
-  // without the name.
+  // Cuts the file to what was written, gives it its permissions and syncs
+  // it: it is whole on disk, still under its temporary name.  commit() does
+  // this first when it has not been done.
+  Problem finish();
+  // Finishes the file and renames it over the target; then syncs the
+  // folder, so that the rename itself is on disk.  When the target's name
+  // then holds another file than the one written (another program put one
+  // of its own in the temporary file's place before the rename), it fails
+  // with Problem::replaced_during_run(), without the name.
   Problem commit();
+  // As commit(), but to `name` in the target's folder, never over a file of
+  // that name: a backup that takes another name than its own for a while.
+  Problem commit_as(const std::string& name);
   // True once commit() has put the file in the target's place, even when
   // syncing the folder afterwards failed.
   bool replaced() const { return replaced_; }
   // True once commit() found another file than the one written under the
   // target's name.
   bool swapped() const { return swapped_; }
-  bool made() const { return fd_ >= 0; }
+  bool made() const { return fd_ >= 0 || (finished_ && !temp_.empty()); }
   // Removes the temporary file; the target is left as it was.
   void abandon();
 
@@ -83,6 +89,7 @@ class ReplacementFile {
   Problem take_owner(ReplaceStep* step);
   void release_hold();
   Problem take_space(uint64_t space);
+  Problem put_in_place(const std::string& name, bool replace);
 
   Env& env_;
   int fd_ = -1;
@@ -91,6 +98,7 @@ class ReplacementFile {
   std::string temp_;  // its name in the target's folder
   FileId id_;         // the file written, which the target is to be
   int hold_ = -1;     // the existing target, held
+  bool finished_ = false;
   bool replaced_ = false;
   bool swapped_ = false;
   // The file whose permissions, owner and group the new one takes (its
@@ -99,6 +107,10 @@ class ReplacementFile {
   bool has_like_ = false;
   FileStatus like_;
 };
+
+// Removes the temporary files of `target` that a killed run left and
+// nobody holds, as commit() does: for a file the run leaves as it is.
+void remove_left_over_temps(Env& env, const Place& target);
 
 // What create() would find, without making anything: the target is a
 // regular file that may be held, or nothing yet, its folder may be

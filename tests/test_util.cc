@@ -54,11 +54,17 @@ platform::Place place_of(const std::string& path) {
   platform::Place place;
   platform::WayRefusal why;
   if (!platform::locate(platform::system_env(), path, &place, &why)) {
-    place = platform::Place();
-    place.folder = std::make_shared<platform::HeldFolder>(
-        platform::system_env(), platform::Folder());
-    place.name = path;
+    throw std::runtime_error("the walk does not reach " + path + " (" +
+                             system_reason(why.error) + ")");
   }
+  return place;
+}
+
+platform::Place place_nowhere(const std::string& path) {
+  platform::Place place;
+  place.folder = std::make_shared<platform::HeldFolder>(platform::system_env(),
+                                                        platform::Folder());
+  place.name = path;
   return place;
 }
 

@@ -349,7 +349,10 @@ std::map<std::string, EntryState> snapshot(const TempDir& dir) {
 
 void copy_demo_board(const TempDir& dir) {
   for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {
-    write_file(dir.file(name),
-               read_file(KORVANE_SOURCE_DIR "/demo/" + std::string(name)));
+    std::string demo = KORVANE_SOURCE_DIR "/demo/" + std::string(name);
+    if (!file_exists(demo)) {
+      throw std::runtime_error("the demo board has no " + demo);
+    }
+    write_file(dir.file(name), read_file(demo));
   }
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "areas/changes.h"
 #include "areas/passes.h"
 #include "base/exit_status.h"
 #include "cli/check.h"

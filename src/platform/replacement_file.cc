@@ -220,9 +220,10 @@ Problem ReplacementFile::make_locked_temp() {
 
 Problem ReplacementFile::take_owner(ReplaceStep* step) {
   RunUser user = env_.run_user();
+  // The reason is had before the owner's name, whose look-up may set errno.
   if (env_.take_owner(fd_, like_) != 0 && user.privileged) {
-    return Problem::owner_not_kept("", env_.user_name(like_.owner),
-                                   system_reason(errno));
+    std::string reason = system_reason(errno);
+    return Problem::owner_not_kept("", env_.user_name(like_.owner), reason);
   }
   FileStatus mine;
   if (env_.status(fd_, &mine) != 0) {
@@ -238,8 +239,8 @@ Problem ReplacementFile::take_owner(ReplaceStep* step) {
     FileStatus now = like_;
     now.permissions = mine.permissions;
     if (env_.take_permissions(fd_, &now) != 0) {
-      return Problem::owner_not_kept("", env_.user_name(like_.owner),
-                                     system_reason(errno));
+      std::string reason = system_reason(errno);
+      return Problem::owner_not_kept("", env_.user_name(like_.owner), reason);
     }
   }
   if (mine.owner != like_.owner) {

@@ -28,8 +28,8 @@ struct AreaList {
 
   const AreaListFormat& format;
   OutputFile output;  // its path as typed, where it goes, its replacement
-  // Its bytes before the run, whole (the update keeps what follows a
-  // Ctrl-Z too); none when there was no such file.
+  // Its bytes before the run, whole, for its format to update; none when
+  // there was no such file.
   std::optional<std::string> old;
   // What it takes from the records it is made of (for an undo, the
   // backup's), and for an undo, from the file's as they are before it.

@@ -76,8 +76,8 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
                         ShowText show, AreaLists& lists);
 
 // Each list's temporary file and its space; a new list takes the
-// configuration file's mode, owner and group (`config`), as its tags and
-// paths are the board's.
+// configuration file's mode (`config`) alone, as its tags and paths are
+// the board's.
 Problem make_area_list_space(bool run, platform::Env& env,
                              const platform::FileStatus& config,
                              SpaceClaims* claims, AreaLists& lists);

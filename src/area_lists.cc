@@ -181,6 +181,13 @@ Problem remake_area_lists(platform::ByteFile& config,
 
 Problem replace_area_lists(AreaLists& lists, Writer* writer) {
   for (auto& list : lists) {
+    // The old bytes were read whole before the prompt, and the run holds
+    // the list since.
+    list->already = list->old && *list->old == list->made.bytes;
+    if (list->already) {
+      list->output.file.abandon();
+      continue;
+    }
     if (Problem p = writer->replace(&list->output.file, list->made.bytes)) {
       return writing_problem(list->output, p);
     }
@@ -192,7 +199,7 @@ std::vector<Problem> leave_area_lists(AreaLists& lists) {
   std::vector<Problem> left;
   for (auto& list : lists) {
     OutputFile& r = list->output;
-    if (!r.file.replaced()) {
+    if (!r.file.replaced() && !list->already) {
       r.file.abandon();
       left.push_back(Problem::area_list_left(list->format.option.noun, r.path));
     }
@@ -204,7 +211,7 @@ std::vector<const AreaList*> written_area_lists(const AreaLists& lists,
                                                 const Writer& writer) {
   std::vector<const AreaList*> written;
   for (const auto& list : lists) {
-    if (writer.replaced(list->output.file)) {
+    if (writer.replaced(list->output.file) || list->already) {
       written.push_back(list.get());
     }
   }

@@ -43,6 +43,9 @@ struct AreaList {
   // records and the file's give, as an undo stopped part way writes the
   // list of the records as they stand.
   uint64_t space = 0;
+  // After the pass: the list there already held the bytes made, and was
+  // left as it is.
+  bool already = false;
 
   bool existed() const { return old.has_value(); }
 };
@@ -91,13 +94,16 @@ Problem remake_area_lists(platform::ByteFile& config,
                           ShowText show, AreaLists& lists);
 
 // Replaces each list through `writer` with the bytes made, and returns the
-// first problem; a list not replaced is left exactly as it was.
+// first problem; a list not replaced is left exactly as it was.  A list
+// whose bytes are already those made is left as it is, not touched
+// (list->already): its temporary file goes.
 Problem replace_area_lists(AreaLists& lists, Writer* writer);
 
 // Leaves the lists not yet replaced as they were, and returns what is to be
 // said of each.
 std::vector<Problem> leave_area_lists(AreaLists& lists);
 
-// The lists put in place (or, in a preview, that would be), for the count.
+// The lists put in place (or, in a preview, that would be), and those left
+// as they are since they already held the bytes made, for the count.
 std::vector<const AreaList*> written_area_lists(const AreaLists& lists,
                                                 const Writer& writer);

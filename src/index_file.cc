@@ -146,7 +146,12 @@ Problem derive_index(platform::ByteFile& config, std::vector<uint8_t>& batch,
   });
 }
 
-Problem replace_index(IndexFile* index, Writer* writer) {
+Problem replace_index(platform::Env& env, IndexFile* index, Writer* writer) {
+  index->already = holds_already(env, index->output, index->bytes);
+  if (index->already) {
+    index->output.file.abandon();
+    return {};
+  }
   if (Problem p = writer->replace(&index->output.file, index->bytes)) {
     return writing_problem(index->output, p);
   }
@@ -157,6 +162,7 @@ IndexFigures index_figures(const IndexFile& index, const Writer& writer,
                            bool look) {
   IndexFigures figures;
   figures.written = writer.replaced(index.output.file);
+  figures.already = index.already;
   figures.created = !index.output.place.exists;
   figures.path = index.output.path;
   figures.bytes = long(index.bytes.size());

@@ -31,6 +31,9 @@ struct IndexFile {
   bool missing = false;
   bool compared = false;
   IndexComparison now;
+  // After the pass: the index there already held the bytes built, and was
+  // left as it is.
+  bool already = false;
 
   // Adds what `record` gives the index.
   void add(const uint8_t* record);
@@ -76,14 +79,16 @@ Problem derive_index(platform::ByteFile& config, std::vector<uint8_t>& batch,
                      IndexFile* index);
 
 // Replaces the index through `writer` with its bytes; when that fails, it
-// is left exactly as it was.
-Problem replace_index(IndexFile* index, Writer* writer);
+// is left exactly as it was.  An index that already holds those bytes is
+// left as it is, not touched (index->already): its temporary file goes.
+Problem replace_index(platform::Env& env, IndexFile* index, Writer* writer);
 
 // What the count says of the index: whether it was put in place (or would
 // be), whether it is new, its name and size, and for a preview, how the
 // index there now stands against the records.
 struct IndexFigures {
   bool written = false;
+  bool already = false;  // left as it is: it held the bytes built
   bool created = false;  // there was none before
   std::string path;
   long bytes = 0;

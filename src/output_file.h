@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/problem.h"
 #include "platform/env.h"
@@ -28,6 +29,11 @@ inline Problem writing_problem(const OutputFile& file, const Problem& failed) {
   }
   return Problem::error_writing(file.path, failed.reason);
 }
+
+// Whether the file there holds exactly `bytes`, read in pieces; false when
+// there is none, or it cannot be read (it is then written).
+bool holds_already(platform::Env& env, const OutputFile& file,
+                   std::string_view bytes);
 
 // Once a run has put its files in place: the temporary files of `file` a
 // killed run left go, also when this run leaves the file as it is.

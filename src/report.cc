@@ -402,6 +402,11 @@ std::string undo_text(const KeptFile& k, bool would) {
          name_for_console(k.backup.path) + ")";
 }
 
+// "1 entry", "9 entries".
+std::string entries(long count) {
+  return format("%ld %s", count, count == 1 ? "entry" : "entries");
+}
+
 // "1 area", "35 areas".
 std::string areas(size_t count) {
   return format("%zu area%s", count, count == 1 ? "" : "s");
@@ -684,6 +689,11 @@ std::string area_list_sentence(const AreaList& list, bool would) {
     return head + (would ? " would hold " : " holds ") +
            list.format.describe(update.bytes) + ".";
   }
+  if (list.already) {
+    return head + (would ? ": every line would already be"
+                         : ": every line already") +
+           " as the records say.";
+  }
   // "5 lines updated in place (2 with words kept), 2 added, ...": the first
   // figure names the lines, and in the preview says "would be".
   const AreaListCounts& c = update.counts;
@@ -747,7 +757,13 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
                    kept.c_str(), not_found.c_str());
   }
   const IndexFigures& index = c.index;
-  if (index.written) {
+  if (index.already) {
+    text += format("Index %s %s as the records say (%s, %ld bytes).\n",
+                   name_for_console(index.path).c_str(),
+                   did ? "is already" : "would already be",
+                   entries(index.bytes / long(kIndexEntrySize)).c_str(),
+                   index.bytes);
+  } else if (index.written) {
     const char* how = index.created
                           ? (did ? "was created with" : "would be created with")
                           : (did ? "holds" : "would hold");

@@ -255,7 +255,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   if (writer->writes()) {
     report::writing_index(f->area_lists);
   }
-  Problem replaced = replace_index(&f->index, writer);
+  Problem replaced = replace_index(f->env, &f->index, writer);
   if (!replaced) {
     replaced = replace_area_lists(f->area_lists, writer);
   }

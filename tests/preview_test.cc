@@ -120,6 +120,10 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
       {"Backups were written: ", "Backups would be written: "},
       {" became ", " would become "},
       {" was not written: ", " would not be written: "},
+      // A file left as it is, since it already holds what the run writes.
+      {" is already as the records say",
+       " would already be as the records say"},
+      {": every line already ", ": every line would already be "},
       // The first figure of an existing Squish list's lines.
       {" lines ", " lines would be "},
       {" line ", " line would be "},

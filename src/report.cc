@@ -690,8 +690,8 @@ std::string area_list_sentence(const AreaList& list, bool would) {
            list.format.describe(update.bytes) + ".";
   }
   if (list.already) {
-    return head + (would ? ": every line would already be"
-                         : ": every line already") +
+    return head +
+           (would ? ": every line would already be" : ": every line already") +
            " as the records say.";
   }
   // "5 lines updated in place (2 with words kept), 2 added, ...": the first

@@ -8,14 +8,17 @@
 
 namespace {
 
-// An existing list's bytes, whole, into *old, each line checked against
-// its format.
+// An existing list's bytes (the list's, or a `backup` of it, at `place`,
+// named `path`), whole, into *old, each line checked against its format.
 Problem read_old_list(platform::Env& env, const AreaList& list,
-                      std::string* old) {
-  const OutputFile& r = list.output;
+                      const platform::Place& place, const std::string& path,
+                      bool backup, std::string* old) {
   platform::ByteFile file(env);
-  if (Problem p = file.open(r.place, false)) {
-    return Problem::area_list_not_written(r.path, list.format.option.noun,
+  if (Problem p = file.open(place, false)) {
+    if (backup) {
+      return Problem::error_reading(path, p.reason);
+    }
+    return Problem::area_list_not_written(path, list.format.option.noun,
                                           p.reason);
   }
   constexpr size_t kPiece = 1 << 16;
@@ -24,7 +27,7 @@ Problem read_old_list(platform::Env& env, const AreaList& list,
   for (;;) {
     size_t got;
     if (Problem p = file.read_some(at, buf.data(), kPiece, &got)) {
-      return Problem::error_reading(r.path, p.reason);
+      return Problem::error_reading(path, p.reason);
     }
     if (got == 0) {
       break;
@@ -41,7 +44,7 @@ Problem read_old_list(platform::Env& env, const AreaList& list,
       line.remove_suffix(1);
     }
     if (!list.format.is_list_line(line)) {
-      return Problem::not_area_list(r.path, number, list.format.option.option);
+      return Problem::not_area_list(path, number, list.format.option.option);
     }
     ++number;
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
@@ -49,7 +52,12 @@ Problem read_old_list(platform::Env& env, const AreaList& list,
   return {};
 }
 
+// What the list is updated from: its backup's bytes for an undo that puts
+// that back, else the list's own.
 std::optional<std::string_view> old_bytes(const AreaList& list) {
+  if (list.base) {
+    return std::string_view(*list.base);
+  }
   if (!list.old) {
     return std::nullopt;
   }
@@ -117,7 +125,15 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
     platform::FileId id;
     if (platform::file_id(r.place, &id)) {
       list->old.emplace();
-      if (Problem p = read_old_list(env, *list, &*list->old)) {
+      if (Problem p =
+              read_old_list(env, *list, r.place, r.path, false, &*list->old)) {
+        return p;
+      }
+    }
+    if (list->base_place) {
+      list->base.emplace();
+      if (Problem p = read_old_list(env, *list, *list->base_place,
+                                    list->base_path, true, &*list->base)) {
         return p;
       }
     }

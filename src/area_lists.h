@@ -31,6 +31,12 @@ struct AreaList {
   // Its bytes before the run, whole, for its format to update; none when
   // there was no such file.
   std::optional<std::string> old;
+  // For an undo that puts back the list's backup of the same run: where that
+  // is and its name (set as the backups are placed), and its bytes, which
+  // the list is updated from instead of its own.
+  const platform::Place* base_place = nullptr;
+  std::string base_path;
+  std::optional<std::string> base;
   // What it takes from the records it is made of (for an undo, the
   // backup's), and for an undo, from the file's as they are before it.
   std::unique_ptr<ListAreas> areas;

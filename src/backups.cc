@@ -321,6 +321,12 @@ Problem keep_for_undo(platform::Env& env, Backups* b,
       }
     }
   }
+  // An area list's bytes are kept now (see keep_backups()).
+  for (auto& k : b->kept) {
+    if (!p && k->file == &k->list_file) {
+      k->list_file.close();
+    }
+  }
   for (auto& k : b->kept) {
     if (!p && k->will_rotate) {
       platform::Folder at = k->backup.place.at();
@@ -379,8 +385,50 @@ std::vector<std::string> written_backups(const Backups& b) {
   return names;
 }
 
+Problem undo_list_backups(platform::Env& env, int number, AreaLists& lists,
+                          Backups* b) {
+  for (auto& list : lists) {
+    const OutputFile& r = list->output;
+    if (!r.placed || !r.place.exists) {
+      continue;
+    }
+    OutputFile same_run(env);
+    same_run.path = number == 0 ? derive_backup_path(r.path)
+                                : derive_numbered_backup_path(r.path, number);
+    if (Problem p = place_output(env, &same_run)) {
+      return p;
+    }
+    // A numbered one beside a .BAK of the list's own would leave that .BAK
+    // no place to go: the list is then updated as it is.
+    OutputFile newest(env);
+    newest.path = derive_backup_path(r.path);
+    if (number != 0) {
+      if (Problem p = place_output(env, &newest)) {
+        return p;
+      }
+    }
+    // A list named as its own backup is the same-file check's to refuse.
+    if (same_run.placed && one_file(same_run.place, r.place)) {
+      continue;
+    }
+    if (!same_run.placed || !same_run.place.exists ||
+        (number != 0 && newest.placed && newest.place.exists)) {
+      b->lists_without_backup.push_back({r.path, same_run.path});
+      continue;
+    }
+    KeptFile* k = b->keep(env, r.path, nullptr);
+    k->list_place = r.place;
+    k->source = same_run.place;
+    k->source_path = same_run.path;
+    k->source_numbered = number != 0;
+    list->base_place = &k->source;
+    list->base_path = k->source_path;
+  }
+  return {};
+}
+
 Problem place_backups(platform::Env& env, const RunSettings& s,
-                      platform::ByteFile& config, const AreaLists& lists,
+                      platform::ByteFile& config, AreaLists& lists,
                       Backups* b) {
   if (s.backup || s.undo) {
     b->keep(env, s.config_path, &config);
@@ -405,6 +453,22 @@ Problem place_backups(platform::Env& env, const RunSettings& s,
   if (s.undo) {
     if (Problem p = find_undo_source(env, s, b->kept[0].get())) {
       return p;
+    }
+    const KeptFile& k = *b->kept[0];
+    int number =
+        k.source_numbered ? numbered_backup_number(k.of, k.source.name) : 0;
+    if (Problem p = undo_list_backups(env, number, lists, b)) {
+      return p;
+    }
+    for (size_t i = 1; i < b->kept.size(); ++i) {
+      OutputFile& backup = b->kept[i]->backup;
+      if (Problem p = place_output(env, &backup)) {
+        return p;
+      }
+      if (!backup.placed) {
+        return Problem::error_writing(backup.path,
+                                      system_reason(backup.missing));
+      }
     }
   }
   return check_shared_backups(

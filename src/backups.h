@@ -82,10 +82,19 @@ struct KeptFile {
   }
 };
 
+// An area list given to an undo that has no backup of the same run as the
+// one put back: it is updated from the records put back as it is.
+struct ListWithoutBackup {
+  std::string list_path;
+  std::string backup_path;  // the name looked for
+};
+
 struct Backups {
   // The configuration file's first, then the area lists', in their order.
   std::vector<std::unique_ptr<KeptFile>> kept;
   int number = 0;  // the number the older ones take
+  // With --undo, the area lists that have none to put back.
+  std::vector<ListWithoutBackup> lists_without_backup;
 
   // Adds a file to keep a backup of, named `path` as typed, its bytes in
   // `file` (null: in the KeptFile's own file, to be opened).
@@ -103,10 +112,19 @@ Problem check_shared_backups(
 // Before the prompt, once the area lists are placed: the files to keep
 // (the configuration file, `config`, with -b and --undo, and with -b each
 // area list there is) and their backups' places; no two of them one file.
-// An undo needs the configuration file's backup.
+// An undo needs the configuration file's backup, and keeps each area list
+// that has a backup of the same run (undo_list_backups).
 Problem place_backups(platform::Env& env, const RunSettings& settings,
-                      platform::ByteFile& config, const AreaLists& lists,
+                      platform::ByteFile& config, AreaLists& lists,
                       Backups* backups);
+
+// For an undo that puts back the configuration file's backup numbered
+// `number` (0: its .BAK), the backup of each area list there of the same
+// number (SQUISH.BAK beside SYSMSG.BAK, SQUISH.B02 beside SYSMSG.B02): a
+// list that has one is kept, and updated from that backup's lines rather
+// than its own; one that has none is named in lists_without_backup.
+Problem undo_list_backups(platform::Env& env, int number, AreaLists& lists,
+                          Backups* backups);
 
 // The backups' roles, for the same-file check.
 void add_backup_roles(const RunSettings& settings, const Backups& backups,

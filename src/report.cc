@@ -402,6 +402,28 @@ std::string undo_text(const KeptFile& k, bool would) {
          name_for_console(k.backup.path) + ")";
 }
 
+// What an undo does with an area list's backup of the same run, in the
+// summary (`tense` null) and in the count: "SQUISH.BAK put back into
+// SQUISH.CFG, updated from the records (kept as SQUISH.B03; the list as it
+// is now becomes SQUISH.BAK)".
+std::string list_undo_text(const KeptFile& k, const Tense* tense) {
+  const char* put = !tense                  ? " put back into "
+                    : *tense == Tense::kDid ? " was put back into "
+                                            : " would be put back into ";
+  std::string text = name_for_console(k.present_path()) + put +
+                     name_for_console(k.of) + ", updated from the records";
+  if (k.backup_is_current) {
+    return text + " (it is already as the list is)";
+  }
+  const char* becomes = !tense ? "; the list as it is now becomes "
+                        : *tense == Tense::kDid
+                            ? "; the list as it was became "
+                            : "; the list as it is now would become ";
+  return text + (k.source_numbered ? " (it stays " : " (kept as ") +
+         name_for_console(k.older_path) + becomes +
+         name_for_console(k.backup.path) + ")";
+}
+
 // "1 entry", "9 entries".
 std::string entries(long count) {
   return format("%ld %s", count, count == 1 ? "entry" : "entries");
@@ -529,6 +551,14 @@ void undo_line(const RunSettings& s, const Backups& b, size_t areas_now,
             ", " + name_for_console(s.config_path) + " " +
             std::to_string(areas_now) +
             ": areas added or removed since are lost";
+  }
+  for (size_t i = 1; i < b.kept.size(); ++i) {
+    text += "\n    Undo (--undo): " + list_undo_text(*b.kept[i], nullptr);
+  }
+  for (const ListWithoutBackup& list : b.lists_without_backup) {
+    text += "\n    Undo (--undo): " + name_for_console(list.list_path) +
+            " updated from the records put back (no " +
+            name_for_console(list.backup_path) + " to put back)";
   }
   platform::show_dialogue(text, true);
 }
@@ -782,6 +812,9 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
   }
   if (s.undo) {
     text += undo_sentence(*c.backups->kept[0], did, c.stopped_after >= 0);
+    for (size_t i = 1; i < c.backups->kept.size(); ++i) {
+      text += list_undo_text(*c.backups->kept[i], &tense) + ".\n";
+    }
   } else if (s.backup) {
     text += backups_sentence(*c.backups, did);
   }

@@ -143,7 +143,7 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
       out.substr(at, end == std::string::npos ? end : end - at);
   for (const char* name :
        {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG", "SYSMSG.BAK",
-        "SQUISH.BAK", "SYSMSG.B03", "SYSMSG.B04"}) {
+        "SQUISH.BAK", "SYSMSG.B03", "SYSMSG.B04", "SQUISH.B03", "SQUISH.B04"}) {
     if (message.find(dir.file(name)) != std::string::npos) {
       return true;
     }

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "board_bytes.h"
 #include "test_util.h"
@@ -49,10 +50,24 @@ void changed_and_run(Board* board, int run, std::string* dat_before,
   ASSERT_EQ(r.status, 0) << r.errors;
 }
 
+// The summary's line of an undo that puts back the list's backup of the
+// same run: "... (kept as SQUISH.B03; ...)", or when that backup already
+// holds the list, "(it is already as the list is)".
+std::string list_line(const std::string& older, bool same) {
+  return "\n    Undo (--undo): SQUISH.BAK put back into SQUISH.CFG, updated "
+         "from the records " +
+         (same ? std::string("(it is already as the list is)")
+               : "(kept as " + older +
+                     "; the list as it is now becomes SQUISH.BAK)");
+}
+
 // After one, two and three -b -s runs, --undo puts back the file as it was
 // before the last one, keeps the file as it was as the newest backup, and
-// leaves the index and the list a run on the records put back leaves; a
-// second --undo undoes the first.
+// leaves the index a run on the records put back leaves; the list's backup
+// of the same run (SQUISH.BAK) is put back and updated from those records
+// as a run updates a list, the list as it was kept as SQUISH.BAK (-s used
+// to update the present list, so that lines the run commented out stayed
+// commented out).  A second --undo undoes the first.
 TEST(Undo, PutsBackTheFileAsItWasBeforeTheLastRun) {
   for (int runs = 1; runs <= 3; ++runs) {
     SCOPED_TRACE(std::to_string(runs) + " runs");
@@ -64,37 +79,145 @@ TEST(Undo, PutsBackTheFileAsItWasBeforeTheLastRun) {
     }
     std::string dat_after = board.file("SYSMSG.DAT");
     std::string list_after = board.file("SQUISH.CFG");
-    std::string older = "SYSMSG.B0" + std::to_string(runs);
+    std::string number = "B0" + std::to_string(runs);
+    std::string older = "SYSMSG." + number;
 
+    // A run that changed none of the list's lines kept a backup of the
+    // list as it is.
+    bool same = list_before == list_after;
     RunResult r = board.run({"-cSYSMSG.DAT", "--undo", "-sSQUISH.CFG"});
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.errors, "");
-    EXPECT_EQ(last_lines(r.output), undo_line(older));
+    EXPECT_EQ(last_lines(r.output),
+              undo_line(older) + list_line("SQUISH." + number, same));
     EXPECT_NE(r.output.find("\n\nOkay to continue? \n\nWriting Index. . . (& "
                             "writing SQUISH.CFG). . . Done.\n"),
+              std::string::npos)
+        << r.output;
+    std::string kept = same ? "(it is already as the list is)"
+                            : "(kept as SQUISH." + number +
+                                  "; the list as it was became SQUISH.BAK)";
+    EXPECT_NE(r.output.find("\nSQUISH.BAK was put back into SQUISH.CFG, "
+                            "updated from the records " +
+                            kept + ".\n"),
               std::string::npos)
         << r.output;
     EXPECT_TRUE(board.file("SYSMSG.DAT") == dat_before) << "the file put back";
     EXPECT_TRUE(board.file("SYSMSG.BAK") == dat_after) << "the file as it was";
     EXPECT_TRUE(board.file(older) == dat_before);
-    Derived fresh = fresh_run(dat_before, list_after);
+    Derived fresh = fresh_run(dat_before, list_before);
     EXPECT_EQ(board.file("SYSMSG.IDX"), fresh.idx);
     EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat_before));
-    EXPECT_EQ(board.file("SQUISH.CFG"), fresh.list);
-    // The list's backups are left alone.
-    EXPECT_EQ(board.file("SQUISH.BAK"), list_before);
+    EXPECT_EQ(board.file("SQUISH.CFG"), fresh.list)
+        << "the list's backup, updated from the records put back";
+    EXPECT_EQ(board.file("SQUISH.BAK"), list_after) << "the list as it was";
+    EXPECT_EQ(file_exists(board.dir.file("SQUISH." + number)), !same);
+    if (!same) {
+      EXPECT_EQ(board.file("SQUISH." + number), list_before);
+    }
+    std::string list_undone = board.file("SQUISH.CFG");
 
     // Undone again: the file as it was before the first undo.
-    std::string older_again = "SYSMSG.B0" + std::to_string(runs + 1);
+    std::string again = "B0" + std::to_string(runs + 1);
     r = board.run({"--undo", "-sSQUISH.CFG", "-cSYSMSG.DAT"});
     ASSERT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(last_lines(r.output), undo_line(older_again));
+    same = list_undone == list_after;
+    EXPECT_EQ(last_lines(r.output), undo_line("SYSMSG." + again) +
+                                        list_line("SQUISH." + again, same));
     EXPECT_TRUE(board.file("SYSMSG.DAT") == dat_after) << "redone";
     EXPECT_TRUE(board.file("SYSMSG.BAK") == dat_before);
-    EXPECT_TRUE(board.file(older_again) == dat_after);
+    EXPECT_TRUE(board.file("SYSMSG." + again) == dat_after);
     EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat_after));
-    EXPECT_EQ(board.file("SQUISH.CFG"),
-              fresh_run(dat_after, board.file("SQUISH.CFG")).list);
+    EXPECT_EQ(board.file("SQUISH.CFG"), fresh_run(dat_after, list_after).list);
+    EXPECT_EQ(board.file("SQUISH.BAK"), list_undone);
+  }
+}
+
+// --undo -s used to update the present list from the records put back, so
+// that lines the run had commented out stayed so and options it had
+// dropped stayed dropped, though the list's backup of the same run held
+// them.  The list's backup of the same number as the one put back
+// (SQUISH.BAK with SYSMSG.BAK, SQUISH.B02 with SYSMSG.B02) is now put back
+// and updated from the records, the present list kept as the newest
+// backup; with none, the present list is updated as before (and a list
+// already as the records say is not touched).  The summary says which.
+TEST(Undo, PutsBackTheListsBackupOfTheSameRun) {
+  Board demo;
+  const std::string dat = demo.file("SYSMSG.DAT");
+  std::string back = dat;
+  back.replace(2 * 512, 5, "Older");
+  const std::string now = kList;  // the list as it is
+  const std::string older =
+      "; by hand\r\nEchoArea HOLYSMOKE MSG\\HOLY\\ -$m500\r\n";
+  const std::string kNone = "<none>";
+  const std::string fresh_older = fresh_run(back, older).list;
+  const std::string fresh_now = fresh_run(back, now).list;
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> laid_out;  // besides SYSMSG.DAT
+    std::string list;                             // SQUISH.CFG before
+    std::string line;                             // the summary's list line
+    std::map<std::string, std::string> after;     // kNone: no such file
+  } cases[] = {
+      {"the .BAK's",
+       {{"SYSMSG.BAK", back}, {"SQUISH.BAK", older}},
+       now,
+       "SQUISH.BAK put back into SQUISH.CFG, updated from the records (kept "
+       "as SQUISH.B01; the list as it is now becomes SQUISH.BAK)",
+       {{"SQUISH.CFG", fresh_older},
+        {"SQUISH.BAK", now},
+        {"SQUISH.B01", older}}},
+      {"a numbered one's",
+       {{"SYSMSG.B01", dat}, {"SYSMSG.B02", back}, {"SQUISH.B02", older}},
+       now,
+       "SQUISH.B02 put back into SQUISH.CFG, updated from the records (it "
+       "stays SQUISH.B02; the list as it is now becomes SQUISH.BAK)",
+       {{"SQUISH.CFG", fresh_older},
+        {"SQUISH.BAK", now},
+        {"SQUISH.B02", older},
+        {"SQUISH.B03", kNone}}},
+      {"none of the same run",
+       {{"SYSMSG.BAK", back}, {"SQUISH.B01", older}},
+       now,
+       "SQUISH.CFG updated from the records put back (no SQUISH.BAK to put "
+       "back)",
+       {{"SQUISH.CFG", fresh_now},
+        {"SQUISH.BAK", kNone},
+        {"SQUISH.B01", older}}},
+      {"none, and the list already as the records say",
+       {{"SYSMSG.BAK", back}},
+       fresh_now,
+       "SQUISH.CFG updated from the records put back (no SQUISH.BAK to put "
+       "back)",
+       {{"SQUISH.CFG", fresh_now}, {"SQUISH.BAK", kNone}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    for (const auto& [name, bytes] : c.laid_out) {
+      board.put(name, bytes);
+    }
+    board.put("SQUISH.CFG", c.list);
+    EntryState list = entry_state(board.dir.file("SQUISH.CFG"));
+    RunResult r = board.run({"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(last_lines(r.output).find("\n    Undo (--undo): " + c.line),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(board.file("SYSMSG.DAT") == back);
+    for (const auto& [name, bytes] : c.after) {
+      EXPECT_EQ(file_exists(board.dir.file(name)) ? board.file(name) : kNone,
+                bytes)
+          << name;
+    }
+    bool already = c.list == fresh_now && !c.laid_out.count("SQUISH.BAK") &&
+                   !c.laid_out.count("SQUISH.B02");
+    EXPECT_EQ(entry_state(board.dir.file("SQUISH.CFG")) == list, already)
+        << "a list already as the records say is not touched";
+    EXPECT_EQ(r.output.find("\nSquish list SQUISH.CFG: every line already as "
+                            "the records say.\n") != std::string::npos,
+              already)
+        << r.output;
   }
 }
 
@@ -142,7 +265,11 @@ TEST(Undo, TakesTheBackupsLengthAndTrailingPiece) {
       }
       RunResult r = board.run(args, "y");
       ASSERT_EQ(r.status, 0) << r.errors;
-      EXPECT_EQ(last_lines(r.output), undo_line("SYSMSG.B01") + c.warning);
+      // With no SQUISH.BAK, the list is updated as it is.
+      EXPECT_EQ(last_lines(r.output),
+                undo_line("SYSMSG.B01") + c.warning +
+                    "\n    Undo (--undo): SQUISH.CFG updated from the records "
+                    "put back (no SQUISH.BAK to put back)");
       if (preview) {
         EXPECT_EQ(snapshot(board.dir), before);
         continue;

@@ -375,6 +375,21 @@ Problem name_undo_backups(platform::Env& env, Backups* b, Writer* writer) {
   return {};
 }
 
+void remove_backup_left_overs(platform::Env& env, const RunSettings& s,
+                              const Backups& b) {
+  for (const auto& k : b.kept) {
+    remove_left_overs(env, k->backup);
+  }
+  if (b.kept.empty()) {
+    // Where the walk may not go, nothing is removed.
+    OutputFile newest(env);
+    newest.path = derive_backup_path(s.config_path);
+    if (!place_output(env, &newest)) {
+      remove_left_overs(env, newest);
+    }
+  }
+}
+
 std::vector<std::string> written_backups(const Backups& b) {
   std::vector<std::string> names;
   for (const auto& k : b.kept) {

@@ -176,5 +176,11 @@ Problem name_undo_backups(platform::Env& env, Backups* backups, Writer* writer);
 // the place of the one written: not every file is then as it was.
 bool backup_swapped(const Backups& backups);
 
+// Once a run has put its files in place: the temporary files a killed run
+// left beside each backup go, and, in a run that keeps none, beside the
+// configuration file's .BAK (a killed -b run's copy of the whole file).
+void remove_backup_left_overs(platform::Env& env, const RunSettings& settings,
+                              const Backups& backups);
+
 // The names of the backups written so far, as shown.
 std::vector<std::string> written_backups(const Backups& backups);

@@ -272,9 +272,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     for (const auto& list : f->area_lists) {
       remove_left_overs(f->env, list->output);
     }
-    for (const auto& k : f->backups.kept) {
-      remove_left_overs(f->env, k->backup);
-    }
+    remove_backup_left_overs(f->env, s, f->backups);
   }
   if (Problem p = close_config(f)) {
     report::problem(Problem::error_writing(s.config_path, p.reason));

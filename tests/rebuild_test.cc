@@ -354,7 +354,8 @@ namespace {
 // list (a new inode and time), so that a tosser or a backup tool watching
 // them saw a change that did not happen.  A file whose new bytes are those
 // it holds is now neither replaced nor touched, its temporary file goes
-// (and one a killed run left beside it), and the count says so.
+// (and one a killed run left beside it, or beside the backup a run without
+// -b makes none of), and the count says so.
 TEST(Rebuild, AFileAlreadyAsTheRecordsSayIsLeftAlone) {
   Board board;
   const std::string index = expected_index(board.config_bytes);
@@ -385,6 +386,8 @@ TEST(Rebuild, AFileAlreadyAsTheRecordsSayIsLeftAlone) {
     write_file(dir.file("SYSMSG.IDX"), c.idx);
     write_file(dir.file("SQUISH.CFG"), c.squish);
     write_file(dir.file("SYSMSG.IDX.korvane-AAAAAA"), "left by a kill");
+    // A -b run killed before its copy of the file took the backup's name.
+    write_file(dir.file("SYSMSG.BAK.korvane-AAAAAA"), board.config_bytes);
     EntryState idx = entry_state(dir.file("SYSMSG.IDX"));
     EntryState squish = entry_state(dir.file("SQUISH.CFG"));
     FaultEnv env;

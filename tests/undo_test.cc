@@ -199,6 +199,23 @@ TEST(Undo, PutsBackTheListsBackupOfTheSameRun) {
     }
     board.put("SQUISH.CFG", c.list);
     EntryState list = entry_state(board.dir.file("SQUISH.CFG"));
+    // The preview says the same, in its tense, and changes nothing.
+    auto laid_out = snapshot(board.dir);
+    RunResult look =
+        board.run({"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo", "-n"}, "");
+    ASSERT_EQ(look.status, 0) << look.errors;
+    EXPECT_NE(last_lines(look.output).find("\n    Undo (--undo): " + c.line),
+              std::string::npos)
+        << look.output;
+    std::string would = c.line;
+    size_t put = would.find(" put back into ");
+    if (put != std::string::npos) {
+      would.replace(put, 15, " would be put back into ");
+      would.replace(would.find("becomes"), 7, "would become");
+      EXPECT_NE(look.output.find("\n" + would + ".\n"), std::string::npos)
+          << look.output;
+    }
+    EXPECT_EQ(snapshot(board.dir), laid_out);
     RunResult r = board.run({"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo"});
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_NE(last_lines(r.output).find("\n    Undo (--undo): " + c.line),

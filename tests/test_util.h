@@ -108,7 +108,8 @@ struct EntryState {
 };
 std::map<std::string, EntryState> snapshot(const TempDir& dir);
 
-// The state of one entry, a final link not followed.
+// The state of one entry, a final link not followed.  An entry that cannot
+// be looked at throws, with the path and the reason, and so fails the test.
 EntryState entry_state(const std::string& path);
 
 // A stream whose bytes a test reads back: a buffer in memory where the

@@ -185,6 +185,19 @@ std::string message(const Problem& p) {
           name, p.user.c_str(), p.link.c_str());
     case Msg::kNoDot:
       return format("\nUnable to open %s. Please notify author.\n", name);
+    case Msg::kNameChanged: {
+      bool one = p.dropped == "dot" || p.dropped == "blank";
+      return format(
+          "\n%s names %s on Windows (%strailing %s %s dropped); name the file "
+          "without %s.\n",
+          name, p.other_name.c_str(), one ? "a " : "", p.dropped.c_str(),
+          one ? "is" : "are", one ? "it" : "them");
+    }
+    case Msg::kStreamName:
+      return format(
+          "\n%s names a stream of %s on Windows (a colon after the drive "
+          "begins a stream's name); name the file without it.\n",
+          name, p.other_name.c_str());
     case Msg::kIndexNotOpened:
       return format("\nUnable to open %s index file (%s).\n", name, reason);
     case Msg::kIndexFolder:

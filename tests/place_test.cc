@@ -144,8 +144,8 @@ TEST(FindPlace, FromRootWhereverTheRunStands) {
     }
     platform::Place place;
     platform::WayRefusal why;
-    bool found = platform::locate(
-        platform::system_env(), dir.file("board/SYSMSG.DAT"), &place, &why);
+    bool found = platform::locate(platform::system_env(),
+                                  dir.file("board/SYSMSG.DAT"), &place, &why);
     _exit(!found                                                  ? 5
           : !place.exists || !(place.status.id == want.status.id) ? 6
                                                                   : 0);

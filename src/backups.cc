@@ -200,6 +200,43 @@ Problem keep_backups(platform::Env& env, Backups* b,
   return {};
 }
 
+bool newest_backup(platform::Env& env, const std::string& of, std::string* path,
+                   int64_t* modified) {
+  platform::Place place;
+  platform::WayRefusal why;
+  *path = derive_backup_path(of);
+  if (!platform::locate(env, *path, &place, &why)) {
+    return false;
+  }
+  if (place.exists) {
+    *modified = place.status.modified;
+    return true;
+  }
+  std::vector<std::string> names;
+  if (env.list_folder(place.at(), &names) != 0) {
+    return false;
+  }
+  int highest = 0;
+  std::string highest_name;
+  for (const std::string& name : names) {
+    int number = numbered_backup_number(of, name);
+    if (number > highest) {
+      highest = number;
+      highest_name = name;
+    }
+  }
+  platform::Folder entry;
+  platform::FileStatus status;
+  if (highest == 0 ||
+      env.open_entry(place.at(), highest_name.c_str(), &entry, &status) != 0) {
+    return false;
+  }
+  env.close_entry(entry);
+  *path = std::string(split_path(*path).folder) + highest_name;
+  *modified = status.modified;
+  return true;
+}
+
 std::vector<std::string> written_backups(const Backups& b) {
   std::vector<std::string> names;
   for (const auto& k : b.kept) {
@@ -211,16 +248,18 @@ std::vector<std::string> written_backups(const Backups& b) {
 }
 
 Problem place_backups(platform::Env& env, const RunSettings& s,
-                      platform::ByteFile& config, const AreaLists& lists,
+                      platform::ByteFile& config,
+                      const std::string& config_found, const AreaLists& lists,
                       Backups* b) {
   if (s.backup || s.undo) {
-    b->keep(env, s.config_path, &config);
+    b->keep(env, config_found, &config);
   }
   if (s.backup) {
     for (const auto& list : lists) {
       const OutputFile& r = list->output;
       if (r.placed && r.place.exists) {
-        b->keep(env, r.path, nullptr)->list_place = r.place;
+        b->keep(env, found_path(env, r.path, r.place), nullptr)->list_place =
+            r.place;
       }
     }
   }

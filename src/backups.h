@@ -34,7 +34,7 @@ struct KeptFile {
   explicit KeptFile(platform::Env& env)
       : list_file(env), current_backup(env), backup(env) {}
 
-  std::string of;                      // the file's name as typed
+  std::string of;  // the file's name as found (found_path, named_file.h)
   platform::ByteFile* file = nullptr;  // its bytes: the run's configuration
                                        // file, or `own`
   platform::ByteFile list_file;        // an area list, opened for this
@@ -71,10 +71,12 @@ Problem check_shared_backups(
 
 // Before the prompt, once the area lists are placed: the files to keep
 // (the configuration file, `config`, with -b and --undo, and with -b each
-// area list there is) and their backups' places; no two of them one file.
+// area list there is) and their backups' places, beside each file as found
+// (`config_found` for the configuration file); no two of them one file.
 // An undo needs the configuration file's backup.
 Problem place_backups(platform::Env& env, const RunSettings& settings,
-                      platform::ByteFile& config, const AreaLists& lists,
+                      platform::ByteFile& config,
+                      const std::string& config_found, const AreaLists& lists,
                       Backups* backups);
 
 // The backups' roles, for the same-file check.
@@ -113,6 +115,12 @@ Problem keep_backups(platform::Env& env, Backups* backups,
 // Whether another program's file took a backup's name during the run, in
 // the place of the one written: not every file is then as it was.
 bool backup_swapped(const Backups& backups);
+
+// The newest backup of the file found as `of` (found_path, named_file.h):
+// its .BAK, else the one of the highest number beside it.  False when it
+// has none, or none can be told.
+bool newest_backup(platform::Env& env, const std::string& of, std::string* path,
+                   int64_t* modified);
 
 // The names of the backups written so far, as shown.
 std::vector<std::string> written_backups(const Backups& backups);

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "base/access_level.h"
 #include "base/code_page.h"
@@ -182,6 +183,36 @@ std::string interrupted_text(const Problem& p) {
          backups + "\n";
 }
 
+// A file's time of last writing, in local time: "2027-01-04 04:02".
+std::string local_time(int64_t seconds) {
+  std::time_t t = std::time_t(seconds);
+  std::tm* local = std::localtime(&t);
+  char text[32];
+  if (!local ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) {
+    return "?";
+  }
+  return text;
+}
+
+// What a killed run left: "it left SYSMSG.IDX.korvane-7KaSfe (2027-01-04
+// 04:02); ... The newest backup is SYSMSG.BAK (2027-01-04 04:01)."
+std::string earlier_run_text(const Problem& p) {
+  std::vector<std::string> left;
+  for (size_t k = 0; k < p.left_over.size(); ++k) {
+    left.push_back(p.left_over[k] + " (" + local_time(p.left_over_times[k]) +
+                   ")");
+  }
+  std::string text = "\nAn earlier run on " + p.name +
+                     " did not finish: it left " + joined(left) +
+                     "; its changes may be partly made.";
+  if (!p.backup.empty()) {
+    text += " The newest backup is " + p.backup + " (" +
+            local_time(p.backup_time) + ").";
+  }
+  return text + "\n";
+}
+
 // A kind of problem and its message: a text whose {field}s are the
 // problem's fields, or a function where a list, a plural or an optional
 // part needs one.
@@ -278,6 +309,11 @@ constexpr MessageRow kMessages[] = {
      "\nUnable to look for the older backups of {name} (folder {folder}: "
      "{reason}).\n"},
     {Msg::kNoBackupToUndo, "\nNo backup of {name} to undo from.\n"},
+    {Msg::kNotABackup, "\n{backup} is not a backup of {name}.\n"},
+    {Msg::kBesideLink,
+     "\n{name} is beside the link, not the board's file; Korvane uses "
+     "{folder}\n"},
+    {Msg::kEarlierRunUnfinished, nullptr, earlier_run_text},
     {Msg::kTagNotInConfig,
      "\nUnable to locate tag {tag} in config file {name}\n"},
     {Msg::kTagNotInList,
@@ -481,6 +517,9 @@ Problem shown_fields(Problem p) {
   for (std::string& written : p.backups_written) {
     written = name_for_console(written);
   }
+  for (std::string& left : p.left_over) {
+    left = name_for_console(left);
+  }
   return p;
 }
 
@@ -499,8 +538,9 @@ void usage(bool pause) {
 
 void version() { say(format("korvane %s\n", kVersion)); }
 
-void summary(const RunSettings& s) {
-  platform::show_dialogue(summary_text(s, name_for_console), true);
+void summary(const RunSettings& s, const std::string& config_found) {
+  platform::show_dialogue(summary_text(s, name_for_console, config_found),
+                          true);
 }
 
 void backups_line(const Backups& b) {

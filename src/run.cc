@@ -273,8 +273,12 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
 
 int run_listing(const RunSettings& s, platform::Env& env) {
   RunFiles files(env);
-  if (Problem p = open_run_files(s, RunMode::kListing, report::name_for_console,
-                                 report::for_console, &files)) {
+  Problem p = place_config(s, &files);
+  if (!p) {
+    p = open_run_files(s, RunMode::kListing, report::name_for_console,
+                       report::for_console, &files);
+  }
+  if (p) {
     report::problem(p);
     return kExitStopped;
   }
@@ -307,6 +311,12 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   for (const auto& a : areas) {
     report::shared_tags(*a);
   }
+  for (const Problem& p : files.beside_link) {
+    report::problem(p);
+  }
+  if (files.earlier_run) {
+    report::problem(files.earlier_run);
+  }
   if (files.index.missing) {
     report::index_notice(files.index.output.path, nullptr);
   } else if (files.index.compared) {
@@ -323,10 +333,15 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   // once the files describe the records as they stand.
   platform::hold_signals();
   RunFiles files(env);
-  report::summary(s);
-  if (Problem p = open_run_files(
-          s, s.preview ? RunMode::kPreview : RunMode::kRun,
-          report::name_for_console, report::for_console, &files)) {
+  // The summary shows where the configuration file is, when a link leads
+  // elsewhere; a name the walk may not follow is refused after it.
+  Problem placed = place_config(s, &files);
+  report::summary(s, files.config_found);
+  if (Problem p =
+          placed ? placed
+                 : open_run_files(
+                       s, s.preview ? RunMode::kPreview : RunMode::kRun,
+                       report::name_for_console, report::for_console, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
   }
@@ -335,6 +350,12 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
     report::undo_line(s, files.backups, files.record_count, files.undo.count);
   } else if (s.backup) {
     report::backups_line(files.backups);
+  }
+  for (const Problem& p : files.beside_link) {
+    report::problem(p);
+  }
+  if (files.earlier_run) {
+    report::problem(files.earlier_run);
   }
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
     if (files.descriptions.marked[k] >= 0) {

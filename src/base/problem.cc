@@ -313,6 +313,31 @@ Problem Problem::no_backup_to_undo(std::string name) {
   return about(Msg::kNoBackupToUndo, std::move(name));
 }
 
+Problem Problem::not_a_backup(std::string backup, std::string name) {
+  Problem p = about(Msg::kNotABackup, std::move(name));
+  p.backup = std::move(backup);
+  return p;
+}
+
+Problem Problem::beside_link(std::string name, std::string folder) {
+  Problem p = about(Msg::kBesideLink, std::move(name));
+  p.folder = std::move(folder);
+  return p;
+}
+
+Problem Problem::earlier_run_unfinished(std::string name,
+                                        std::vector<std::string> left_over,
+                                        std::vector<int64_t> left_over_times,
+                                        std::string backup,
+                                        int64_t backup_time) {
+  Problem p = about(Msg::kEarlierRunUnfinished, std::move(name));
+  p.left_over = std::move(left_over);
+  p.left_over_times = std::move(left_over_times);
+  p.backup = std::move(backup);
+  p.backup_time = backup_time;
+  return p;
+}
+
 Problem Problem::output_failed(std::string reason) {
   Problem p = of(Msg::kOutputFailed);
   p.reason = std::move(reason);

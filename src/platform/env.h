@@ -64,6 +64,8 @@ struct FileStatus {
   // Where the system has them (Windows), the file's attributes (hidden,
   // system, archive...), which a file that replaces it keeps; 0 elsewhere.
   uint32_t attributes = 0;
+  // When it was last written, in seconds since 1970-01-01 00:00 UTC.
+  int64_t modified = 0;
 };
 
 // Who the run acts as.

@@ -48,6 +48,7 @@ FileStatus status_of(const struct stat& st) {
   s.group = uint32_t(st.st_gid);
   s.permissions = uint32_t(st.st_mode & 07777);
   s.links = uint64_t(st.st_nlink);
+  s.modified = int64_t(st.st_mtime);
   return s;
 }
 

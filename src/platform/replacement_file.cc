@@ -1,5 +1,6 @@
 #include "platform/replacement_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -12,9 +13,11 @@ namespace {
 constexpr std::string_view kTempMark = ".korvane-";
 constexpr size_t kTempSuffix = 6;  // the XXXXXX that mkostemp fills in
 
+// A temporary file's name for a target named `base`, the target's name
+// matched as the system matches names (in any case on Windows).
 bool is_temp_name(std::string_view name, std::string_view base) {
   if (name.size() != base.size() + kTempMark.size() + kTempSuffix ||
-      name.substr(0, base.size()) != base ||
+      !same_name(name.substr(0, base.size()), base) ||
       name.substr(base.size(), kTempMark.size()) != kTempMark) {
     return false;
   }
@@ -41,38 +44,50 @@ int leads_to(Env& env, Folder at, const std::string& name, const FileId& id) {
   return named.id == id ? 1 : 0;
 }
 
+// Whether the file `name` beside `target` is a temporary file a killed run
+// left: a regular file of ours with the exact temporary name whose lock
+// nobody holds (any such file, for a privileged run: where it works, root
+// owns the folder and nobody else can write it, so a file there is a
+// privileged run's, which gave it the owner of the file it was to
+// replace).  It is opened as `mode` says, and its lock taken as `exclusive`
+// says; where locks are not available, none is.  *fd gets the file opened
+// (-1 for none), for the caller to close; *status its status.
+bool is_left_over(Env& env, const Place& target, const std::string& name,
+                  OpenFor mode, bool exclusive, int* fd, FileStatus* status) {
+  *fd = -1;
+  if (!is_temp_name(name, target.name)) {
+    return false;
+  }
+  *fd = env.open(target.at(), name.c_str(), mode);
+  if (*fd < 0) {
+    return false;
+  }
+  RunUser user = env.run_user();
+  // A regular file of ours, still the one under that name, and nobody
+  // writing it.
+  return env.status(*fd, status) == 0 && status->kind == EntryKind::kRegular &&
+         (status->owner == user.uid || user.privileged) &&
+         retry_on_eintr([&] { return env.lock(*fd, exclusive, false); }) == 0 &&
+         leads_to(env, target.at(), name, status->id) == 1;
+}
+
 // Removes temporary files of `target` left by a run that was killed before
-// it could remove its own.  A file is taken as left over only when it is a
-// regular file of ours with the exact temporary name and nobody holds its
-// lock (any such file, for a privileged run); where locks are not
-// available nothing is removed.
+// it could remove its own (is_left_over()).
 void remove_left_over_temps(Env& env, const Place& target) {
   std::vector<std::string> names;
   if (env.list_folder(target.at(), &names) != 0) {
     return;
   }
-  // Where a privileged run works, root owns the folder and nobody else can
-  // write it: a file there is a privileged run's, which gave it the owner
-  // of the file it was to replace.
-  RunUser user = env.run_user();
   for (const std::string& name : names) {
-    if (!is_temp_name(name, target.name)) {
-      continue;
-    }
-    int fd = env.open(target.at(), name.c_str(), OpenFor::kReadingAndWriting);
-    if (fd < 0) {
-      continue;
-    }
+    int fd;
     FileStatus opened;
-    // A regular file of ours, still the one under that name, and nobody
-    // writing it.
-    if (env.status(fd, &opened) == 0 && opened.kind == EntryKind::kRegular &&
-        (opened.owner == user.uid || user.privileged) &&
-        retry_on_eintr([&] { return env.lock(fd, true, false); }) == 0 &&
-        leads_to(env, target.at(), name, opened.id) == 1) {
+    if (is_left_over(env, target, name, OpenFor::kReadingAndWriting, true, &fd,
+                     &opened)) {
       env.unlink(target.at(), name.c_str());
     }
-    env.close(fd);
+    if (fd >= 0) {
+      env.close(fd);
+    }
   }
 }
 
@@ -95,6 +110,28 @@ Problem hold_target(Env& env, const Place& target, int* held,
 }
 
 }  // namespace
+
+std::vector<LeftOver> left_over_temps(Env& env, const Place& target) {
+  std::vector<LeftOver> found;
+  std::vector<std::string> names;
+  if (env.list_folder(target.at(), &names) != 0) {
+    return found;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    int fd;
+    FileStatus opened;
+    // Looked at only: a shared lock, which a run writing it keeps out.
+    if (is_left_over(env, target, name, OpenFor::kReading, false, &fd,
+                     &opened)) {
+      found.push_back({name, opened.modified});
+    }
+    if (fd >= 0) {
+      env.close(fd);
+    }
+  }
+  return found;
+}
 
 bool means_no_space(const std::string& reason) {
   if (reason == system_reason(ENOSPC)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/problem.h"
 #include "platform/env.h"
@@ -99,6 +100,18 @@ class ReplacementFile {
   bool has_like_ = false;
   FileStatus like_;
 };
+
+// A temporary file that a killed run left beside a target, and when it was
+// last written (FileStatus::modified).
+struct LeftOver {
+  std::string name;  // in the target's folder
+  int64_t modified = 0;
+};
+
+// The temporary files of `target` that a killed run left and nobody holds,
+// as commit() would remove them, in the order of their names; nothing is
+// removed or written, so that a preview and a listing may look.
+std::vector<LeftOver> left_over_temps(Env& env, const Place& target);
 
 // What create() would find, without making anything: the target is a
 // regular file that may be held, or nothing yet, its folder may be

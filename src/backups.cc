@@ -272,7 +272,8 @@ Problem place_backups(platform::Env& env, const RunSettings& s,
                                     system_reason(k->backup.missing));
     }
   }
-  if (s.undo && !b->kept[0]->backup.place.exists) {
+  // An undo of a backup it names keeps the file as the newest all the same.
+  if (s.undo && s.undo_from.empty() && !b->kept[0]->backup.place.exists) {
     return Problem::no_backup_to_undo(s.config_path);
   }
   return check_shared_backups(

@@ -250,7 +250,7 @@ constexpr MessageRow kMessages[] = {
     {Msg::kTagEmpty, "\nSearch tag (-a) is empty\n"},
     {Msg::kTagTooLong,
      "\nSearch tag (-a) is longer than {capacity} characters\n"},
-    {Msg::kUndoTakesOnly, "\n--undo takes only {option}.\n"},
+    {Msg::kUndoTakesOnly, "\n{argument} takes only {option}.\n"},
     {Msg::kConfigNotOpened,
      "\nUnable to open {name} LORA message areas configuration file "
      "({reason}).\n"},
@@ -422,6 +422,24 @@ std::string backups_text(const Backups& b) {
   return text;
 }
 
+// What an undo that puts back a backup it names (`chosen`) does with the
+// newest backup, in parentheses: the chosen one stays as it is.
+std::string chosen_undo_text(const KeptFile& k, bool would, bool did) {
+  std::string newest = name_for_console(k.backup.path);
+  if (k.backup_is_current) {
+    return "(the file as it " + std::string(did ? "was" : "is now") + " is " +
+           newest + " already)";
+  }
+  std::string becomes = did ? "became " : would ? "would become " : "becomes ";
+  std::string text = "(";
+  if (k.will_rotate) {
+    text += newest + (did || !would ? " kept as " : " would be kept as ") +
+            name_for_console(k.older_path) + "; ";
+  }
+  return text + "the file as it " + (did ? "was " : "is now ") + becomes +
+         newest + ")";
+}
+
 // What an undo does with the backup it puts back, in parentheses.
 std::string undo_text(const KeptFile& k, bool would) {
   if (k.backup_is_current) {
@@ -490,7 +508,18 @@ std::string backups_sentence(const Backups& b, bool did) {
 }
 
 // The count's sentence of an undo.
-std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
+std::string undo_sentence(const KeptFile& k, const std::string& chosen,
+                          bool did, bool stopped) {
+  if (!chosen.empty()) {
+    std::string shown = name_for_console(chosen);
+    if (!did) {
+      return shown + " would be put back " + chosen_undo_text(k, true, false) +
+             ".\n";
+    }
+    return shown +
+           (stopped ? " was put back only in part " : " was put back ") +
+           chosen_undo_text(k, false, true) + ".\n";
+  }
   std::string backup = name_for_console(k.backup.path);
   if (!did) {
     return backup + " would be put back " + undo_text(k, true) + ".\n";
@@ -547,12 +576,14 @@ void backups_line(const Backups& b) {
   platform::show_dialogue("\n      Backup (-b): " + backups_text(b), true);
 }
 
-void undo_line(const RunSettings& s, const Backups& b, size_t areas_now,
-               size_t areas_back) {
+void undo_line(const RunSettings& s, const Backups& b,
+               const std::string& chosen, size_t areas_now, size_t areas_back) {
   const KeptFile& k = *b.kept[0];
-  std::string backup = name_for_console(k.backup.path);
-  std::string text =
-      "\n    Undo (--undo): " + backup + " put back " + undo_text(k, false);
+  std::string backup =
+      name_for_console(chosen.empty() ? k.backup.path : chosen);
+  std::string text = "\n    Undo (--undo): " + backup + " put back " +
+                     (chosen.empty() ? undo_text(k, false)
+                                     : chosen_undo_text(k, false, false));
   if (areas_now != areas_back) {
     text += "\n    Undo (--undo): " + backup + " holds " + areas(areas_back) +
             ", " + name_for_console(s.config_path) + " " +
@@ -799,7 +830,8 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
     text += area_list_sentence(*list, !did) + "\n";
   }
   if (s.undo) {
-    text += undo_sentence(*c.backups->kept[0], did, c.stopped_after >= 0);
+    text += undo_sentence(*c.backups->kept[0], c.undo_chosen, did,
+                          c.stopped_after >= 0);
   } else if (s.backup) {
     text += backups_sentence(*c.backups, did);
   }

@@ -38,8 +38,10 @@ void summary(const RunSettings& settings, const std::string& config_found = "");
 // backup put back, and a warning when it holds another number of areas
 // than the file.
 void backups_line(const Backups& backups);
+// An undo of a backup it names (`chosen`, as shown; empty for the newest)
+// names that one.
 void undo_line(const RunSettings& settings, const Backups& backups,
-               size_t areas_now, size_t areas_back);
+               const std::string& chosen, size_t areas_now, size_t areas_back);
 
 // Asks "Okay to continue? "; true when the answer is Y or y.  Any other
 // answer, or the end of input, prints "Operation aborted."; a held signal
@@ -114,6 +116,8 @@ struct Counts {
   // The backups kept (in a run, those the run put in place); with --undo,
   // the areas are those of the file and of the backup, and they change back.
   const Backups* backups = nullptr;
+  // --undo=NAME: the backup put back, as shown; empty for the newest.
+  std::string undo_chosen;
 };
 
 // The count at the end of a preview, and after a run's " Done.": one text,

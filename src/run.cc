@@ -142,10 +142,8 @@ void give_up_area_lists(AreaLists& lists) {
 // An undo's pass: the newest backup's records put back in place.
 PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
                      Tally* tally) {
-  const KeptFile& k = *f->backups.kept[0];
-  // In a run, the backup is by then under its number.
-  const std::string& backup_name =
-      k.rotated && writer->writes() ? k.older_path : k.backup.path;
+  // In a run, the newest backup is by then under its number.
+  const std::string& backup_name = f->undo_source_path(writer->writes());
   PassEnd end;
   end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
@@ -185,6 +183,7 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
   c.index = index_figures(f.index, writer, tense == report::Tense::kWould);
   c.area_lists_written = written_area_lists(f.area_lists, writer);
   c.backups = &f.backups;
+  c.undo_chosen = f.undo.chosen_path;
   report::counts(tense, s, c);
 }
 
@@ -227,7 +226,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     if (Problem p = derive_index(back ? f->undo_source() : f->config,
                                  back ? f->undo.batch : f->batch, &f->index)) {
       report::problem(Problem::error_reading(
-          back ? f->backups.kept[0]->backup.path : s.config_path, p.reason));
+          back ? f->undo_source_path(false) : s.config_path, p.reason));
       give_up_area_lists(f->area_lists);
       return kExitProblem;
     }
@@ -347,7 +346,8 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   }
   // The summary's last line names the files, so it follows their checks.
   if (s.undo) {
-    report::undo_line(s, files.backups, files.record_count, files.undo.count);
+    report::undo_line(s, files.backups, files.undo.chosen_path,
+                      files.record_count, files.undo.count);
   } else if (s.backup) {
     report::backups_line(files.backups);
   }

@@ -111,6 +111,17 @@ Problem check_names(const RunSettings& s, RunFiles* f,
     return p;
   }
   add_backup_roles(s, f->backups, &roles);
+  if (s.undo) {
+    if (Problem p =
+            place_chosen_backup(f->env, s, *f->backups.kept[0], &f->undo)) {
+      return p;
+    }
+    if (!f->undo.chosen_path.empty()) {
+      platform::FileId id;
+      platform::file_id(f->undo.chosen_place, &id);
+      roles.push_back({&f->undo.chosen_path, "--undo", id, true, nullptr});
+    }
+  }
   return same_files(roles);
 }
 
@@ -237,7 +248,7 @@ Problem make_spaces(const RunSettings& s, RunMode mode, RunFiles* f) {
 
 }  // namespace
 
-RunFiles::RunFiles(platform::Env& e) : env(e), config(e), index(e) {}
+RunFiles::RunFiles(platform::Env& e) : env(e), config(e), index(e), undo(e) {}
 
 Problem place_config(const RunSettings& s, RunFiles* f) {
   if (Problem p = locate_or_refuse(f->env, s.config_path, &f->config_place,

@@ -54,11 +54,22 @@ struct RunFiles {
   std::vector<Problem> beside_link;
   Problem earlier_run;
   // With --undo: the backup put back, the configuration file's newest
-  // backup (backups.kept[0]->current_backup), and its records.
+  // backup (backups.kept[0]->current_backup) or the one chosen, and its
+  // records.
   UndoRecords undo;
 
-  // The backup an undo puts back.
-  platform::ByteFile& undo_source() { return backups.kept[0]->current_backup; }
+  // The backup an undo puts back: the one chosen, else the newest.
+  platform::ByteFile& undo_source() {
+    return undo.chosen_path.empty() ? backups.kept[0]->current_backup
+                                    : undo.chosen;
+  }
+  // Its name as shown; the newest, once `rotated` in a run, by its number.
+  const std::string& undo_source_path(bool rotated) const {
+    const KeptFile& k = *backups.kept[0];
+    return !undo.chosen_path.empty() ? undo.chosen_path
+           : rotated && k.rotated    ? k.older_path
+                                     : k.backup.path;
+  }
 };
 
 // Finds where the configuration file is, before the summary shows it:

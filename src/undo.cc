@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text.h"
+#include "export/derived_names.h"
+#include "named_file.h"
 #include "platform/batches.h"
 #include "record/coding.h"
 #include "record/layout.h"
@@ -64,28 +67,87 @@ Problem put_back_end(const PutBackFiles& f, uint64_t now_size, Writer* writer) {
 
 }  // namespace
 
+Problem place_chosen_backup(platform::Env& env, const RunSettings& s,
+                            const KeptFile& k, UndoRecords* undo) {
+  if (s.undo_from.empty()) {
+    return {};
+  }
+  PathParts typed = split_path(s.undo_from);
+  std::string name(typed.name);
+  std::string folder(split_path(k.backup.path).folder);
+  std::string newest(split_path(k.backup.path).name);
+  // The name as shown: whole, from the extension alone.
+  std::string shown = typed.folder.empty() ? folder : std::string();
+  if (name.find('.') == std::string::npos) {
+    std::string stem = newest.substr(0, newest.rfind('.') + 1);
+    int number = numbered_backup_number(k.of, stem + name);
+    shown +=
+        number > 0
+            ? std::string(
+                  split_path(derive_numbered_backup_path(k.of, number)).name)
+        : equal_ignoring_case(name, "BAK") ? newest
+                                           : stem + name;
+  } else {
+    shown += typed.folder.empty() ? name : s.undo_from;
+  }
+  Problem refused = Problem::not_a_backup(shown, s.config_path);
+  std::string shown_name(split_path(shown).name);
+  if (numbered_backup_number(k.of, shown_name) == 0 &&
+      !equal_ignoring_case(shown_name, newest)) {
+    return refused;
+  }
+  platform::Place place;
+  platform::WayRefusal why;
+  if (!platform::locate(env, shown, &place, &why)) {
+    return why.kind == platform::WayRefusal::Kind::kSystem
+               ? refused
+               : way_problem(shown, why);
+  }
+  // Only a backup beside the newest, in the file's own folder.
+  if (!place.exists ||
+      !(place.folder_status.id == k.backup.place.folder_status.id)) {
+    return refused;
+  }
+  if (one_file(place, k.backup.place)) {
+    return {};
+  }
+  undo->chosen_path = shown;
+  undo->chosen_place = place;
+  return {};
+}
+
 Problem read_undo_records(const RunSettings& s, KeptFile& k, size_t batch_size,
                           AreaLists& lists, UndoRecords* undo) {
-  if (Problem p = k.current_backup.open(k.backup.place, false)) {
-    return Problem::error_reading(k.backup.path, p.reason);
+  bool chosen = !undo->chosen_path.empty();
+  if (k.backup.place.exists || !chosen) {
+    if (Problem p = k.current_backup.open(k.backup.place, false)) {
+      return Problem::error_reading(k.backup.path, p.reason);
+    }
   }
-  if (Problem p = board_sized(k.backup.path, k.current_backup)) {
+  if (chosen) {
+    if (Problem p = undo->chosen.open(undo->chosen_place, false)) {
+      return Problem::error_reading(undo->chosen_path, p.reason);
+    }
+  }
+  platform::ByteFile& source = chosen ? undo->chosen : k.current_backup;
+  const std::string& name = chosen ? undo->chosen_path : k.backup.path;
+  if (Problem p = board_sized(name, source)) {
     return p;
   }
   take_backup_areas(lists, s);
   undo->batch.resize(batch_size);
-  platform::Batches batches(k.current_backup, kRecordSize, undo->batch);
+  platform::Batches batches(source, kRecordSize, undo->batch);
   Problem taken;
   if (Problem p = batches.each([&](uint8_t* r) {
         if (!is_area_record(r)) {
-          taken = Problem::not_area_file(k.backup.path, long(undo->count + 1));
+          taken = Problem::not_area_file(name, long(undo->count + 1));
           return false;
         }
         ++undo->count;
         take_areas(lists, r);
         return true;
       })) {
-    return Problem::error_reading(k.backup.path, p.reason);
+    return Problem::error_reading(name, p.reason);
   }
   return taken;
 }

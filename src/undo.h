@@ -22,15 +22,34 @@ class Writer;
 
 // The backup's records, as read before the prompt: how many whole ones it
 // holds, and where they are read a batch at a time beside the file's own.
+// The backup is the configuration file's newest, or one that --undo names
+// (the chosen one), which stays as it is.
 struct UndoRecords {
+  explicit UndoRecords(platform::Env& env) : chosen(env) {}
+
   size_t count = 0;
   std::vector<uint8_t> batch;
+  // --undo=NAME: the backup chosen, as shown ("SYSMSG.B02"; empty for the
+  // newest), where it is, and its bytes.
+  std::string chosen_path;
+  platform::Place chosen_place;
+  platform::ByteFile chosen;
 };
 
-// Opens the backup an undo puts back (`kept`, the configuration file's
-// newest), which must be a regular file, and reads it once, `batch_size`
-// bytes at a time: each record must be an area record, and the area lists
-// take its records instead of the file's.
+// The backup --undo names (settings.undo_from), beside the newest backup
+// of the configuration file (`kept`): named whole ("SYSMSG.B02", either
+// case, in no other folder) or by its extension alone ("B02", "bak").  A
+// name of no backup of the file, or of none there, is refused.  The newest
+// named is no choice: the undo is as without a name.
+Problem place_chosen_backup(platform::Env& env, const RunSettings& settings,
+                            const KeptFile& kept, UndoRecords* undo);
+
+// Opens the backup an undo puts back (the one chosen, else `kept`'s, the
+// configuration file's newest), which must be a regular file, and reads it
+// once, `batch_size` bytes at a time: each record must be an area record,
+// and the area lists take its records instead of the file's.  The newest,
+// when there is one, is opened for the comparison with the file
+// (look_at_backups, backups.h).
 Problem read_undo_records(const RunSettings& settings, KeptFile& kept,
                           size_t batch_size, AreaLists& lists,
                           UndoRecords* undo);

@@ -284,8 +284,11 @@ Problem Problem::backup_not_put_back(std::string older, std::string backup,
   return p;
 }
 
-Problem Problem::undo_takes_only(std::string options) {
-  return about_option(Msg::kUndoTakesOnly, std::move(options));
+Problem Problem::undo_takes_only(std::string undo, std::string options) {
+  Problem p = of(Msg::kUndoTakesOnly);
+  p.argument = std::move(undo);
+  p.option = std::move(options);
+  return p;
 }
 
 Problem Problem::shared_backup(std::string backup, std::string name,

@@ -138,9 +138,9 @@ struct Problem {
   static Problem out_of_range(std::string option, long largest);
   static Problem tag_empty();
   static Problem tag_too_long(long capacity);
-  // --undo beside an option other than those it takes, which `options`
-  // lists: "-c, -s and -n".
-  static Problem undo_takes_only(std::string options);
+  // --undo (`undo`, as given: "--undo", "--undo=B02") beside an option
+  // other than those it takes, which `options` lists: "-c, -s and -n".
+  static Problem undo_takes_only(std::string undo, std::string options);
 
   // The files, before anything changes.
   static Problem config_not_opened(std::string name, std::string reason);

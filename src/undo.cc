@@ -111,7 +111,8 @@ Problem place_chosen_backup(platform::Env& env, const RunSettings& s,
   if (one_file(place, k.backup.place)) {
     return {};
   }
-  undo->chosen_path = shown;
+  // Shown as it is named on disk.
+  undo->chosen_path = std::string(split_path(shown).folder) + place.name;
   undo->chosen_place = place;
   return {};
 }

@@ -10,6 +10,23 @@
 
 namespace {
 
+// Whether the file `a` holds exactly the bytes `b`; fails with the
+// system's reason when reading failed.
+Problem same_as_bytes(platform::ByteFile& a, std::string_view b, bool* same) {
+  *same = a.size() == b.size();
+  constexpr size_t kPiece = 1 << 16;
+  std::vector<uint8_t> one(kPiece);
+  for (uint64_t at = 0; *same && at < a.size(); at += kPiece) {
+    size_t got;
+    if (Problem p = a.read_some(at, one.data(), kPiece, &got)) {
+      return p;
+    }
+    *same = got == std::min<uint64_t>(kPiece, b.size() - at) &&
+            std::memcmp(one.data(), b.data() + at, got) == 0;
+  }
+  return {};
+}
+
 // Whether the file at `a` holds exactly the bytes of `b`; fails with the
 // system's reason when reading failed.
 Problem same_bytes(platform::ByteFile& a, platform::ByteFile& b, bool* same) {
@@ -76,8 +93,11 @@ KeptFile* Backups::keep(platform::Env& env, const std::string& path,
   kept.push_back(std::make_unique<KeptFile>(env));
   KeptFile* k = kept.back().get();
   k->of = path;
-  k->file = file ? file : &k->list_file;
+  k->file = file;
   k->backup.path = derive_backup_path(path);
+  // The newest backup there is read by the run itself: compared, and for
+  // an undo put back.
+  k->backup.holds = platform::Holds::kSharingReading;
   return k;
 }
 
@@ -119,7 +139,9 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
       return Problem::error_writing(k->backup.path, opened.reason);
     }
     if (!opened) {
-      if (Problem p = same_bytes(k->current_backup, *k->file, &same)) {
+      if (Problem p = k->file ? same_bytes(k->current_backup, *k->file, &same)
+                              : same_as_bytes(k->current_backup, k->list_bytes,
+                                              &same)) {
         return Problem::error_reading(k->backup.path, p.reason);
       }
     }
@@ -181,7 +203,9 @@ Problem keep_backups(platform::Env& env, Backups* b,
       }
     }
     if (!p && !k->backup_is_current) {
-      if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
+      if (Problem failed =
+              k->file ? writer->copy(&k->backup.file, *k->file, buffer)
+                      : writer->replace(&k->backup.file, k->list_bytes)) {
         p = writing_problem(k->backup, failed);
       } else {
         k->written = true;
@@ -190,11 +214,6 @@ Problem keep_backups(platform::Env& env, Backups* b,
     if (p) {
       *left = put_back(env, b, writer);
       return p;
-    }
-    // An area list's bytes are kept now; it is let go, for a file this run
-    // holds open is one that Windows will not let a rename replace.
-    if (k->file == &k->list_file) {
-      k->list_file.close();
     }
   }
   return {};
@@ -255,11 +274,12 @@ Problem place_backups(platform::Env& env, const RunSettings& s,
     b->keep(env, config_found, &config);
   }
   if (s.backup) {
-    for (const auto& list : lists) {
-      const OutputFile& r = list->output;
+    for (size_t i = 0; i < lists.size(); ++i) {
+      const OutputFile& r = lists[i]->output;
       if (r.placed && r.place.exists) {
-        b->keep(env, found_path(env, r.path, r.place), nullptr)->list_place =
-            r.place;
+        KeptFile* k = b->keep(env, found_path(env, r.path, r.place), nullptr);
+        k->list = i;
+        k->list_place = r.place;
       }
     }
   }
@@ -295,10 +315,9 @@ void add_backup_roles(const RunSettings& s, const Backups& b,
 Problem look_at_kept(platform::Env& env, const RunSettings& s,
                      const AreaLists& lists, Backups* b) {
   for (auto& k : b->kept) {
-    if (k->file == &k->list_file) {
-      if (Problem p = k->list_file.open(k->list_place, false)) {
-        return Problem::error_reading(k->of, p.reason);
-      }
+    if (!k->file) {
+      const AreaList& list = *lists[k->list];
+      k->list_bytes = list.old ? std::string_view(*list.old) : "";
     }
   }
   if (Problem p = look_at_backups(env, b, s.undo)) {
@@ -329,12 +348,13 @@ Problem make_backup_space(bool run, platform::Env& env, SpaceClaims* claims,
       continue;
     }
     OutputFile& backup = k->backup;
-    if (Problem p =
-            make_space(run, env, &backup, k->file->size(), &k->file->status(),
-                       platform::Takes::kModeOwnerAndGroup, claims,
-                       [&backup](const std::string& reason) {
-                         return Problem::error_writing(backup.path, reason);
-                       })) {
+    if (Problem p = make_space(
+            run, env, &backup, k->file ? k->file->size() : k->list_bytes.size(),
+            k->file ? &k->file->status() : &k->list_place.status,
+            platform::Takes::kModeOwnerAndGroup, claims,
+            [&backup](const std::string& reason) {
+              return Problem::error_writing(backup.path, reason);
+            })) {
       return p;
     }
   }

@@ -31,13 +31,13 @@ class Writer;
 
 // A file the run keeps a backup of.
 struct KeptFile {
-  explicit KeptFile(platform::Env& env)
-      : list_file(env), current_backup(env), backup(env) {}
+  explicit KeptFile(platform::Env& env) : current_backup(env), backup(env) {}
 
   std::string of;  // the file's name as found (found_path, named_file.h)
   platform::ByteFile* file = nullptr;  // its bytes: the run's configuration
-                                       // file, or `own`
-  platform::ByteFile list_file;        // an area list, opened for this
+                                       // file; null for an area list, whose
+  std::string_view list_bytes;         // bytes the list read whole, and
+  size_t list = 0;                     // which of the run's lists it is
   platform::Place list_place;          // from where it was found
   platform::ByteFile current_backup;   // the newest backup there now, if any
   OutputFile backup;                   // the newest backup: SYSMSG.BAK
@@ -56,8 +56,8 @@ struct Backups {
   std::vector<std::unique_ptr<KeptFile>> kept;
   int number = 0;  // the number the older ones take
 
-  // Adds a file to keep a backup of, named `path` as typed, its bytes in
-  // `file` (null: in the KeptFile's own file, to be opened).
+  // Adds a file to keep a backup of, named `path` as found, its bytes in
+  // `file` (null: an area list's, taken from the list once it is read).
   KeptFile* keep(platform::Env& env, const std::string& path,
                  platform::ByteFile* file);
   bool will_rotate() const;
@@ -83,10 +83,11 @@ Problem place_backups(platform::Env& env, const RunSettings& settings,
 void add_backup_roles(const RunSettings& settings, const Backups& backups,
                       std::vector<FileRole>* roles);
 
-// The files kept and their backups there now: a list kept is opened, each
-// backup there is compared with its file, and the older ones are numbered
-// (look_at_backups); an older backup's new name must not be that of an
-// area list still to be made.
+// The files kept and their backups there now: a list kept takes the bytes
+// its list read (the file is never opened again, so that it can be held
+// alone until its rename), each backup there is compared with its file, and the
+// older ones are numbered (look_at_backups); an older backup's new name must
+// not be that of an area list still to be made.
 Problem look_at_kept(platform::Env& env, const RunSettings& settings,
                      const AreaLists& lists, Backups* backups);
 

@@ -141,11 +141,13 @@ class Env {
   virtual int make_temp(Folder at, std::string* name) = 0;
   // Holds the existing file `name` of `at`, which a rename is to replace,
   // until close(): where the system can keep them out (Windows), nobody
-  // may write it meanwhile or open it without sharing its deletion, one
-  // that has it open so already is refused with EBUSY, and a file that may
-  // not be replaced (read-only) with EACCES.  A file gone meanwhile is
-  // ENOENT.
-  virtual int hold(Folder at, const char* name) = 0;
+  // may open it meanwhile, and one that has it open already, in any share
+  // mode, is refused with EBUSY; with `share_reading` (a file this run
+  // reads itself meanwhile), others may read it and open it sharing its
+  // deletion, and only a program that has it open for writing or without
+  // sharing its deletion is refused.  A file that may not be replaced
+  // (read-only) is EACCES, a file gone meanwhile ENOENT.
+  virtual int hold(Folder at, const char* name, bool share_reading) = 0;
   virtual int close(int fd) = 0;
   virtual int status(int fd, FileStatus* status) = 0;
   // Takes an advisory lock on the whole file, shared or exclusive, and

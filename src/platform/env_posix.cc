@@ -314,7 +314,7 @@ class PosixEnv : public Env {
     errno = EEXIST;
     return -1;
   }
-  int hold(Folder at, const char* name) override {
+  int hold(Folder at, const char* name, bool) override {
     // Nothing keeps others out: the entry must only be there.
     return ::openat(fd_of(at), name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   }

@@ -458,19 +458,22 @@ class WindowsEnv : public Env {
     errno = EEXIST;
     return -1;
   }
-  // Held for deleting, with reading and deleting shared: a program that has
-  // the file open without sharing its deletion (the board, a tosser, an
-  // editor), or for writing, is found; and none can open it so afterwards.
-  // This run's own reading of it (the Squish list read for its update or
-  // its backup) goes on.
-  int hold(Folder at, const char* name) override {
+  // Held for deleting, sharing nothing: a program that has the file open
+  // in any way, sharing its deletion or not (the board, a tosser, an
+  // editor, a backup program), is found, and none can open it afterwards,
+  // so that the rename cannot fail on its account.  A file this run reads
+  // itself meanwhile (a backup) shares reading and deleting: a program
+  // that has it open without sharing its deletion, or for writing, is
+  // found then.
+  int hold(Folder at, const char* name, bool share_reading) override {
     std::wstring path;
     if (path_of(at, name, &path) != 0) {
       return -1;
     }
-    HANDLE h = ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD share = share_reading ? FILE_SHARE_READ | FILE_SHARE_DELETE : 0;
+    HANDLE h =
+        ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, share,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       return fail_last();
     }

@@ -95,13 +95,14 @@ void remove_left_over_temps(Env& env, const Place& target) {
 // there is none to hold: it does not exist, or no longer does, and is then
 // made).  A target another program has open is in use; one that may not be
 // replaced is refused at the target's step.
-Problem hold_target(Env& env, const Place& target, int* held,
+Problem hold_target(Env& env, const Place& target, Holds holds, int* held,
                     ReplaceStep* step) {
   *held = -1;
   if (!target.exists) {
     return {};
   }
-  *held = env.hold(target.at(), target.name.c_str());
+  *held = env.hold(target.at(), target.name.c_str(),
+                   holds == Holds::kSharingReading);
   if (*held < 0 && errno != ENOENT) {
     *step = errno == EBUSY ? ReplaceStep::kInUse : ReplaceStep::kTarget;
     return Problem::failure(system_reason(errno));
@@ -146,7 +147,7 @@ bool means_no_space(const std::string& reason) {
 }
 
 Problem can_replace(Env& env, const Place& target, const FileStatus* like,
-                    ReplaceStep* step, Takes takes) {
+                    ReplaceStep* step, Takes takes, Holds holds) {
   if (target.exists && target.status.kind != EntryKind::kRegular) {
     *step = ReplaceStep::kTarget;
     return Problem::failure(kNotRegular);
@@ -154,7 +155,7 @@ Problem can_replace(Env& env, const Place& target, const FileStatus* like,
   // Held and let go at once: a file the run could not hold is refused here
   // too.
   int held;
-  if (Problem p = hold_target(env, target, &held, step)) {
+  if (Problem p = hold_target(env, target, holds, &held, step)) {
     return p;
   }
   if (held >= 0) {
@@ -181,7 +182,7 @@ ReplacementFile::~ReplacementFile() { abandon(); }
 
 Problem ReplacementFile::create(const Place& target, uint64_t space,
                                 const FileStatus* like, ReplaceStep* step,
-                                Takes takes) {
+                                Takes takes, Holds holds) {
   target_ = target;
   owner_too_ = takes == Takes::kModeOwnerAndGroup;
   if (target.exists && target.status.kind != EntryKind::kRegular) {
@@ -195,7 +196,7 @@ Problem ReplacementFile::create(const Place& target, uint64_t space,
   if (like) {
     like_ = *like;
   }
-  if (Problem p = hold_target(env_, target, &hold_, step)) {
+  if (Problem p = hold_target(env_, target, holds, &hold_, step)) {
     return p;
   }
   *step = ReplaceStep::kFolder;

@@ -18,6 +18,10 @@ namespace platform {
 // alone, as a new area list does, which stays the run's own file.
 enum class Takes { kModeOwnerAndGroup, kModeOnly };
 
+// How the target is held from the checks to its rename (Env::hold): alone,
+// or sharing reading with this run, which reads it meanwhile (a backup).
+enum class Holds { kAlone, kSharingReading };
+
 // Which step of making a replacement failed.
 enum class ReplaceStep {
   kTarget,  // the target exists and is no regular file, or may not be
@@ -65,7 +69,8 @@ class ReplacementFile {
   // On failure, `*step` says which step failed.  Every function that fails
   // returns a failure with the system's reason, unless it says otherwise.
   Problem create(const Place& target, uint64_t space, const FileStatus* like,
-                 ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup);
+                 ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup,
+                 Holds holds = Holds::kAlone);
   // Writes bytes after those written before.
   Problem write(std::string_view bytes);
   // Cuts the file to what was written, syncs it and renames it over the
@@ -127,6 +132,7 @@ std::vector<LeftOver> left_over_temps(Env& env, const Place& target);
 // (when given, else of the target) as far as it can tell.  For a run that
 // only shows what it would do.
 Problem can_replace(Env& env, const Place& target, const FileStatus* like,
-                    ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup);
+                    ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup,
+                    Holds holds = Holds::kAlone);
 
 }  // namespace platform

@@ -503,7 +503,8 @@ TEST_F(WindowsEnvTest, TypedNamesLeadWhereWindowsSays) {
        true},
       {"whole with slashes", slashed + "/x/y.dat", true, 0,
        slashed + "/x/y.dat", file("x"), true},
-      {"in another case", "X\\Y.DAT", true, 0, "X\\Y.DAT", file("x"), true},
+      // The folder as typed, the name as the disk holds it.
+      {"in another case", "X\\Y.DAT", true, 0, "X\\y.dat", file("x"), true},
       {"whole", file("x\\y.dat"), true, 0, file("x\\y.dat"), file("x"), true},
       {"whole, to be made", file("x\\new.dat"), true, 0, file("x\\new.dat"),
        file("x"), false},

@@ -125,28 +125,44 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   return same_files(roles);
 }
 
-// Through a link, the index and the backup named after the configuration
-// file as typed, beside the link, are not the board's: one there is told,
-// and never used.
+// Through a link, the index and the backups named after the configuration
+// file as typed, beside the link, are not the board's: each one there is
+// told, and never used.
 std::vector<Problem> beside_link(const RunSettings& s, const RunFiles& f) {
   std::vector<Problem> found;
   if (!f.config_place.through_link) {
     return found;
   }
   std::string folder = platform::folder_from_here(f.env, f.config_place) + "/";
-  std::string index_path, used_index;
-  std::vector<std::pair<std::string, std::string>> names = {
-      {derive_backup_path(s.config_path), derive_backup_path(f.config_found)}};
+  std::string index_path;
+  std::vector<std::pair<std::string, std::string>> names;
   if (derive_index_path(s.config_path, &index_path)) {
-    names.insert(names.begin(), {index_path, f.index.output.path});
+    names.push_back({index_path, f.index.output.path});
   }
+  std::string backup = derive_backup_path(s.config_path);
+  names.push_back({backup, derive_backup_path(f.config_found)});
+  platform::Place there, here;
+  platform::WayRefusal why;
   for (const auto& [typed, used] : names) {
-    platform::Place there, here;
-    platform::WayRefusal why;
     if (platform::locate(f.env, typed, &there, &why) && there.exists &&
         !(platform::locate(f.env, used, &here, &why) &&
           one_file(there, here))) {
       found.push_back(Problem::beside_link(typed, folder));
+    }
+  }
+  // The older backups beside the link, where that is another folder.
+  std::vector<std::string> entries;
+  if (!platform::locate(f.env, backup, &there, &why) ||
+      (platform::locate(f.env, names.back().second, &here, &why) &&
+       there.folder_status.id == here.folder_status.id) ||
+      f.env.list_folder(there.at(), &entries) != 0) {
+    return found;
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const std::string& name : entries) {
+    if (numbered_backup_number(s.config_path, name) > 0) {
+      found.push_back(Problem::beside_link(
+          std::string(split_path(backup).folder) + name, folder));
     }
   }
   return found;

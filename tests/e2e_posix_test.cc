@@ -351,7 +351,9 @@ TEST(Links, TheDerivedFilesGoWhereTheBoardReadsThem) {
       {"an old index and backup beside the link",
        "work",
        {{"work/SYSMSG.DAT", "../dosc/LORA/SYSMSG.DAT"}},
-       {{"work/SYSMSG.IDX", "stale"}, {"work/SYSMSG.BAK", "old backup"}},
+       {{"work/SYSMSG.IDX", "stale"},
+        {"work/SYSMSG.BAK", "old backup"},
+        {"work/SYSMSG.B01", "older backup"}},
        {"-cSYSMSG.DAT", "-rN", "-b"},
        "Config. File (-c): SYSMSG.DAT (../dosc/LORA/SYSMSG.DAT)",
        {"Index ../dosc/LORA/SYSMSG.IDX was created with 9 entries (198 "
@@ -360,11 +362,14 @@ TEST(Links, TheDerivedFilesGoWhereTheBoardReadsThem) {
        "\nSYSMSG.IDX is beside the link, not the board's file; Korvane uses "
        "../dosc/LORA/\n"
        "\nSYSMSG.BAK is beside the link, not the board's file; Korvane uses "
+       "../dosc/LORA/\n"
+       "\nSYSMSG.B01 is beside the link, not the board's file; Korvane uses "
        "../dosc/LORA/\n",
        {{"work/SYSMSG.IDX", "stale"},
         {"work/SYSMSG.BAK", "old backup"},
+        {"work/SYSMSG.B01", "older backup"},
         {"dosc/LORA/SYSMSG.BAK", dat}},
-       {"work/SYSMSG.B01", "dosc/LORA/SYSMSG.B01"}},
+       {"work/SYSMSG.B02", "dosc/LORA/SYSMSG.B01", "dosc/LORA/SYSMSG.B02"}},
       {"the Squish list through a link of one's own",
        "work",
        {{"work/SQUISH.CFG", "../tosser/SQUISH.CFG"}},

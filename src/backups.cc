@@ -10,6 +10,23 @@
 
 namespace {
 
+// Whether the file `a` holds exactly the bytes `b`; fails with the
+// system's reason when reading failed.
+Problem same_as_bytes(platform::ByteFile& a, std::string_view b, bool* same) {
+  *same = a.size() == b.size();
+  constexpr size_t kPiece = 1 << 16;
+  std::vector<uint8_t> one(kPiece);
+  for (uint64_t at = 0; *same && at < a.size(); at += kPiece) {
+    size_t got;
+    if (Problem p = a.read_some(at, one.data(), kPiece, &got)) {
+      return p;
+    }
+    *same = got == std::min<uint64_t>(kPiece, b.size() - at) &&
+            std::memcmp(one.data(), b.data() + at, got) == 0;
+  }
+  return {};
+}
+
 // Whether the file at `a` holds exactly the bytes of `b`; fails with the
 // system's reason when reading failed.
 Problem same_bytes(platform::ByteFile& a, platform::ByteFile& b, bool* same) {
@@ -28,6 +45,13 @@ Problem same_bytes(platform::ByteFile& a, platform::ByteFile& b, bool* same) {
             std::memcmp(one.data(), other.data(), got_one) == 0;
   }
   return {};
+}
+
+// Writes the new backup of `k` whole and synced under its temporary name:
+// the configuration file's bytes, or the bytes its area list read.
+Problem copy_kept(KeptFile& k, std::vector<uint8_t>& buffer, Writer* writer) {
+  return k.file ? writer->copy(&k.backup.file, *k.file, buffer)
+                : writer->copy_bytes(&k.backup.file, k.list_bytes);
 }
 
 // Puts back what keep_backups() did, the last file first: an older backup
@@ -69,10 +93,73 @@ Problem put_back(platform::Env& env, Backups* b, Writer* writer) {
   return first;
 }
 
-// The backup an undo puts back: the .BAK, or where there is none the
-// highest number.
+// The backup --undo names (settings.undo_from), beside the newest backup
+// of the configuration file (`k`'s): named whole ("SYSMSG.B02", either
+// case, in no other folder) or by its extension alone ("B02", "bak").  A
+// name of no backup of the file, or of none there, is refused.  The newest
+// named is no choice: the undo is as without a name, and k->source stays
+// empty.
+Problem find_chosen_backup(platform::Env& env, const RunSettings& s,
+                           KeptFile* k) {
+  PathParts typed = split_path(s.undo_from);
+  std::string name(typed.name);
+  std::string folder(split_path(k->backup.path).folder);
+  std::string newest(split_path(k->backup.path).name);
+  // The name as shown: whole, from the extension alone.
+  std::string shown = typed.folder.empty() ? folder : std::string();
+  if (name.find('.') == std::string::npos) {
+    std::string stem = newest.substr(0, newest.rfind('.') + 1);
+    int number = numbered_backup_number(k->of, stem + name);
+    shown +=
+        number > 0
+            ? std::string(
+                  split_path(derive_numbered_backup_path(k->of, number)).name)
+        : equal_ignoring_case(name, "BAK") ? newest
+                                           : stem + name;
+  } else {
+    shown += typed.folder.empty() ? name : s.undo_from;
+  }
+  Problem refused = Problem::not_a_backup(shown, s.config_path);
+  std::string shown_name(split_path(shown).name);
+  if (numbered_backup_number(k->of, shown_name) == 0 &&
+      !equal_ignoring_case(shown_name, newest)) {
+    return refused;
+  }
+  platform::Place place;
+  platform::WayRefusal why;
+  if (!platform::locate(env, shown, &place, &why)) {
+    return why.kind == platform::WayRefusal::Kind::kSystem
+               ? refused
+               : way_problem(shown, why);
+  }
+  // Only a backup beside the newest, in the file's own folder.
+  if (!place.exists ||
+      !(place.folder_status.id == k->backup.place.folder_status.id)) {
+    return refused;
+  }
+  if (one_file(place, k->backup.place)) {
+    return {};
+  }
+  // Shown as it is named on disk.
+  k->source = place;
+  k->source_path = std::string(split_path(shown).folder) + place.name;
+  k->source_numbered = true;
+  k->chosen = true;
+  return {};
+}
+
+// The backup an undo puts back: the one --undo names, else the .BAK, or
+// where there is none the highest number.
 Problem find_undo_source(platform::Env& env, const RunSettings& s,
                          KeptFile* k) {
+  if (!s.undo_from.empty()) {
+    if (Problem p = find_chosen_backup(env, s, k)) {
+      return p;
+    }
+    if (k->chosen) {
+      return {};
+    }
+  }
   if (k->backup.place.exists) {
     k->source = k->backup.place;
     k->source_path = k->backup.path;
@@ -112,8 +199,11 @@ KeptFile* Backups::keep(platform::Env& env, const std::string& path,
   kept.push_back(std::make_unique<KeptFile>(env));
   KeptFile* k = kept.back().get();
   k->of = path;
-  k->file = file ? file : &k->list_file;
+  k->file = file;
   k->backup.path = derive_backup_path(path);
+  // The newest backup there is read by the run itself: compared, and for
+  // an undo put back.
+  k->backup.holds = platform::Holds::kSharingReading;
   return k;
 }
 
@@ -155,7 +245,9 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
       return Problem::error_writing(k->present_path(), opened.reason);
     }
     if (!opened) {
-      if (Problem p = same_bytes(k->current_backup, *k->file, &same)) {
+      if (Problem p = k->file ? same_bytes(k->current_backup, *k->file, &same)
+                              : same_as_bytes(k->current_backup, k->list_bytes,
+                                              &same)) {
         return Problem::error_reading(k->present_path(), p.reason);
       }
     }
@@ -187,13 +279,22 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
   // are put back, and then takes the number below: its own, or the next.
   const KeptFile& first = *b->kept.front();
   bool undo = !first.source_path.empty();
+  // A numbered one put back beside a .BAK: the .BAK takes the next number
+  // after the highest, as a -b run's does, and the backup put back waits
+  // above that.
   b->number = highest + 1;
   int parking = 0;
+  int newest_older = 0;
   if (undo) {
     if (first.source_numbered) {
       b->number = numbered_backup_number(first.of, first.source.name);
+      for (auto& k : b->kept) {
+        if (k->will_rotate && k->backup.place.exists) {
+          newest_older = highest + 1;
+        }
+      }
     }
-    parking = std::max(highest, b->number) + 1;
+    parking = std::max({highest, b->number, newest_older}) + 1;
   }
   if (std::max(b->number, parking) > kLastBackupNumber) {
     return Problem::backups_full(
@@ -206,6 +307,11 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
       if (undo) {
         k->parking_path = derive_numbered_backup_path(k->of, parking);
         k->parking_name = std::string(split_path(k->parking_path).name);
+      }
+      if (undo && newest_older > 0 && k->backup.place.exists) {
+        k->newest_older_path = derive_numbered_backup_path(k->of, newest_older);
+        k->newest_older_name =
+            std::string(split_path(k->newest_older_path).name);
       }
     }
   }
@@ -221,7 +327,7 @@ Problem keep_backups(platform::Env& env, Backups* b,
     if (k->backup_is_current) {
       continue;
     }
-    if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
+    if (Problem failed = copy_kept(*k, buffer, writer)) {
       Problem p = writing_problem(k->backup, failed);
       *left = put_back(env, b, writer);
       return p;
@@ -254,11 +360,6 @@ Problem keep_backups(platform::Env& env, Backups* b,
       *left = put_back(env, b, writer);
       return p;
     }
-    // An area list's bytes are kept now; it is let go, for a file this run
-    // holds open is one that Windows will not let a rename replace.
-    if (k->file == &k->list_file) {
-      k->list_file.close();
-    }
   }
   return {};
 }
@@ -279,8 +380,8 @@ Problem rename_synced(platform::Env& env, platform::Folder at,
 }
 
 // Puts back what keep_for_undo() did, the last file first: the copy of the
-// file goes (the file is unchanged yet), and the backup put back takes its
-// name again.  The first step that fails is returned.
+// file goes (the file is unchanged yet), the .BAK takes its name again, and
+// the backup put back its own.  The first step that fails is returned.
 Problem put_back_undo(platform::Env& env, Backups* b, Writer* writer) {
   Problem first;
   for (auto k = b->kept.rbegin(); k != b->kept.rend(); ++k) {
@@ -292,6 +393,16 @@ Problem put_back_undo(platform::Env& env, Backups* b, Writer* writer) {
       kept.written = bool(failed);
       if (failed && !first) {
         first = Problem::error_writing(kept.older_path, failed.reason);
+      }
+    }
+    if (kept.newest_moved) {
+      bool done;
+      Problem failed = rename_synced(env, at, kept.newest_older_name,
+                                     kept.backup.place.name, writer, &done);
+      kept.newest_moved = !done;
+      if (failed && !first) {
+        first = Problem::backup_not_put_back(
+            kept.newest_older_path, kept.backup.path, failed.reason);
       }
     }
     if (kept.rotated) {
@@ -316,17 +427,14 @@ Problem keep_for_undo(platform::Env& env, Backups* b,
   Problem p;
   for (auto& k : b->kept) {
     if (!p && k->will_rotate) {
-      if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
+      if (Problem failed = copy_kept(*k, buffer, writer)) {
         p = writing_problem(k->backup, failed);
       }
     }
   }
-  // An area list's bytes are kept now (see keep_backups()).
-  for (auto& k : b->kept) {
-    if (!p && k->file == &k->list_file) {
-      k->list_file.close();
-    }
-  }
+  // The backup put back waits above every number, and then a .BAK beside a
+  // numbered one takes its number: from the first rename on, the newest
+  // backup is the one put back.
   for (auto& k : b->kept) {
     if (!p && k->will_rotate) {
       platform::Folder at = k->backup.place.at();
@@ -334,6 +442,15 @@ Problem keep_for_undo(platform::Env& env, Backups* b,
               rename_synced(env, at, k->present().name, k->parking_name, writer,
                             &k->rotated)) {
         p = Problem::backup_not_rotated(k->present_path(), k->parking_path,
+                                        failed.reason);
+      }
+    }
+    if (!p && !k->newest_older_name.empty()) {
+      platform::Folder at = k->backup.place.at();
+      if (Problem failed =
+              rename_synced(env, at, k->backup.place.name,
+                            k->newest_older_name, writer, &k->newest_moved)) {
+        p = Problem::backup_not_rotated(k->backup.path, k->newest_older_path,
                                         failed.reason);
       }
     }
@@ -375,7 +492,8 @@ Problem name_undo_backups(platform::Env& env, Backups* b, Writer* writer) {
   return {};
 }
 
-void remove_backup_left_overs(platform::Env& env, const RunSettings& s,
+void remove_backup_left_overs(platform::Env& env,
+                              const std::string& config_found,
                               const Backups& b) {
   for (const auto& k : b.kept) {
     remove_left_overs(env, k->backup);
@@ -383,11 +501,48 @@ void remove_backup_left_overs(platform::Env& env, const RunSettings& s,
   if (b.kept.empty()) {
     // Where the walk may not go, nothing is removed.
     OutputFile newest(env);
-    newest.path = derive_backup_path(s.config_path);
+    newest.path = derive_backup_path(config_found);
     if (!place_output(env, &newest)) {
       remove_left_overs(env, newest);
     }
   }
+}
+
+bool newest_backup(platform::Env& env, const std::string& of, std::string* path,
+                   int64_t* modified) {
+  platform::Place place;
+  platform::WayRefusal why;
+  *path = derive_backup_path(of);
+  if (!platform::locate(env, *path, &place, &why)) {
+    return false;
+  }
+  if (place.exists) {
+    *modified = place.status.modified;
+    return true;
+  }
+  std::vector<std::string> names;
+  if (env.list_folder(place.at(), &names) != 0) {
+    return false;
+  }
+  int highest = 0;
+  std::string highest_name;
+  for (const std::string& name : names) {
+    int number = numbered_backup_number(of, name);
+    if (number > highest) {
+      highest = number;
+      highest_name = name;
+    }
+  }
+  platform::Folder entry;
+  platform::FileStatus status;
+  if (highest == 0 ||
+      env.open_entry(place.at(), highest_name.c_str(), &entry, &status) != 0) {
+    return false;
+  }
+  env.close_entry(entry);
+  *path = std::string(split_path(*path).folder) + highest_name;
+  *modified = status.modified;
+  return true;
 }
 
 std::vector<std::string> written_backups(const Backups& b) {
@@ -402,57 +557,56 @@ std::vector<std::string> written_backups(const Backups& b) {
 
 Problem undo_list_backups(platform::Env& env, int number, AreaLists& lists,
                           Backups* b) {
-  for (auto& list : lists) {
-    const OutputFile& r = list->output;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    AreaList& list = *lists[i];
+    const OutputFile& r = list.output;
     if (!r.placed || !r.place.exists) {
       continue;
     }
+    std::string found = found_path(env, r.path, r.place);
     OutputFile same_run(env);
-    same_run.path = number == 0 ? derive_backup_path(r.path)
-                                : derive_numbered_backup_path(r.path, number);
+    same_run.path = number == 0 ? derive_backup_path(found)
+                                : derive_numbered_backup_path(found, number);
     if (Problem p = place_output(env, &same_run)) {
       return p;
-    }
-    // A numbered one beside a .BAK of the list's own would leave that .BAK
-    // no place to go: the list is then updated as it is.
-    OutputFile newest(env);
-    newest.path = derive_backup_path(r.path);
-    if (number != 0) {
-      if (Problem p = place_output(env, &newest)) {
-        return p;
-      }
     }
     // A list named as its own backup is the same-file check's to refuse.
     if (same_run.placed && one_file(same_run.place, r.place)) {
       continue;
     }
-    if (!same_run.placed || !same_run.place.exists ||
-        (number != 0 && newest.placed && newest.place.exists)) {
+    if (!same_run.placed || !same_run.place.exists) {
       b->lists_without_backup.push_back({r.path, same_run.path});
       continue;
     }
-    KeptFile* k = b->keep(env, r.path, nullptr);
+    // A numbered one beside a .BAK of the list's own: that .BAK takes the
+    // next number, as the configuration file's does.
+    KeptFile* k = b->keep(env, found, nullptr);
+    k->list = i;
     k->list_place = r.place;
     k->source = same_run.place;
     k->source_path = same_run.path;
     k->source_numbered = number != 0;
-    list->base_place = &k->source;
-    list->base_path = k->source_path;
+    k->chosen = b->kept[0]->chosen;
+    list.base_place = &k->source;
+    list.base_path = k->source_path;
   }
   return {};
 }
 
 Problem place_backups(platform::Env& env, const RunSettings& s,
-                      platform::ByteFile& config, AreaLists& lists,
+                      platform::ByteFile& config,
+                      const std::string& config_found, AreaLists& lists,
                       Backups* b) {
   if (s.backup || s.undo) {
-    b->keep(env, s.config_path, &config);
+    b->keep(env, config_found, &config);
   }
   if (s.backup) {
-    for (const auto& list : lists) {
-      const OutputFile& r = list->output;
+    for (size_t i = 0; i < lists.size(); ++i) {
+      const OutputFile& r = lists[i]->output;
       if (r.placed && r.place.exists) {
-        b->keep(env, r.path, nullptr)->list_place = r.place;
+        KeptFile* k = b->keep(env, found_path(env, r.path, r.place), nullptr);
+        k->list = i;
+        k->list_place = r.place;
       }
     }
   }
@@ -509,10 +663,9 @@ void add_backup_roles(const RunSettings& s, const Backups& b,
 Problem look_at_kept(platform::Env& env, const RunSettings& s,
                      const AreaLists& lists, Backups* b) {
   for (auto& k : b->kept) {
-    if (k->file == &k->list_file) {
-      if (Problem p = k->list_file.open(k->list_place, false)) {
-        return Problem::error_reading(k->of, p.reason);
-      }
+    if (!k->file) {
+      const AreaList& list = *lists[k->list];
+      k->list_bytes = list.old ? std::string_view(*list.old) : "";
     }
   }
   if (Problem p = look_at_backups(env, b, s.undo)) {
@@ -548,12 +701,13 @@ Problem make_backup_space(bool run, platform::Env& env, SpaceClaims* claims,
       continue;
     }
     OutputFile& backup = k->backup;
-    if (Problem p =
-            make_space(run, env, &backup, k->file->size(), &k->file->status(),
-                       platform::Takes::kModeOwnerAndGroup, claims,
-                       [&backup](const std::string& reason) {
-                         return Problem::error_writing(backup.path, reason);
-                       })) {
+    if (Problem p = make_space(
+            run, env, &backup, k->file ? k->file->size() : k->list_bytes.size(),
+            k->file ? &k->file->status() : &k->list_place.status,
+            platform::Takes::kModeOwnerAndGroup, claims,
+            [&backup](const std::string& reason) {
+              return Problem::error_writing(backup.path, reason);
+            })) {
       return p;
     }
   }

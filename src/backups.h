@@ -42,13 +42,13 @@ class Writer;
 
 // A file the run keeps a backup of.
 struct KeptFile {
-  explicit KeptFile(platform::Env& env)
-      : list_file(env), current_backup(env), backup(env) {}
+  explicit KeptFile(platform::Env& env) : current_backup(env), backup(env) {}
 
-  std::string of;                      // the file's name as typed
+  std::string of;  // the file's name as found (found_path, named_file.h)
   platform::ByteFile* file = nullptr;  // its bytes: the run's configuration
-                                       // file, or `own`
-  platform::ByteFile list_file;        // an area list, opened for this
+                                       // file; null for an area list, whose
+  std::string_view list_bytes;         // bytes the list read whole, and
+  size_t list = 0;                     // which of the run's lists it is
   platform::Place list_place;          // from where it was found
   platform::ByteFile current_backup;   // the newest backup there now, if any
   OutputFile backup;                   // the newest backup: SYSMSG.BAK
@@ -57,11 +57,17 @@ struct KeptFile {
   bool will_rotate = false;        // the backup there is renamed first, to:
   std::string older_path;          // as shown: SYSMSG.B03
   std::string older_name;          // its name in the backup's folder
-  // With --undo, the backup put back: the .BAK, or where there is none the
-  // highest number (source_numbered), as found and as shown.
+  // With --undo, the backup put back: the one --undo names (`chosen`), else
+  // the .BAK, or where there is none the highest number; source_numbered
+  // when it has a number.  As found and as shown.
   platform::Place source;
   std::string source_path;
   bool source_numbered = false;
+  bool chosen = false;
+  // With --undo of a numbered backup beside a .BAK: the .BAK takes the next
+  // number after the highest first, as a -b run's does, and is shown so.
+  std::string newest_older_path;
+  std::string newest_older_name;
   // Where it waits while its records are put back, and its name there.
   std::string parking_path;
   std::string parking_name;
@@ -71,6 +77,7 @@ struct KeptFile {
                           // older_name until named
   bool named = false;     // with --undo: that copy took the .BAK
   bool unparked = false;  // with --undo: the backup put back took older_name
+  bool newest_moved = false;  // with --undo: the .BAK took newest_older_name
 
   // The backup there now, that a new one would follow: with --undo, the one
   // put back.
@@ -96,8 +103,8 @@ struct Backups {
   // With --undo, the area lists that have none to put back.
   std::vector<ListWithoutBackup> lists_without_backup;
 
-  // Adds a file to keep a backup of, named `path` as typed, its bytes in
-  // `file` (null: in the KeptFile's own file, to be opened).
+  // Adds a file to keep a backup of, named `path` as found, its bytes in
+  // `file` (null: an area list's, taken from the list once it is read).
   KeptFile* keep(platform::Env& env, const std::string& path,
                  platform::ByteFile* file);
   bool will_rotate() const;
@@ -111,11 +118,14 @@ Problem check_shared_backups(
 
 // Before the prompt, once the area lists are placed: the files to keep
 // (the configuration file, `config`, with -b and --undo, and with -b each
-// area list there is) and their backups' places; no two of them one file.
-// An undo needs the configuration file's backup, and keeps each area list
-// that has a backup of the same run (undo_list_backups).
+// area list there is) and their backups' places, beside each file as found
+// (`config_found` for the configuration file); no two of them one file.
+// An undo needs the backup it puts back (the one --undo names, else the
+// newest), and keeps each area list that has a backup of the same run
+// (undo_list_backups).
 Problem place_backups(platform::Env& env, const RunSettings& settings,
-                      platform::ByteFile& config, AreaLists& lists,
+                      platform::ByteFile& config,
+                      const std::string& config_found, AreaLists& lists,
                       Backups* backups);
 
 // For an undo that puts back the configuration file's backup numbered
@@ -130,10 +140,11 @@ Problem undo_list_backups(platform::Env& env, int number, AreaLists& lists,
 void add_backup_roles(const RunSettings& settings, const Backups& backups,
                       std::vector<FileRole>* roles);
 
-// The files kept and their backups there now: a list kept is opened, each
-// backup there is compared with its file, and the older ones are numbered
-// (look_at_backups); an older backup's new name must not be that of an
-// area list still to be made.
+// The files kept and their backups there now: a list kept takes the bytes
+// its list read (the file is never opened again, so that it can be held
+// alone until its rename), each backup there is compared with its file, and the
+// older ones are numbered (look_at_backups); an older backup's new name must
+// not be that of an area list still to be made.
 Problem look_at_kept(platform::Env& env, const RunSettings& settings,
                      const AreaLists& lists, Backups* backups);
 
@@ -178,9 +189,16 @@ bool backup_swapped(const Backups& backups);
 
 // Once a run has put its files in place: the temporary files a killed run
 // left beside each backup go, and, in a run that keeps none, beside the
-// configuration file's .BAK (a killed -b run's copy of the whole file).
-void remove_backup_left_overs(platform::Env& env, const RunSettings& settings,
+// configuration file's .BAK (a killed -b run's copy of the whole file),
+// the file found as `config_found`.
+void remove_backup_left_overs(platform::Env& env,
+                              const std::string& config_found,
                               const Backups& backups);
+// The newest backup of the file found as `of` (found_path, named_file.h):
+// its .BAK, else the one of the highest number beside it.  False when it
+// has none, or none can be told.
+bool newest_backup(platform::Env& env, const std::string& of, std::string* path,
+                   int64_t* modified);
 
 // The names of the backups written so far, as shown.
 std::vector<std::string> written_backups(const Backups& backups);

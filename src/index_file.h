@@ -40,19 +40,20 @@ struct IndexFile {
 };
 
 // Finds the index: the name derived from the configuration file's as
-// typed, found as the walk finds names.  Where there is none, and the
+// found (`config_path`: as typed, or through a link the file it leads
+// to), found as the walk finds names.  Where there is none, and the
 // configuration file (found as `config_place`) holds a whole record, it is
 // where a run makes it: in the folder the walk looked in, named after the
 // configuration file as found there (SYSMSG.DAT found as sysmsg.dat gives
 // sysmsg.idx), so that the next run finds it.  A file with none (a list
 // given as -c, say) still needs its index to be there.
-Problem find_index(platform::Env& env, const RunSettings& settings,
+Problem find_index(platform::Env& env, const std::string& config_path,
                    const platform::Place& config_place, size_t records,
                    IndexFile* index);
 
 // The index of a run or a preview: found, or to be made, and an existing
 // one a regular file, whose identity goes to *id.
-Problem open_index(platform::Env& env, const RunSettings& settings,
+Problem open_index(platform::Env& env, const std::string& config_path,
                    const platform::Place& config_place, size_t records,
                    IndexFile* index, platform::FileId* id);
 

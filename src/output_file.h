@@ -19,6 +19,9 @@ struct OutputFile {
   int missing = 0;                 // else the system's reason
   platform::Place place;           // where it is, or is to be
   platform::ReplacementFile file;  // made in a run only
+  // How the file there is held from the checks to its rename: alone,
+  // unless the run reads it meanwhile itself.
+  platform::Holds holds = platform::Holds::kAlone;
 };
 
 // The problem of writing `file` that `failed` says: a file replaced by

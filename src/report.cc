@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "base/access_level.h"
 #include "base/code_page.h"
@@ -192,6 +193,36 @@ std::string interrupted_text(const Problem& p) {
          backups + "\n";
 }
 
+// A file's time of last writing, in local time: "2027-01-04 04:02".
+std::string local_time(int64_t seconds) {
+  std::time_t t = std::time_t(seconds);
+  std::tm* local = std::localtime(&t);
+  char text[32];
+  if (!local ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) {
+    return "?";
+  }
+  return text;
+}
+
+// What a killed run left: "it left SYSMSG.IDX.korvane-7KaSfe (2027-01-04
+// 04:02); ... The newest backup is SYSMSG.BAK (2027-01-04 04:01)."
+std::string earlier_run_text(const Problem& p) {
+  std::vector<std::string> left;
+  for (size_t k = 0; k < p.left_over.size(); ++k) {
+    left.push_back(p.left_over[k] + " (" + local_time(p.left_over_times[k]) +
+                   ")");
+  }
+  std::string text = "\nAn earlier run on " + p.name +
+                     " did not finish: it left " + joined(left) +
+                     "; its changes may be partly made.";
+  if (!p.backup.empty()) {
+    text += " The newest backup is " + p.backup + " (" +
+            local_time(p.backup_time) + ").";
+  }
+  return text + "\n";
+}
+
 // A kind of problem and its message: a text whose {field}s are the
 // problem's fields, or a function where a list, a plural or an optional
 // part needs one.
@@ -229,7 +260,7 @@ constexpr MessageRow kMessages[] = {
     {Msg::kTagEmpty, "\nSearch tag (-a) is empty\n"},
     {Msg::kTagTooLong,
      "\nSearch tag (-a) is longer than {capacity} characters\n"},
-    {Msg::kUndoTakesOnly, "\n--undo takes only {option}.\n"},
+    {Msg::kUndoTakesOnly, "\n{argument} takes only {option}.\n"},
     {Msg::kConfigNotOpened,
      "\nUnable to open {name} LORA message areas configuration file "
      "({reason}).\n"},
@@ -294,6 +325,11 @@ constexpr MessageRow kMessages[] = {
     {Msg::kNoBackupToUndo, "\nNo backup of {name} to undo from.\n"},
     {Msg::kUndoFromNumbered,
      "\n{backup} is missing; {older}, the newest backup, is put back.\n"},
+    {Msg::kNotABackup, "\n{backup} is not a backup of {name}.\n"},
+    {Msg::kBesideLink,
+     "\n{name} is beside the link, not the board's file; Korvane uses "
+     "{folder}\n"},
+    {Msg::kEarlierRunUnfinished, nullptr, earlier_run_text},
     {Msg::kTagNotInConfig,
      "\nUnable to locate tag {tag} in config file {name}\n"},
     {Msg::kTagNotInList,
@@ -402,18 +438,32 @@ std::string backups_text(const Backups& b) {
   return text;
 }
 
+// What an undo does with the backups, in parentheses after the backup put
+// back, the file's part (`file_becomes`, "the file as it is now becomes ")
+// last: "(kept as SYSMSG.B03; ...)", for the highest number "(it stays
+// SYSMSG.B02; ...)", and for one --undo names, which stays as it is, what
+// the .BAK does: "(SYSMSG.BAK kept as SYSMSG.B03; ...)".
+std::string undo_kept_text(const KeptFile& k, const std::string& file_becomes) {
+  std::string text = "(";
+  if (!k.chosen) {
+    text += (k.source_numbered ? "it stays " : "kept as ") +
+            name_for_console(k.older_path) + "; ";
+  }
+  if (!k.newest_older_path.empty()) {
+    text += name_for_console(k.backup.path) + " kept as " +
+            name_for_console(k.newest_older_path) + "; ";
+  }
+  return text + file_becomes + name_for_console(k.backup.path) + ")";
+}
+
 // What an undo does with the backup it puts back, in parentheses.
 std::string undo_text(const KeptFile& k, bool would) {
   if (k.backup_is_current) {
     return would ? "(it is already as the file is: nothing would change)"
                  : "(it is already as the file is: nothing changes)";
   }
-  std::string kept = k.source_numbered
-                         ? "(it stays " + name_for_console(k.older_path)
-                         : "(kept as " + name_for_console(k.older_path);
-  return kept + "; the file as it is now " +
-         (would ? "would become " : "becomes ") +
-         name_for_console(k.backup.path) + ")";
+  return undo_kept_text(k, std::string("the file as it is now ") +
+                               (would ? "would become " : "becomes "));
 }
 
 // What an undo does with an area list's backup of the same run, in the
@@ -429,13 +479,10 @@ std::string list_undo_text(const KeptFile& k, const Tense* tense) {
   if (k.backup_is_current) {
     return text + " (it is already as the list is)";
   }
-  const char* becomes = !tense ? "; the list as it is now becomes "
-                        : *tense == Tense::kDid
-                            ? "; the list as it was became "
-                            : "; the list as it is now would become ";
-  return text + (k.source_numbered ? " (it stays " : " (kept as ") +
-         name_for_console(k.older_path) + becomes +
-         name_for_console(k.backup.path) + ")";
+  const char* becomes = !tense                  ? "the list as it is now becomes "
+                        : *tense == Tense::kDid ? "the list as it was became "
+                                                : "the list as it is now would become ";
+  return text + " " + undo_kept_text(k, becomes);
 }
 
 // "1 entry", "9 entries".
@@ -509,10 +556,8 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
     return backup + " was put back (it is already as the file is: " +
            "nothing changed).\n";
   }
-  return backup + (stopped ? " was put back only in part" : " was put back") +
-         (k.source_numbered ? " (it stays " : " (kept as ") +
-         name_for_console(k.older_path) + "; the file as it was became " +
-         name_for_console(k.backup.path) + ").\n";
+  return backup + (stopped ? " was put back only in part " : " was put back ") +
+         undo_kept_text(k, "the file as it was became ") + ".\n";
 }
 
 // The problem with every text it holds (names, typed values, reasons) as
@@ -527,6 +572,9 @@ Problem shown_fields(Problem p) {
   }
   for (std::string& written : p.backups_written) {
     written = name_for_console(written);
+  }
+  for (std::string& left : p.left_over) {
+    left = name_for_console(left);
   }
   return p;
 }
@@ -546,8 +594,9 @@ void usage(bool pause) {
 
 void version() { say(format("korvane %s\n", kVersion)); }
 
-void summary(const RunSettings& s) {
-  platform::show_dialogue(summary_text(s, name_for_console), true);
+void summary(const RunSettings& s, const std::string& config_found) {
+  platform::show_dialogue(summary_text(s, name_for_console, config_found),
+                          true);
 }
 
 void backups_line(const Backups& b) {

@@ -142,10 +142,8 @@ void give_up_area_lists(AreaLists& lists) {
 // An undo's pass: the newest backup's records put back in place.
 PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
                      Tally* tally) {
-  const KeptFile& k = *f->backups.kept[0];
   // In a run, the backup waits by then above every number.
-  const std::string& backup_name =
-      k.rotated && writer->writes() ? k.parking_path : k.present_path();
+  const std::string& backup_name = f->undo_source_path(writer->writes());
   PassEnd end;
   end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
@@ -237,7 +235,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     if (Problem p = derive_index(back ? f->undo_source() : f->config,
                                  back ? f->undo.batch : f->batch, &f->index)) {
       report::problem(Problem::error_reading(
-          back ? f->backups.kept[0]->present_path() : s.config_path, p.reason));
+          back ? f->undo_source_path(false) : s.config_path, p.reason));
       give_up_area_lists(f->area_lists);
       return kExitProblem;
     }
@@ -273,7 +271,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     for (const auto& list : f->area_lists) {
       remove_left_overs(f->env, list->output);
     }
-    remove_backup_left_overs(f->env, s, f->backups);
+    remove_backup_left_overs(f->env, f->config_found, f->backups);
   }
   if (Problem p = close_config(f)) {
     report::problem(Problem::error_writing(s.config_path, p.reason));
@@ -290,8 +288,12 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
 
 int run_listing(const RunSettings& s, platform::Env& env) {
   RunFiles files(env);
-  if (Problem p = open_run_files(s, RunMode::kListing, report::name_for_console,
-                                 report::for_console, &files)) {
+  Problem p = place_config(s, &files);
+  if (!p) {
+    p = open_run_files(s, RunMode::kListing, report::name_for_console,
+                       report::for_console, &files);
+  }
+  if (p) {
     report::problem(p);
     return kExitStopped;
   }
@@ -324,6 +326,12 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   for (const auto& a : areas) {
     report::shared_tags(*a);
   }
+  for (const Problem& p : files.beside_link) {
+    report::problem(p);
+  }
+  if (files.earlier_run) {
+    report::problem(files.earlier_run);
+  }
   if (files.index.missing) {
     report::index_notice(files.index.output.path, nullptr);
   } else if (files.index.compared) {
@@ -340,23 +348,34 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   // once the files describe the records as they stand.
   platform::hold_signals();
   RunFiles files(env);
-  report::summary(s);
-  if (Problem p = open_run_files(
-          s, s.preview ? RunMode::kPreview : RunMode::kRun,
-          report::name_for_console, report::for_console, &files)) {
+  // The summary shows where the configuration file is, when a link leads
+  // elsewhere; a name the walk may not follow is refused after it.
+  Problem placed = place_config(s, &files);
+  report::summary(s, files.config_found);
+  if (Problem p =
+          placed ? placed
+                 : open_run_files(
+                       s, s.preview ? RunMode::kPreview : RunMode::kRun,
+                       report::name_for_console, report::for_console, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
   }
   // The summary's last line names the files, so it follows their checks.
   if (s.undo) {
     const KeptFile& k = *files.backups.kept[0];
-    if (k.source_numbered) {
+    if (k.source_numbered && !k.chosen) {
       report::problem(
           Problem::undo_from_numbered(k.backup.path, k.source_path));
     }
     report::undo_line(s, files.backups, files.record_count, files.undo.count);
   } else if (s.backup) {
     report::backups_line(files.backups);
+  }
+  for (const Problem& p : files.beside_link) {
+    report::problem(p);
+  }
+  if (files.earlier_run) {
+    report::problem(files.earlier_run);
   }
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
     if (files.descriptions.marked[k] >= 0) {

@@ -68,6 +68,14 @@ Problem DiskWriter::copy(platform::ReplacementFile* file,
   }
 }
 
+Problem DiskWriter::copy_bytes(platform::ReplacementFile* file,
+                               std::string_view bytes) {
+  if (Problem p = file->write(bytes)) {
+    return p;
+  }
+  return file->finish();
+}
+
 Problem DiskWriter::put_in_place(platform::ReplacementFile* file,
                                  const std::string* name) {
   return name ? file->commit_as(*name) : file->commit();
@@ -130,6 +138,11 @@ Problem PreviewWriter::replace(platform::ReplacementFile* file,
 
 Problem PreviewWriter::copy(platform::ReplacementFile*, platform::ByteFile&,
                             std::vector<uint8_t>&) {
+  return {};
+}
+
+Problem PreviewWriter::copy_bytes(platform::ReplacementFile*,
+                                  std::string_view) {
   return {};
 }
 

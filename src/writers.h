@@ -36,7 +36,10 @@ class Writer {
   virtual Problem copy(platform::ReplacementFile* file,
                        platform::ByteFile& from,
                        std::vector<uint8_t>& buffer) = 0;
-  // Puts a file copy() wrote in its place, or under `name` in its folder
+  // As copy(), from `bytes`.
+  virtual Problem copy_bytes(platform::ReplacementFile* file,
+                             std::string_view bytes) = 0;
+  // Puts a file copy() or copy_bytes() wrote in its place, or under `name` in its folder
   // (never over a file there) when `name` is given.
   virtual Problem put_in_place(platform::ReplacementFile* file,
                                const std::string* name) = 0;
@@ -76,6 +79,8 @@ class DiskWriter : public Writer {
                   std::string_view bytes) override;
   Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
                std::vector<uint8_t>& buffer) override;
+  Problem copy_bytes(platform::ReplacementFile* file,
+                     std::string_view bytes) override;
   Problem put_in_place(platform::ReplacementFile* file,
                        const std::string* name) override;
   Problem rename(platform::Env& env, platform::Folder at,
@@ -113,6 +118,8 @@ class PreviewWriter : public Writer {
                   std::string_view bytes) override;
   Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
                std::vector<uint8_t>& buffer) override;
+  Problem copy_bytes(platform::ReplacementFile* file,
+                     std::string_view bytes) override;
   Problem put_in_place(platform::ReplacementFile* file,
                        const std::string* name) override;
   Problem rename(platform::Env& env, platform::Folder at,

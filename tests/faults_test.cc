@@ -83,6 +83,15 @@ Files read_back(const TempDir& dir) {
   return f;
 }
 
+// What a run on a board of run_on() tells before its prompt of the
+// temporary file laid out as a killed run's, and of the newest backup when
+// there is one.
+std::string told_of_kill(const TempDir& dir, bool backup = true) {
+  return earlier_run_sentence(dir.path(), dir.file("SYSMSG.DAT"),
+                              {dir.file("SQUISH.CFG.korvane-AAAAAA")},
+                              backup ? dir.file("SYSMSG.BAK") : "");
+}
+
 // What a faulted run is: a -b -s run, or an undo with -s.
 enum class Kind { kRun, kUndo };
 
@@ -313,9 +322,9 @@ TEST(Faults, ARefusedRenameOfAnOlderBackupLeavesEveryFileAsItWas) {
     std::map<std::string, EntryState> laid_out;
     run_on(dir, before, &out, &status, env, &laid_out);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "\nUnable to rename " + dir.file(c.backup) + " to " +
-                       dir.file(c.older) + " (" + std::strerror(c.err) +
-                       ").\n");
+    EXPECT_EQ(out, told_of_kill(dir) + "\nUnable to rename " +
+                       dir.file(c.backup) + " to " + dir.file(c.older) + " (" +
+                       std::strerror(c.err) + ").\n");
     EXPECT_EQ(snapshot(dir), laid_out);
   }
 }
@@ -343,11 +352,11 @@ TEST(Faults, ABackupThatCannotGoBackIsNamed) {
   int status;
   Files got = run_on(dir, before, &out, &status, env);
   EXPECT_EQ(status, 2);
-  EXPECT_EQ(out, "\nUnable to rename " + dir.file("SQUISH.BAK") + " to " +
-                     dir.file("SQUISH.B02") + " (Input/output error).\n" +
-                     "\nUnable to rename " + dir.file("SYSMSG.B02") +
-                     " back to " + dir.file("SYSMSG.BAK") +
-                     " (Permission denied).\n");
+  EXPECT_EQ(out, told_of_kill(dir) + "\nUnable to rename " +
+                     dir.file("SQUISH.BAK") + " to " + dir.file("SQUISH.B02") +
+                     " (Input/output error).\n" + "\nUnable to rename " +
+                     dir.file("SYSMSG.B02") + " back to " +
+                     dir.file("SYSMSG.BAK") + " (Permission denied).\n");
   EXPECT_EQ(got.dat, before.dat);
   EXPECT_EQ(got.idx, before.idx);
   EXPECT_EQ(got.squish, before.squish);
@@ -472,9 +481,11 @@ TEST(Faults, MemoryThatRunsOutEndsTheRunTruthfully) {
     const char* name;
     FileOp op;  // the first such call finds no memory
     int status;
+    bool told;  // the checks were done: the killed run's file was told
   } cases[] = {
-      {"before the prompt, taking the index's space", FileOp::kAllocate, 1},
-      {"after the prompt, writing the backup", FileOp::kWrite, 2},
+      {"before the prompt, taking the index's space", FileOp::kAllocate, 1,
+       false},
+      {"after the prompt, writing the backup", FileOp::kWrite, 2, true},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -491,7 +502,9 @@ TEST(Faults, MemoryThatRunsOutEndsTheRunTruthfully) {
     Files got = run_on(dir, before, &out, &status, env);
     ASSERT_TRUE(thrown) << c.name;
     EXPECT_EQ(status, c.status) << c.name;
-    EXPECT_EQ(out, "\nOut of memory: the run could not go on.\n") << c.name;
+    EXPECT_EQ(out, (c.told ? told_of_kill(dir, false) : "") +
+                       "\nOut of memory: the run could not go on.\n")
+        << c.name;
     EXPECT_EQ(got.dat, before.dat) << c.name;
     EXPECT_EQ(got.idx, before.idx) << c.name;
     EXPECT_EQ(got.squish, before.squish) << c.name;

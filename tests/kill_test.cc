@@ -275,12 +275,22 @@ TEST(Kill, KilledRunsLoseNothing) {
     std::string differ =
         std::to_string(new_records(got_dat, fx)) + " of 8000 entries differ";
     bool stale = got_dat != fx.dat;
+    // It names what the killed run left beside the index, and the backup.
+    std::vector<std::string> left;
+    for (const std::string& n : list_folder(dir.path())) {
+      if (n.rfind("SYSMSG.IDX.korvane-", 0) == 0) {
+        left.push_back(n);
+      }
+    }
     RunResult look = run_binary(dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
     EXPECT_EQ(look.status, 0);
     EXPECT_EQ(look.errors,
-              stale ? "\nSYSMSG.IDX does not describe the records (" + differ +
-                          "); a run rebuilds it.\n"
-                    : "");
+              earlier_run_sentence(
+                  dir.path(), "SYSMSG.DAT", left,
+                  file_exists(dir.file("SYSMSG.BAK")) ? "SYSMSG.BAK" : "") +
+                  (stale ? "\nSYSMSG.IDX does not describe the records (" +
+                               differ + "); a run rebuilds it.\n"
+                         : ""));
     look = run_binary(dir.path(), {"-cSYSMSG.DAT", "-n"}, "");
     EXPECT_EQ(look.status, 0);
     EXPECT_NE(

@@ -485,6 +485,41 @@ TEST(Undo, IsRefusedBeforeThePromptForEachReason) {
        "\nSYSMSG.B99 exists: move the numbered backups of SYSMSG.DAT "
        "elsewhere first.\n",
        true},
+      // --undo=NAME names a backup of the file, in its folder, that is
+      // there.
+      {"a chosen backup that is not there",
+       [](const Board& b) { b.put("SYSMSG.B01", b.file("SYSMSG.BAK")); },
+       {"-cSYSMSG.DAT", "--undo=B07"},
+       "\nSYSMSG.B07 is not a backup of SYSMSG.DAT.\n",
+       true},
+      {"a chosen name of another file's backup",
+       [](const Board& b) { b.put("OTHER.B01", b.file("SYSMSG.BAK")); },
+       {"-cSYSMSG.DAT", "--undo=OTHER.B01"},
+       "\nOTHER.B01 is not a backup of SYSMSG.DAT.\n",
+       true},
+      {"a chosen name that is no backup's",
+       {},
+       {"-cSYSMSG.DAT", "--undo=FIDONET.NA"},
+       "\nFIDONET.NA is not a backup of SYSMSG.DAT.\n",
+       true},
+      {"a chosen backup in another folder",
+       [](const Board& b) {
+         make_folder(b.dir.file("OLD"));
+         write_file(b.dir.file("OLD/SYSMSG.B01"), b.file("SYSMSG.BAK"));
+       },
+       {"-cSYSMSG.DAT", "--undo=OLD/SYSMSG.B01"},
+       "\nOLD/SYSMSG.B01 is not a backup of SYSMSG.DAT.\n",
+       true},
+      {"a chosen backup beside another option",
+       [](const Board& b) { b.put("SYSMSG.B01", b.file("SYSMSG.BAK")); },
+       {"-cSYSMSG.DAT", "--undo=B01", "-rN"},
+       "\n--undo=B01 takes only -c, -s and -n.\n",
+       false},
+      {"two backups chosen",
+       [](const Board& b) { b.put("SYSMSG.B01", b.file("SYSMSG.BAK")); },
+       {"-cSYSMSG.DAT", "--undo=B01", "--undo=SYSMSG.B02"},
+       "\nUndo (--undo) is given twice: B01 and SYSMSG.B02.\n",
+       false},
   };
   for (const Case& c : cases) {
     for (bool preview : {false, true}) {
@@ -513,6 +548,166 @@ TEST(Undo, IsRefusedBeforeThePromptForEachReason) {
       }
       EXPECT_EQ(r.output.find("Okay to continue?"), std::string::npos);
       EXPECT_EQ(snapshot(board.dir), before);
+    }
+  }
+}
+
+// --undo=NAME puts back the backup it names (whole or by its extension,
+// in either case): the file as it is becomes the newest backup by the
+// rotation, the one chosen stays as it is, and the index is that of the
+// records put back; naming the newest is a plain undo.
+TEST(Undo, PutsBackAChosenBackup) {
+  struct Case {
+    const char* name;
+    const char* chosen;
+    const char* put_back;  // the file whose bytes the file takes
+    std::string line;      // the summary's
+    std::string sentence;  // the count's
+  } cases[] = {
+      {"by its extension", "--undo=B01", "SYSMSG.B01",
+       "\n    Undo (--undo): SYSMSG.B01 put back (SYSMSG.BAK kept as "
+       "SYSMSG.B03; the file as it is now becomes SYSMSG.BAK)",
+       "SYSMSG.B01 was put back (SYSMSG.BAK kept as SYSMSG.B03; the file "
+       "as it was became SYSMSG.BAK).\n"},
+      {"whole, in another case", "--undo=sysmsg.b02", "SYSMSG.B02",
+       "\n    Undo (--undo): SYSMSG.B02 put back (SYSMSG.BAK kept as "
+       "SYSMSG.B03; the file as it is now becomes SYSMSG.BAK)",
+       "SYSMSG.B02 was put back (SYSMSG.BAK kept as SYSMSG.B03; the file "
+       "as it was became SYSMSG.BAK).\n"},
+      {"the newest, by name", "--undo=bak", "SYSMSG.BAK",
+       undo_line("SYSMSG.B03"),
+       "SYSMSG.BAK was put back (kept as SYSMSG.B03; the file as it was "
+       "became SYSMSG.BAK).\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool preview : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (preview ? ", preview" : ", run"));
+      Board board;
+      std::string dat = board.file("SYSMSG.DAT");
+      std::string b01 = dat, b02 = dat, bak = dat;
+      b01[3 * 512] = '1';
+      b02[3 * 512] = '2';
+      bak[3 * 512] = 'B';
+      board.put("SYSMSG.B01", b01);
+      board.put("SYSMSG.B02", b02);
+      board.put("SYSMSG.BAK", bak);
+      std::string wanted = board.file(c.put_back);
+      auto before = snapshot(board.dir);
+      std::vector<std::string> args = {"-cSYSMSG.DAT", c.chosen};
+      if (preview) {
+        args.push_back("-n");
+      }
+      RunResult r = board.run(args);
+      ASSERT_EQ(r.status, 0) << r.errors;
+      EXPECT_EQ(r.errors, "");
+      if (preview) {
+        EXPECT_EQ(snapshot(board.dir), before);
+        continue;
+      }
+      EXPECT_EQ(last_lines(r.output), c.line);
+      EXPECT_NE(r.output.find("\n1 of 9 areas changed back.\n"),
+                std::string::npos)
+          << r.output;
+      EXPECT_NE(r.output.find("\n" + c.sentence), std::string::npos)
+          << r.output;
+      EXPECT_TRUE(board.file("SYSMSG.DAT") == wanted) << "the backup put back";
+      EXPECT_TRUE(board.file("SYSMSG.BAK") == dat) << "the file as it was";
+      EXPECT_TRUE(board.file("SYSMSG.B03") == bak) << "the newest, numbered";
+      EXPECT_TRUE(board.file("SYSMSG.B01") == b01) << "left as it was";
+      EXPECT_TRUE(board.file("SYSMSG.B02") == b02) << "left as it was";
+      EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(wanted));
+    }
+  }
+}
+
+// A killed run's temporary files were removed in silence by the next run,
+// which then kept the half-changed file as the newest backup: a run, a
+// preview and a listing now name them before the prompt, with the newest
+// backup and the files' times, and only a run told yes removes them.
+TEST(Undo, AKilledRunIsNamedByTheNext) {
+  const int64_t kLeft = 1830485520;    // 2028-01-04 04:12 UTC
+  const int64_t kBackup = 1830485460;  // a minute before
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* keys;
+    std::vector<std::pair<std::string, std::string>> put;  // name, bytes
+    std::vector<std::string> left;  // the killed run's, as named
+    const char* newest;             // "" for none
+    bool removed;                   // the leftovers are gone after the run
+  } cases[] = {
+      {"a run, the index's file, the newest backup",
+       {"-cSYSMSG.DAT", "-rN"},
+       "y",
+       {{"SYSMSG.BAK", "old"}},
+       {"SYSMSG.IDX.korvane-7KaSfe"},
+       "SYSMSG.BAK",
+       true},
+      {"a run answered no",
+       {"-cSYSMSG.DAT", "-rN"},
+       "n",
+       {{"SYSMSG.BAK", "old"}},
+       {"SYSMSG.IDX.korvane-7KaSfe"},
+       "SYSMSG.BAK",
+       false},
+      {"a preview, the list's and the backup's files",
+       {"-cSYSMSG.DAT", "-sSQUISH.CFG", "-b", "-n"},
+       "",
+       {{"SYSMSG.BAK", "old"}},
+       {"SQUISH.CFG.korvane-Ab12Cd", "SYSMSG.BAK.korvane-zuASr3"},
+       "SYSMSG.BAK",
+       false},
+      {"a listing, only a numbered backup",
+       {"-cSYSMSG.DAT", "-l"},
+       "",
+       {{"SYSMSG.B01", "older"}, {"SYSMSG.B02", "old"}},
+       {"SYSMSG.IDX.korvane-7KaSfe"},
+       "SYSMSG.B02",
+       false},
+      {"an undo, no backup of the list",
+       {"-cSYSMSG.DAT", "--undo", "-sSQUISH.CFG"},
+       "y",
+       {{"SYSMSG.BAK", ""}},
+       {"SQUISH.CFG.korvane-Ab12Cd"},
+       "SYSMSG.BAK",
+       true},
+      {"a run, no backup",
+       {"-cSYSMSG.DAT", "-rN"},
+       "y",
+       {},
+       {"SYSMSG.IDX.korvane-7KaSfe"},
+       "",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    std::string dat = board.file("SYSMSG.DAT");
+    for (const auto& [name, bytes] : c.put) {
+      // An empty one: the file as it is, for an undo.
+      board.put(name, bytes.empty() ? dat : bytes);
+      set_modified_seconds(board.dir.file(name), kBackup);
+    }
+    for (const std::string& name : c.left) {
+      board.put(name, "left by a kill");
+      set_modified_seconds(board.dir.file(name), kLeft);
+    }
+    std::string told =
+        "\nAn earlier run on SYSMSG.DAT did not finish: it left ";
+    for (size_t k = 0; k < c.left.size(); ++k) {
+      told += (k ? ", " : "") + c.left[k] + " (" + local_minute(kLeft) + ")";
+    }
+    told += "; its changes may be partly made.";
+    if (*c.newest) {
+      told += std::string(" The newest backup is ") + c.newest + " (" +
+              local_minute(kBackup) + ").";
+    }
+    told += "\n";
+    RunResult r = board.run(c.args, c.keys);
+    EXPECT_EQ(r.status, *c.keys == 'y' || *c.keys == 0 ? 0 : 1) << r.errors;
+    EXPECT_EQ(r.errors.substr(0, told.size()), told);
+    for (const std::string& name : c.left) {
+      EXPECT_EQ(file_exists(board.dir.file(name)), !c.removed) << name;
     }
   }
 }

@@ -67,6 +67,9 @@ enum class Msg {
   kBackupFolder,
   kNoBackupToUndo,
   kUndoFromNumbered,
+  kNotABackup,
+  kBesideLink,
+  kEarlierRunUnfinished,
   // The run.
   kTagNotInConfig,
   kTagNotInList,
@@ -111,6 +114,11 @@ struct Problem {
   uint64_t links = 0;       // how many names (hard links) a file has
   // The backups a run wrote, as shown, in their order.
   std::vector<std::string> backups_written;
+  // The temporary files a killed run left, as shown, and when each was
+  // last written (seconds since 1970, UTC); and when `backup` was.
+  std::vector<std::string> left_over;
+  std::vector<int64_t> left_over_times;
+  int64_t backup_time = 0;
 
   explicit operator bool() const { return msg != Msg::kNone; }
 
@@ -134,9 +142,9 @@ struct Problem {
   static Problem out_of_range(std::string option, long largest);
   static Problem tag_empty();
   static Problem tag_too_long(long capacity);
-  // --undo beside an option other than those it takes, which `options`
-  // lists: "-c, -s and -n".
-  static Problem undo_takes_only(std::string options);
+  // --undo (`undo`, as given: "--undo", "--undo=B02") beside an option
+  // other than those it takes, which `options` lists: "-c, -s and -n".
+  static Problem undo_takes_only(std::string undo, std::string options);
 
   // The files, before anything changes.
   static Problem config_not_opened(std::string name, std::string reason);
@@ -203,6 +211,20 @@ struct Problem {
   static Problem backup_folder(std::string name, std::string folder,
                                std::string reason);
   static Problem no_backup_to_undo(std::string name);
+  // --undo=NAME naming no backup of the configuration file `name`, or one
+  // in another folder.
+  static Problem not_a_backup(std::string backup, std::string name);
+  // A file named after the configuration file's name as typed, beside the
+  // link that leads to it (`name`), which the run does not use: the files
+  // derived go beside the file the link leads to, in `folder`.
+  static Problem beside_link(std::string name, std::string folder);
+  // A run on `name` that was killed: the temporary files it left, and the
+  // newest backup there (`backup`, "" for none).
+  static Problem earlier_run_unfinished(std::string name,
+                                        std::vector<std::string> left_over,
+                                        std::vector<int64_t> left_over_times,
+                                        std::string backup,
+                                        int64_t backup_time);
 
   // The run.
   static Problem tag_not_in_config(std::string tag, std::string name);

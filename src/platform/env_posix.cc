@@ -48,6 +48,7 @@ FileStatus status_of(const struct stat& st) {
   s.group = uint32_t(st.st_gid);
   s.permissions = uint32_t(st.st_mode & 07777);
   s.links = uint64_t(st.st_nlink);
+  s.modified = int64_t(st.st_mtime);
   return s;
 }
 
@@ -328,7 +329,7 @@ class PosixEnv : public Env {
     errno = EEXIST;
     return -1;
   }
-  int hold(Folder at, const char* name) override {
+  int hold(Folder at, const char* name, bool) override {
     // Nothing keeps others out: the entry must only be there.
     return ::openat(fd_of(at), name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/problem.h"
 #include "platform/env.h"
@@ -16,6 +17,10 @@ namespace platform {
 // mode, owner and group, as a backup or a new index does, or its mode
 // alone, as a new area list does, which stays the run's own file.
 enum class Takes { kModeOwnerAndGroup, kModeOnly };
+
+// How the target is held from the checks to its rename (Env::hold): alone,
+// or sharing reading with this run, which reads it meanwhile (a backup).
+enum class Holds { kAlone, kSharingReading };
 
 // Which step of making a replacement failed.
 enum class ReplaceStep {
@@ -64,7 +69,8 @@ class ReplacementFile {
   // On failure, `*step` says which step failed.  Every function that fails
   // returns a failure with the system's reason, unless it says otherwise.
   Problem create(const Place& target, uint64_t space, const FileStatus* like,
-                 ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup);
+                 ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup,
+                 Holds holds = Holds::kAlone);
   // Writes bytes after those written before.
   Problem write(std::string_view bytes);
   // Cuts the file to what was written, gives it its permissions and syncs
@@ -120,12 +126,25 @@ class ReplacementFile {
 // nobody holds, as commit() does: for a file the run leaves as it is.
 void remove_left_over_temps(Env& env, const Place& target);
 
+// A temporary file that a killed run left beside a target, and when it was
+// last written (FileStatus::modified).
+struct LeftOver {
+  std::string name;  // in the target's folder
+  int64_t modified = 0;
+};
+
+// The temporary files of `target` that a killed run left and nobody holds,
+// as commit() would remove them, in the order of their names; nothing is
+// removed or written, so that a preview and a listing may look.
+std::vector<LeftOver> left_over_temps(Env& env, const Place& target);
+
 // What create() would find, without making anything: the target is a
 // regular file that may be held, or nothing yet, its folder may be
 // written, and a privileged run may give the new file the owner of `like`
 // (when given, else of the target) as far as it can tell.  For a run that
 // only shows what it would do.
 Problem can_replace(Env& env, const Place& target, const FileStatus* like,
-                    ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup);
+                    ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup,
+                    Holds holds = Holds::kAlone);
 
 }  // namespace platform

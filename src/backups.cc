@@ -401,8 +401,8 @@ Problem put_back_undo(platform::Env& env, Backups* b, Writer* writer) {
                                      kept.backup.place.name, writer, &done);
       kept.newest_moved = !done;
       if (failed && !first) {
-        first = Problem::backup_not_put_back(
-            kept.newest_older_path, kept.backup.path, failed.reason);
+        first = Problem::backup_not_put_back(kept.newest_older_path,
+                                             kept.backup.path, failed.reason);
       }
     }
     if (kept.rotated) {
@@ -448,8 +448,8 @@ Problem keep_for_undo(platform::Env& env, Backups* b,
     if (!p && !k->newest_older_name.empty()) {
       platform::Folder at = k->backup.place.at();
       if (Problem failed =
-              rename_synced(env, at, k->backup.place.name,
-                            k->newest_older_name, writer, &k->newest_moved)) {
+              rename_synced(env, at, k->backup.place.name, k->newest_older_name,
+                            writer, &k->newest_moved)) {
         p = Problem::backup_not_rotated(k->backup.path, k->newest_older_path,
                                         failed.reason);
       }

@@ -1,7 +1,8 @@
 // The backups a run keeps, the whole life of their files: with -b, of the
 // configuration file and of each existing area list given, and with
 // --undo, of the configuration file as it is before the undo puts its
-// newest backup back.
+// newest backup (or the one --undo names) back, and of each area list that
+// has a backup of the same number.
 //
 // A file's newest backup is its .BAK (SYSMSG.BAK), or where there is none
 // the highest number.  Before a new one takes the .BAK, the one there is
@@ -18,9 +19,12 @@
 // waits under the number above all others (`parking`), the file as it was
 // is kept under the number below it, and only once the records are back
 // does the file as it was take the .BAK and the backup put back the lower
-// number.  A kill at any point so leaves a state from which the next undo
-// puts back the backup the killed one was putting back, with the file as
-// it was kept.
+// number.  A numbered one put back beside a .BAK (one --undo names) waits
+// so too, and the .BAK takes the next number after the highest once it
+// waits, before the copy takes the lower number.  A kill at any point so
+// leaves a state from which the next undo puts back the backup the killed
+// one was putting back, with the file as it was kept; killed before its
+// first rename, an undo has changed nothing.
 #pragma once
 
 #include <cstdint>

@@ -479,9 +479,10 @@ std::string list_undo_text(const KeptFile& k, const Tense* tense) {
   if (k.backup_is_current) {
     return text + " (it is already as the list is)";
   }
-  const char* becomes = !tense                  ? "the list as it is now becomes "
-                        : *tense == Tense::kDid ? "the list as it was became "
-                                                : "the list as it is now would become ";
+  const char* becomes = !tense ? "the list as it is now becomes "
+                        : *tense == Tense::kDid
+                            ? "the list as it was became "
+                            : "the list as it is now would become ";
   return text + " " + undo_kept_text(k, becomes);
 }
 

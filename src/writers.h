@@ -39,8 +39,8 @@ class Writer {
   // As copy(), from `bytes`.
   virtual Problem copy_bytes(platform::ReplacementFile* file,
                              std::string_view bytes) = 0;
-  // Puts a file copy() or copy_bytes() wrote in its place, or under `name` in its folder
-  // (never over a file there) when `name` is given.
+  // Puts a file copy() or copy_bytes() wrote in its place, or under `name` in
+  // its folder (never over a file there) when `name` is given.
   virtual Problem put_in_place(platform::ReplacementFile* file,
                                const std::string* name) = 0;
   // Renames `from` to `to` in the folder `at`, over a file of that name only

@@ -525,7 +525,8 @@ bool changes_files(FileOp op) {
 
 // The names of the board's files that a kill may leave, and the files.
 const char* const kKept[] = {"SYSMSG.DAT", "SYSMSG.BAK", "SYSMSG.B01",
-                             "SYSMSG.B02", "SYSMSG.B03", "SYSMSG.B04"};
+                             "SYSMSG.B02", "SYSMSG.B03", "SYSMSG.B04",
+                             "SYSMSG.B05"};
 using Kept = std::map<std::string, std::string>;
 Kept kept_files(const TempDir& dir) {
   Kept kept;
@@ -544,6 +545,14 @@ bool kept_as_backup(const Kept& kept, const std::string& bytes) {
     }
   }
   return false;
+}
+// The newest backup kept: the .BAK, else the highest number.
+std::string newest_kept(const Kept& kept) {
+  auto bak = kept.find("SYSMSG.BAK");
+  if (bak != kept.end()) {
+    return bak->second;
+  }
+  return kept.rbegin()->first == "SYSMSG.DAT" ? "" : kept.rbegin()->second;
 }
 
 // Runs korvane in this process on `dir`, killed (SIGKILL) in a child at
@@ -608,7 +617,8 @@ int killed_at(const TempDir& dir, const std::vector<std::string>& args,
 // next undo put back nothing.  Now the next undo puts back the backup the
 // killed run was keeping (a -b run's copy of the file) or putting back,
 // the file as it was before the killed run stays kept, and the killed
-// run's temporary files go.
+// run's temporary files go.  So for an undo of a backup --undo names
+// beside a .BAK, which stays as it is once the undo is done.
 TEST(Kill, AKillAtEveryFileOperationHidesNoBackup) {
   const std::string list = "EchoArea OLD MSG\\OLD \r\n";
   TempDir demo;
@@ -624,9 +634,13 @@ TEST(Kill, AKillAtEveryFileOperationHidesNoBackup) {
   } cases[] = {
       {"a -b run", {"-b", "-rN", "-q", "-x100"}},
       {"an undo", {"--undo"}},
+      {"an undo of a chosen one", {"--undo=B01"}},
   };
   for (const Case& c : cases) {
-    bool undo = c.args[0] == "--undo";
+    bool undo = c.args[0].rfind("--undo", 0) == 0;
+    bool chosen = c.args[0] == "--undo=B01";
+    // The backup the undo puts back.
+    const std::string& source = chosen ? older : old_bak;
     auto lay_out = [&](const TempDir& dir) {
       copy_demo_board(dir);
       write_file(dir.file("SYSMSG.DAT"), dat);
@@ -634,6 +648,7 @@ TEST(Kill, AKillAtEveryFileOperationHidesNoBackup) {
       write_file(dir.file("SYSMSG.B01"), older);
       write_file(dir.file("SQUISH.CFG"), list);
       write_file(dir.file("SQUISH.BAK"), "EchoArea OLDER MSG\\OLDER\r\n");
+      write_file(dir.file("SQUISH.B01"), "EchoArea OLDEST MSG\\OLDEST\r\n");
     };
     std::string done;  // the file as the whole run leaves it
     int calls;
@@ -656,12 +671,20 @@ TEST(Kill, AKillAtEveryFileOperationHidesNoBackup) {
       EXPECT_TRUE(now.size() == dat.size() &&
                   pieces_match(now, dat, done, 512));
       // No version is lost: the file as it was, and every backup.
-      EXPECT_EQ(kill["SYSMSG.B01"], older);
+      if (!chosen) {
+        EXPECT_EQ(kill["SYSMSG.B01"], older);
+      }
+      EXPECT_TRUE(kept_as_backup(kill, older));
       EXPECT_TRUE(kept_as_backup(kill, old_bak));
       EXPECT_TRUE(now == dat || kept_as_backup(kill, dat));
-      // A -b run's records change only once its backup is the newest.
+      // A -b run's records change only once its backup is the newest, an
+      // undo's only once the backup it puts back is.
       if (!undo && now != dat) {
         EXPECT_EQ(kill["SYSMSG.BAK"], dat);
+      }
+      if (undo && now != dat && now != done) {
+        EXPECT_TRUE(newest_kept(kill) == source)
+            << "killed among its records, the backup put back is the newest";
       }
 
       RunResult again = run_binary(
@@ -683,15 +706,20 @@ TEST(Kill, AKillAtEveryFileOperationHidesNoBackup) {
       } else if (kill["SYSMSG.BAK"] == dat) {
         // Killed once its backups had their names: its records were all
         // back, and the next undo undoes it.
-        EXPECT_TRUE(now == old_bak);
+        EXPECT_TRUE(now == done);
         EXPECT_TRUE(next["SYSMSG.DAT"] == dat);
+      } else if (kill["SYSMSG.BAK"] == old_bak) {
+        // Killed before its first rename, the undo had changed nothing.
+        EXPECT_TRUE(now == dat);
+        EXPECT_TRUE(next["SYSMSG.DAT"] == old_bak);
       } else {
-        EXPECT_TRUE(next["SYSMSG.DAT"] == old_bak)
+        EXPECT_TRUE(next["SYSMSG.DAT"] == source)
             << "the backup the killed undo was putting back";
       }
       EXPECT_TRUE(kept_as_backup(next, dat) || next["SYSMSG.DAT"] == dat)
           << "the file as it was before the killed run stays kept";
       EXPECT_TRUE(kept_as_backup(next, old_bak));
+      EXPECT_TRUE(next["SYSMSG.DAT"] == older || kept_as_backup(next, older));
       EXPECT_TRUE(next["SYSMSG.DAT"] == now || kept_as_backup(next, now));
       for (const std::string& n : list_folder(dir.path())) {
         EXPECT_TRUE(n.find(".korvane-") == std::string::npos ||

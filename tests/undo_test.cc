@@ -141,6 +141,9 @@ TEST(Undo, PutsBackTheFileAsItWasBeforeTheLastRun) {
 // and updated from the records, the present list kept as the newest
 // backup; with none, the present list is updated as before (and a list
 // already as the records say is not touched).  The summary says which.
+// So for a backup --undo names, and beside a .BAK of the list's own, which
+// takes the next number (such a list was updated as it was, and --undo=
+// left the list's backups alone).
 TEST(Undo, PutsBackTheListsBackupOfTheSameRun) {
   Board demo;
   const std::string dat = demo.file("SYSMSG.DAT");
@@ -149,6 +152,7 @@ TEST(Undo, PutsBackTheListsBackupOfTheSameRun) {
   const std::string now = kList;  // the list as it is
   const std::string older =
       "; by hand\r\nEchoArea HOLYSMOKE MSG\\HOLY\\ -$m500\r\n";
+  const std::string newer = "; the list's newest backup\r\n" + now;
   const std::string kNone = "<none>";
   const std::string fresh_older = fresh_run(back, older).list;
   const std::string fresh_now = fresh_run(back, now).list;
@@ -158,6 +162,7 @@ TEST(Undo, PutsBackTheListsBackupOfTheSameRun) {
     std::string list;                             // SQUISH.CFG before
     std::string line;                             // the summary's list line
     std::map<std::string, std::string> after;     // kNone: no such file
+    const char* undo = "--undo";                  // or the one chosen
   } cases[] = {
       {"the .BAK's",
        {{"SYSMSG.BAK", back}, {"SQUISH.BAK", older}},
@@ -176,6 +181,44 @@ TEST(Undo, PutsBackTheListsBackupOfTheSameRun) {
         {"SQUISH.BAK", now},
         {"SQUISH.B02", older},
         {"SQUISH.B03", kNone}}},
+      {"a numbered one's beside the list's own .BAK",
+       {{"SYSMSG.B01", dat},
+        {"SYSMSG.B02", back},
+        {"SQUISH.BAK", newer},
+        {"SQUISH.B02", older}},
+       now,
+       "SQUISH.B02 put back into SQUISH.CFG, updated from the records (it "
+       "stays SQUISH.B02; SQUISH.BAK kept as SQUISH.B03; the list as it is "
+       "now becomes SQUISH.BAK)",
+       {{"SQUISH.CFG", fresh_older},
+        {"SQUISH.BAK", now},
+        {"SQUISH.B02", older},
+        {"SQUISH.B03", newer},
+        {"SQUISH.B04", kNone}}},
+      {"a chosen one's, beside the .BAKs",
+       {{"SYSMSG.BAK", dat},
+        {"SYSMSG.B01", back},
+        {"SQUISH.BAK", newer},
+        {"SQUISH.B01", older}},
+       now,
+       "SQUISH.B01 put back into SQUISH.CFG, updated from the records "
+       "(SQUISH.BAK kept as SQUISH.B02; the list as it is now becomes "
+       "SQUISH.BAK)",
+       {{"SQUISH.CFG", fresh_older},
+        {"SQUISH.BAK", now},
+        {"SQUISH.B01", older},
+        {"SQUISH.B02", newer},
+        {"SQUISH.B03", kNone}},
+       "--undo=B01"},
+      {"a chosen one's, none of its number",
+       {{"SYSMSG.BAK", dat}, {"SYSMSG.B01", back}, {"SQUISH.BAK", newer}},
+       now,
+       "SQUISH.CFG updated from the records put back (no SQUISH.B01 to put "
+       "back)",
+       {{"SQUISH.CFG", fresh_now},
+        {"SQUISH.BAK", newer},
+        {"SQUISH.B01", kNone}},
+       "--undo=b01"},
       {"none of the same run",
        {{"SYSMSG.BAK", back}, {"SQUISH.B01", older}},
        now,
@@ -202,7 +245,7 @@ TEST(Undo, PutsBackTheListsBackupOfTheSameRun) {
     // The preview says the same, in its tense, and changes nothing.
     auto laid_out = snapshot(board.dir);
     RunResult look =
-        board.run({"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo", "-n"}, "");
+        board.run({"-cSYSMSG.DAT", "-sSQUISH.CFG", c.undo, "-n"}, "");
     ASSERT_EQ(look.status, 0) << look.errors;
     EXPECT_NE(last_lines(look.output).find("\n    Undo (--undo): " + c.line),
               std::string::npos)
@@ -216,7 +259,7 @@ TEST(Undo, PutsBackTheListsBackupOfTheSameRun) {
           << look.output;
     }
     EXPECT_EQ(snapshot(board.dir), laid_out);
-    RunResult r = board.run({"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo"});
+    RunResult r = board.run({"-cSYSMSG.DAT", "-sSQUISH.CFG", c.undo});
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_NE(last_lines(r.output).find("\n    Undo (--undo): " + c.line),
               std::string::npos)
@@ -555,7 +598,9 @@ TEST(Undo, IsRefusedBeforeThePromptForEachReason) {
 // --undo=NAME puts back the backup it names (whole or by its extension,
 // in either case): the file as it is becomes the newest backup by the
 // rotation, the one chosen stays as it is, and the index is that of the
-// records put back; naming the newest is a plain undo.
+// records put back; naming the newest is a plain undo.  Nothing else is
+// left: the name it waits under while its records are put back is free
+// again.
 TEST(Undo, PutsBackAChosenBackup) {
   struct Case {
     const char* name;
@@ -563,6 +608,7 @@ TEST(Undo, PutsBackAChosenBackup) {
     const char* put_back;  // the file whose bytes the file takes
     std::string line;      // the summary's
     std::string sentence;  // the count's
+    bool bak = true;       // a SYSMSG.BAK there, which becomes SYSMSG.B03
   } cases[] = {
       {"by its extension", "--undo=B01", "SYSMSG.B01",
        "\n    Undo (--undo): SYSMSG.B01 put back (SYSMSG.BAK kept as "
@@ -574,6 +620,11 @@ TEST(Undo, PutsBackAChosenBackup) {
        "SYSMSG.B03; the file as it is now becomes SYSMSG.BAK)",
        "SYSMSG.B02 was put back (SYSMSG.BAK kept as SYSMSG.B03; the file "
        "as it was became SYSMSG.BAK).\n"},
+      {"no .BAK there", "--undo=B01", "SYSMSG.B01",
+       "\n    Undo (--undo): SYSMSG.B01 put back (the file as it is now "
+       "becomes SYSMSG.BAK)",
+       "SYSMSG.B01 was put back (the file as it was became SYSMSG.BAK).\n",
+       false},
       {"the newest, by name", "--undo=bak", "SYSMSG.BAK",
        undo_line("SYSMSG.B03"),
        "SYSMSG.BAK was put back (kept as SYSMSG.B03; the file as it was "
@@ -590,7 +641,9 @@ TEST(Undo, PutsBackAChosenBackup) {
       bak[3 * 512] = 'B';
       board.put("SYSMSG.B01", b01);
       board.put("SYSMSG.B02", b02);
-      board.put("SYSMSG.BAK", bak);
+      if (c.bak) {
+        board.put("SYSMSG.BAK", bak);
+      }
       std::string wanted = board.file(c.put_back);
       auto before = snapshot(board.dir);
       std::vector<std::string> args = {"-cSYSMSG.DAT", c.chosen};
@@ -612,10 +665,15 @@ TEST(Undo, PutsBackAChosenBackup) {
           << r.output;
       EXPECT_TRUE(board.file("SYSMSG.DAT") == wanted) << "the backup put back";
       EXPECT_TRUE(board.file("SYSMSG.BAK") == dat) << "the file as it was";
-      EXPECT_TRUE(board.file("SYSMSG.B03") == bak) << "the newest, numbered";
+      EXPECT_EQ(file_exists(board.dir.file("SYSMSG.B03")), c.bak);
+      if (c.bak) {
+        EXPECT_TRUE(board.file("SYSMSG.B03") == bak) << "the newest, numbered";
+      }
       EXPECT_TRUE(board.file("SYSMSG.B01") == b01) << "left as it was";
       EXPECT_TRUE(board.file("SYSMSG.B02") == b02) << "left as it was";
       EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(wanted));
+      EXPECT_FALSE(file_exists(board.dir.file("SYSMSG.B04")));
+      EXPECT_FALSE(file_exists(board.dir.file("SYSMSG.B05")));
     }
   }
 }

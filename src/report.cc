@@ -75,7 +75,9 @@ std::string flag_letters() {
   return text;
 }
 
-// The fields of a problem a message's text names, as {name}.
+// The fields of a problem a message's text names, as {name}: every field
+// that holds a text or a number, so that each text passes the control rule
+// (shown_fields) before any message is made of it.
 struct TextField {
   const char* key;
   std::string Problem::*text;
@@ -486,11 +488,10 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
 // the console may show it: the one place a message's fields pass the
 // control rule, whatever its kind.
 Problem shown_fields(Problem p) {
-  for (std::string* text :
-       {&p.name, &p.reason, &p.argument, &p.option, &p.value, &p.other_value,
-        &p.character, &p.tag, &p.role, &p.other_name, &p.other_role, &p.folder,
-        &p.who, &p.user, &p.link, &p.list_noun, &p.backup, &p.older}) {
-    *text = name_for_console(*text);
+  for (const TextField& f : kTextFields) {
+    if (f.text) {
+      p.*f.text = name_for_console(p.*f.text);
+    }
   }
   for (std::string& written : p.backups_written) {
     written = name_for_console(written);

@@ -43,14 +43,14 @@ Problem put_back(platform::Env& env, Backups* b, Writer* writer) {
     kept.backup.file.abandon();
     kept.written = false;
     Problem failed;
-    if (kept.set_aside) {
+    if (kept.rotated) {
       // Over the new copy, when it is there already.
       failed = writer->rename(env, place.at(), kept.older_name, place.name,
                               in_place);
-      kept.set_aside = bool(failed);
+      kept.rotated = bool(failed);
       if (failed) {
         first = first ? first
-                      : Problem::backup_left_aside(
+                      : Problem::backup_not_put_back(
                             kept.older_path, kept.backup.path, failed.reason);
         continue;
       }
@@ -76,15 +76,14 @@ KeptFile* Backups::keep(platform::Env& env, const std::string& path,
   kept.push_back(std::make_unique<KeptFile>(env));
   KeptFile* k = kept.back().get();
   k->of = path;
-  k->file = file ? file : &k->own;
-  k->backup.wanted = true;
+  k->file = file ? file : &k->list_file;
   k->backup.path = derive_backup_path(path);
   return k;
 }
 
-bool Backups::sets_aside() const {
+bool Backups::will_rotate() const {
   for (const auto& k : kept) {
-    if (k->sets_aside) {
+    if (k->will_rotate) {
       return true;
     }
   }
@@ -115,19 +114,19 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
     // read is kept all the same.
     bool same = false;
     bool open = first_open && k == b->kept.front();
-    Problem opened = open ? Problem() : k->existing.open(place, false);
+    Problem opened = open ? Problem() : k->current_backup.open(place, false);
     if (opened && opened.reason == platform::kNotRegular) {
       return Problem::error_writing(k->backup.path, opened.reason);
     }
     if (!opened) {
-      if (Problem p = same_bytes(k->existing, *k->file, &same)) {
+      if (Problem p = same_bytes(k->current_backup, *k->file, &same)) {
         return Problem::error_reading(k->backup.path, p.reason);
       }
     }
-    k->already = same;
-    k->sets_aside = !same;
+    k->backup_is_current = same;
+    k->will_rotate = !same;
   }
-  if (!b->sets_aside()) {
+  if (!b->will_rotate()) {
     return {};
   }
   // The highest number of an older backup of any of the files.
@@ -154,7 +153,7 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
         derive_numbered_backup_path(highest_of->of, highest), highest_of->of);
   }
   for (auto& k : b->kept) {
-    if (k->sets_aside) {
+    if (k->will_rotate) {
       k->older_path = derive_numbered_backup_path(k->of, b->number);
       k->older_name = std::string(split_path(k->older_path).name);
     }
@@ -168,22 +167,22 @@ Problem keep_backups(platform::Env& env, Backups* b,
   for (auto& k : b->kept) {
     const platform::Place& place = k->backup.place;
     Problem p;
-    if (k->sets_aside) {
+    if (k->will_rotate) {
       // On disk before the new backup takes the name.
       Problem failed =
           writer->rename(env, place.at(), place.name, k->older_name, false);
-      k->set_aside = !failed;
+      k->rotated = !failed;
       if (!failed) {
         failed = writer->sync_folder(env, place.at());
       }
       if (failed) {
-        p = Problem::backup_not_set_aside(k->backup.path, k->older_path,
-                                          failed.reason);
+        p = Problem::backup_not_rotated(k->backup.path, k->older_path,
+                                        failed.reason);
       }
     }
-    if (!p && !k->already) {
+    if (!p && !k->backup_is_current) {
       if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
-        p = Problem::writing_failed(k->backup.path, failed);
+        p = writing_problem(k->backup, failed);
       } else {
         k->written = true;
       }
@@ -192,10 +191,10 @@ Problem keep_backups(platform::Env& env, Backups* b,
       *left = put_back(env, b, writer);
       return p;
     }
-    // A Squish list's bytes are kept now; it is let go, for a file this run
+    // An area list's bytes are kept now; it is let go, for a file this run
     // holds open is one that Windows will not let a rename replace.
-    if (k->file == &k->own) {
-      k->own.close();
+    if (k->file == &k->list_file) {
+      k->list_file.close();
     }
   }
   return {};
@@ -209,4 +208,104 @@ std::vector<std::string> written_backups(const Backups& b) {
     }
   }
   return names;
+}
+
+Problem place_backups(platform::Env& env, const RunSettings& s,
+                      platform::ByteFile& config, const AreaLists& lists,
+                      Backups* b) {
+  if (s.backup || s.undo) {
+    b->keep(env, s.config_path, &config);
+  }
+  if (s.backup) {
+    for (const auto& list : lists) {
+      const OutputFile& r = list->output;
+      if (r.placed && r.place.exists) {
+        b->keep(env, r.path, nullptr)->list_place = r.place;
+      }
+    }
+  }
+  for (auto& k : b->kept) {
+    if (Problem p = place_output(env, &k->backup)) {
+      return p;
+    }
+    if (!k->backup.placed) {
+      return Problem::error_writing(k->backup.path,
+                                    system_reason(k->backup.missing));
+    }
+  }
+  if (s.undo && !b->kept[0]->backup.place.exists) {
+    return Problem::no_backup_to_undo(s.config_path);
+  }
+  return check_shared_backups(
+      *b, [](const KeptFile& one, const KeptFile& other) {
+        return one_file(one.backup.place, other.backup.place);
+      });
+}
+
+void add_backup_roles(const RunSettings& s, const Backups& b,
+                      std::vector<FileRole>* roles) {
+  for (auto& k : b.kept) {
+    platform::FileId id;
+    bool exists = platform::file_id(k->backup.place, &id);
+    roles->push_back({&k->backup.path, s.undo ? "--undo" : "-b", id, exists,
+                      &k->backup.place});
+  }
+}
+
+Problem look_at_kept(platform::Env& env, const RunSettings& s,
+                     const AreaLists& lists, Backups* b) {
+  for (auto& k : b->kept) {
+    if (k->file == &k->list_file) {
+      if (Problem p = k->list_file.open(k->list_place, false)) {
+        return Problem::error_reading(k->of, p.reason);
+      }
+    }
+  }
+  if (Problem p = look_at_backups(env, b, s.undo)) {
+    return p;
+  }
+  // An older backup's new name must not be that of a list still to be made,
+  // or the list would be written over it.
+  for (auto& k : b->kept) {
+    for (size_t i = 0; i < lists.size() && k->will_rotate; ++i) {
+      const AreaList& list = *lists[i];
+      const OutputFile& r = list.output;
+      platform::Place older = k->backup.place;
+      older.name = k->older_name;
+      older.exists = false;
+      if (r.placed && !r.place.exists && one_file(older, r.place)) {
+        return Problem::same_file(k->older_path, s.undo ? "--undo" : "-b",
+                                  r.path, list.format.option.option);
+      }
+    }
+  }
+  return {};
+}
+
+Problem make_backup_space(bool run, platform::Env& env, SpaceClaims* claims,
+                          Backups* b) {
+  for (auto& k : b->kept) {
+    if (k->backup_is_current) {
+      continue;
+    }
+    OutputFile& backup = k->backup;
+    if (Problem p =
+            make_space(run, env, &backup, k->file->size(), &k->file->status(),
+                       platform::Takes::kModeOwnerAndGroup, claims,
+                       [&backup](const std::string& reason) {
+                         return Problem::error_writing(backup.path, reason);
+                       })) {
+      return p;
+    }
+  }
+  return {};
+}
+
+bool backup_swapped(const Backups& b) {
+  for (const auto& k : b.kept) {
+    if (k->backup.file.swapped()) {
+      return true;
+    }
+  }
+  return false;
 }

@@ -16,7 +16,7 @@ const char* const kFileOpNames[kFileOpCount] = {"open",
                                                 "unlink",
                                                 "folder",
                                                 "may_write",
-                                                "free_room",
+                                                "free_space",
                                                 "readlink",
                                                 "hold",
                                                 "take_owner"};
@@ -134,7 +134,7 @@ void FaultEnv::start_writeback(int fd, uint64_t offset, uint64_t length) {
   real().start_writeback(fd, offset, length);  // a hint, never a failure
 }
 int FaultEnv::allocate(int fd, uint64_t length) {
-  // The room is refused by giving the error number back, not in errno.
+  // The space is refused by giving the error number back, not in errno.
   if (fails(FileOp::kAllocate, fd)) {
     return errno;
   }
@@ -150,9 +150,10 @@ int FaultEnv::take_permissions(int fd, const platform::FileStatus* like) {
   return fails(FileOp::kPermissions, fd) ? -1
                                          : real().take_permissions(fd, like);
 }
-int FaultEnv::free_room(platform::Folder at, platform::Room* room) {
-  return fails(FileOp::kFreeRoom, int(at.handle)) ? -1
-                                                  : real().free_room(at, room);
+int FaultEnv::free_space(platform::Folder at, platform::FreeSpace* space) {
+  return fails(FileOp::kFreeSpace, int(at.handle))
+             ? -1
+             : real().free_space(at, space);
 }
 int FaultEnv::access_list(platform::Folder at, std::string* bytes) {
   return real().access_list(at, bytes);

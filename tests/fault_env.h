@@ -29,7 +29,7 @@ enum class FileOp {
   kUnlink,
   kFolder,
   kMayWrite,
-  kFreeRoom,
+  kFreeSpace,
   kLink,
   kHold,
   kOwner,
@@ -90,7 +90,7 @@ class FaultEnv : public platform::Env {
   int take_owner(int fd, const platform::FileStatus& like) override;
   int take_permissions(int fd, const platform::FileStatus* like) override;
   // These only ask; they go to the system unchanged, or fail as asked.
-  int free_room(platform::Folder at, platform::Room* room) override;
+  int free_space(platform::Folder at, platform::FreeSpace* space) override;
   int may_write(platform::Folder at, const char* name) override;
   int access_list(platform::Folder at, std::string* bytes) override;
   // These go to the system unchanged; run_user() as `user` says when set.

@@ -38,8 +38,8 @@ TEST(FindPlace, DosNamesOnACaseSensitiveFileSystem) {
   for (const Case& c : cases) {
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(platform::system_env(),
-                                   dir.path() + "/" + c.typed, &place, &why);
+    bool ok = platform::locate(platform::system_env(),
+                               dir.path() + "/" + c.typed, &place, &why);
     EXPECT_EQ(ok, c.found != nullptr) << c.typed;
     if (ok) {
       EXPECT_EQ(place.path(), dir.path() + "/" + c.found) << c.typed;
@@ -68,13 +68,13 @@ TEST(FindPlace, FoldersAreReadThroughTheEnv) {
     env.inject(FileOp::kFolder, 1, EACCES);
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(env, dir.file(c.typed), &place, &why);
+    bool ok = platform::locate(env, dir.file(c.typed), &place, &why);
     EXPECT_EQ(ok && place.exists, c.exists) << c.typed;
   }
   FaultEnv env;
   platform::Place place;
   platform::WayRefusal why;
-  ASSERT_TRUE(platform::find_place(env, dir.file("SYSMSG.DAT"), &place, &why));
+  ASSERT_TRUE(platform::locate(env, dir.file("SYSMSG.DAT"), &place, &why));
   EXPECT_EQ(place.path(), dir.file("SysMsg.Dat"));
   EXPECT_GE(env.calls(FileOp::kFolder), 1);
 }
@@ -102,8 +102,8 @@ TEST(FindPlace, LinksAreFollowedToTheirTarget) {
   for (const Case& c : cases) {
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(platform::system_env(), dir.file(c.typed),
-                                   &place, &why);
+    bool ok = platform::locate(platform::system_env(), dir.file(c.typed),
+                               &place, &why);
     ASSERT_EQ(ok, c.found != nullptr) << c.typed;
     if (ok) {
       EXPECT_EQ(place.path(), dir.file(c.found)) << c.typed;
@@ -144,8 +144,8 @@ TEST(FindPlace, FromRootWhereverTheRunStands) {
     }
     platform::Place place;
     platform::WayRefusal why;
-    bool found = platform::find_place(
-        platform::system_env(), dir.file("board/SYSMSG.DAT"), &place, &why);
+    bool found = platform::locate(platform::system_env(),
+                                  dir.file("board/SYSMSG.DAT"), &place, &why);
     _exit(!found                                                  ? 5
           : !place.exists || !(place.status.id == want.status.id) ? 6
                                                                   : 0);
@@ -256,7 +256,7 @@ TEST(FindPlace, OnlyFoldersAndLinksTheRunMayTrust) {
     env.user = c.user;
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(env, dir.file(c.typed), &place, &why);
+    bool ok = platform::locate(env, dir.file(c.typed), &place, &why);
     ASSERT_EQ(ok, c.ok) << c.name;
     if (!ok) {
       EXPECT_EQ(why.kind, c.kind) << c.name;

@@ -15,6 +15,7 @@
 
 #include "cli/check.h"
 #include "cli/parse.h"
+#include "export/area_list.h"
 #include "platform/console.h"
 #include "report.h"
 
@@ -52,7 +53,7 @@ TempDir::~TempDir() {
 platform::Place place_of(const std::string& path) {
   platform::Place place;
   platform::WayRefusal why;
-  if (!platform::find_place(platform::system_env(), path, &place, &why)) {
+  if (!platform::locate(platform::system_env(), path, &place, &why)) {
     // A test that goes on with some other place would test something else,
     // and show it only as a wrong result further on.
     std::string reason =
@@ -295,7 +296,7 @@ Problem settle_problem(std::vector<const char*> args, bool utf8,
   args.insert(args.begin(), "korvane");
   RunSettings s;
   std::vector<std::string> rest =
-      parse_arguments(int(args.size()), args.data(), &s);
+      parse_arguments(int(args.size()), args.data(), area_list_options(), &s);
   EXPECT_TRUE(rest.empty())
       << name << ": " << (rest.empty() ? "" : rest[0]) << " not recognized";
   s.utf8 = utf8;
@@ -353,7 +354,10 @@ std::map<std::string, EntryState> snapshot(const TempDir& dir) {
 
 void copy_demo_board(const TempDir& dir) {
   for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {
-    write_file(dir.file(name),
-               read_file(KORVANE_SOURCE_DIR "/demo/" + std::string(name)));
+    std::string demo = KORVANE_SOURCE_DIR "/demo/" + std::string(name);
+    if (!file_exists(demo)) {
+      throw std::runtime_error("the demo board has no " + demo);
+    }
+    write_file(dir.file(name), read_file(demo));
   }
 }

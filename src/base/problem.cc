@@ -57,10 +57,8 @@ Problem Problem::given_twice(std::string option, std::string value,
 
 Problem Problem::no_config() { return of(Msg::kNoConfig); }
 
-Problem Problem::listing_refuses(std::string letter) {
-  Problem p = of(Msg::kListingRefuses);
-  p.letter = std::move(letter);
-  return p;
+Problem Problem::listing_refuses(std::string option) {
+  return about_option(Msg::kListingRefuses, std::move(option));
 }
 
 Problem Problem::force_with_list() { return of(Msg::kForceWithList); }
@@ -207,9 +205,11 @@ Problem Problem::same_file(std::string name, std::string role,
   return p;
 }
 
-Problem Problem::not_area_list(std::string name, long line) {
+Problem Problem::not_area_list(std::string name, long line,
+                               std::string option) {
   Problem p = about(Msg::kNotAreaList, std::move(name));
   p.line = line;
+  p.option = std::move(option);
   return p;
 }
 
@@ -221,12 +221,12 @@ Problem Problem::area_list_not_written(std::string name, std::string list_noun,
   return p;
 }
 
-Problem Problem::no_room(std::string name, std::string reason) {
-  return about(Msg::kNoRoom, std::move(name), std::move(reason));
+Problem Problem::no_space(std::string name, std::string reason) {
+  return about(Msg::kNoSpace, std::move(name), std::move(reason));
 }
 
-Problem Problem::room_failed(std::string name, std::string reason) {
-  return about(Msg::kRoomFailed, std::move(name), std::move(reason));
+Problem Problem::space_failed(std::string name, std::string reason) {
+  return about(Msg::kSpaceFailed, std::move(name), std::move(reason));
 }
 
 Problem Problem::owner_not_kept(std::string name, std::string user,
@@ -274,38 +274,33 @@ Problem Problem::replaced_during_run(std::string name) {
   return about(Msg::kReplacedDuringRun, std::move(name));
 }
 
-Problem Problem::writing_failed(std::string name, const Problem& failed) {
-  if (failed.msg == Msg::kReplacedDuringRun) {
-    return replaced_during_run(std::move(name));
-  }
-  return error_writing(std::move(name), failed.reason);
-}
-
 Problem Problem::interrupted(std::vector<std::string> backups_written) {
   Problem p = of(Msg::kInterrupted);
   p.backups_written = std::move(backups_written);
   return p;
 }
 
-Problem Problem::backup_not_set_aside(std::string backup, std::string older,
-                                      std::string reason) {
-  Problem p = of(Msg::kBackupNotSetAside);
+Problem Problem::backup_not_rotated(std::string backup, std::string older,
+                                    std::string reason) {
+  Problem p = of(Msg::kBackupNotRotated);
   p.backup = std::move(backup);
   p.older = std::move(older);
   p.reason = std::move(reason);
   return p;
 }
 
-Problem Problem::backup_left_aside(std::string older, std::string backup,
-                                   std::string reason) {
-  Problem p = of(Msg::kBackupLeftAside);
+Problem Problem::backup_not_put_back(std::string older, std::string backup,
+                                     std::string reason) {
+  Problem p = of(Msg::kBackupNotPutBack);
   p.backup = std::move(backup);
   p.older = std::move(older);
   p.reason = std::move(reason);
   return p;
 }
 
-Problem Problem::undo_takes_only() { return of(Msg::kUndoTakesOnly); }
+Problem Problem::undo_takes_only(std::string options) {
+  return about_option(Msg::kUndoTakesOnly, std::move(options));
+}
 
 Problem Problem::shared_backup(std::string backup, std::string name,
                                std::string other_name) {

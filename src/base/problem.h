@@ -1,7 +1,8 @@
 // A reason for stopping or a problem to report, as a value: the phases
 // return it and the report (src/report.cc) turns it into its message, from
-// the fields its kind fills in.  Each kind is made by its own constructor,
-// which names what it takes.
+// the fields its kind fills in: each kind's text is one row of the
+// report's table of messages, in the order of Msg.  Each kind is made by its
+// own constructor, which names what it takes.
 //
 // A step that knows only that something refused it (a system call, a limit
 // of its own) returns a failure(), which holds the reason alone; its
@@ -54,8 +55,8 @@ enum class Msg {
   kSameFile,
   kNotAreaList,
   kAreaListNotWritten,
-  kNoRoom,
-  kRoomFailed,
+  kNoSpace,
+  kSpaceFailed,
   kOwnerNotKept,
   kTooLarge,
   kWouldBeTooLarge,
@@ -70,8 +71,8 @@ enum class Msg {
   kTagNotInList,
   kAreaListLeft,
   kReplacedDuringRun,
-  kBackupNotSetAside,
-  kBackupLeftAside,
+  kBackupNotRotated,
+  kBackupNotPutBack,
   kInterrupted,
   kOutputFailed,
   kReportLost,
@@ -85,7 +86,6 @@ struct Problem {
   std::string reason;       // why a step failed: the system's reason, mostly
   std::string argument;     // a command-line argument
   std::string option;       // an option's or field's name: "Search tag (-a)"
-  std::string letter;       // an option's letter: "u"
   std::string value;        // an option's first value, as given
   std::string other_value;  // and the second, different one
   std::string character;    // a character the board's code page lacks
@@ -122,7 +122,8 @@ struct Problem {
   static Problem given_twice(std::string option, std::string value,
                              std::string other_value);
   static Problem no_config();
-  static Problem listing_refuses(std::string letter);
+  // `option` as given: "-u", "--name".
+  static Problem listing_refuses(std::string option);
   static Problem force_with_list();
   static Problem force_without_tag();
   static Problem not_utf8(std::string option);
@@ -132,8 +133,9 @@ struct Problem {
   static Problem out_of_range(std::string option, long largest);
   static Problem tag_empty();
   static Problem tag_too_long(long capacity);
-  // --undo beside an option other than -c, -s and -n.
-  static Problem undo_takes_only();
+  // --undo beside an option other than those it takes, which `options`
+  // lists: "-c, -s and -n".
+  static Problem undo_takes_only(std::string options);
 
   // The files, before anything changes.
   static Problem config_not_opened(std::string name, std::string reason);
@@ -171,14 +173,15 @@ struct Problem {
                               std::string reason);
   static Problem same_file(std::string name, std::string role,
                            std::string other_name, std::string other_role);
-  static Problem not_area_list(std::string name, long line);
+  // `option` is the list's: "-s".
+  static Problem not_area_list(std::string name, long line, std::string option);
   static Problem area_list_not_written(std::string name, std::string list_noun,
                                        std::string reason);
-  // The room for a file could not be had before the prompt: no space, some
+  // The space for a file could not be had before the prompt: no space, some
   // other reason, the file (or the one it would be) beyond the file-size
   // limit.
-  static Problem no_room(std::string name, std::string reason);
-  static Problem room_failed(std::string name, std::string reason);
+  static Problem no_space(std::string name, std::string reason);
+  static Problem space_failed(std::string name, std::string reason);
   static Problem too_large(std::string name, std::string reason);
   // A privileged run could not give the file that replaces `name` its
   // owner `user` (and its group).  A step that meets it gives it without the
@@ -208,17 +211,14 @@ struct Problem {
   // another program put its own in the temporary file's place.  A step that
   // meets it gives it without the name, and the caller names the file.
   static Problem replaced_during_run(std::string name);
-  // The problem of writing the file `name` that the step `failed` met: a
-  // file replaced during the run says so, else the system's reason.
-  static Problem writing_failed(std::string name, const Problem& failed);
   // With the backups the run wrote, as shown.
   static Problem interrupted(std::vector<std::string> backups_written = {});
   // A backup could not be renamed to its number, or (after something else
   // failed) back from it.
-  static Problem backup_not_set_aside(std::string backup, std::string older,
-                                      std::string reason);
-  static Problem backup_left_aside(std::string older, std::string backup,
-                                   std::string reason);
+  static Problem backup_not_rotated(std::string backup, std::string older,
+                                    std::string reason);
+  static Problem backup_not_put_back(std::string older, std::string backup,
+                                     std::string reason);
   // Standard output failed (`reason`): in a look, which changes nothing,
   // or in a run that changes files, which went on to its end.
   static Problem output_failed(std::string reason);

@@ -96,7 +96,7 @@ Problem hold_target(Env& env, const Place& target, int* held,
 
 }  // namespace
 
-bool means_no_room(const std::string& reason) {
+bool means_no_space(const std::string& reason) {
   if (reason == system_reason(ENOSPC)) {
     return true;
   }
@@ -142,7 +142,7 @@ Problem can_replace(Env& env, const Place& target, const FileStatus* like,
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
-Problem ReplacementFile::create(const Place& target, uint64_t room,
+Problem ReplacementFile::create(const Place& target, uint64_t space,
                                 const FileStatus* like, ReplaceStep* step,
                                 Takes takes) {
   target_ = target;
@@ -167,12 +167,12 @@ Problem ReplacementFile::create(const Place& target, uint64_t room,
     return p;
   }
   *step = ReplaceStep::kOwner;
-  if (Problem p = has_like_ ? take_owner() : Problem()) {
+  if (Problem p = has_like_ ? take_owner(step) : Problem()) {
     abandon();
     return p;
   }
   *step = ReplaceStep::kSpace;
-  if (Problem p = take_room(room)) {
+  if (Problem p = take_space(space)) {
     abandon();
     return p;
   }
@@ -220,7 +220,7 @@ Problem ReplacementFile::make_locked_temp() {
   return Problem::failure(system_reason(EEXIST));
 }
 
-Problem ReplacementFile::take_owner() {
+Problem ReplacementFile::take_owner(ReplaceStep* step) {
   RunUser user = env_.run_user();
   // The reason is had before the owner's name, whose look-up may set errno.
   if (owner_too_ && env_.take_owner(fd_, like_) != 0 && user.privileged) {
@@ -229,6 +229,8 @@ Problem ReplacementFile::take_owner() {
   }
   FileStatus mine;
   if (env_.status(fd_, &mine) != 0) {
+    // The temporary file's own status: a step of its making.
+    *step = ReplaceStep::kFolder;
     return Problem::failure(system_reason(errno));
   }
   // A privileged run that gave the file away may still be one that cannot
@@ -252,16 +254,16 @@ Problem ReplacementFile::take_owner() {
   return {};
 }
 
-Problem ReplacementFile::take_room(uint64_t room) {
-  if (room > env_.file_size_limit()) {
+Problem ReplacementFile::take_space(uint64_t space) {
+  if (space > env_.file_size_limit()) {
     return Problem::failure(system_reason(EFBIG));
   }
-  if (room == 0) {
+  if (space == 0) {
     return {};
   }
-  int r = env_.allocate(fd_, room);
-  // A file system that cannot allocate ahead leaves the room to the writes;
-  // one that can but finds no room refuses here.
+  int r = env_.allocate(fd_, space);
+  // A file system that cannot allocate ahead leaves the space to the writes;
+  // one that can but finds no space refuses here.
   if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
     return Problem::failure(system_reason(r));
   }
@@ -309,6 +311,7 @@ Problem ReplacementFile::commit() {
   // the target's: the name must hold the file written.
   int ours = leads_to(env_, target_.at(), target_.name, id_);
   if (ours == 0) {
+    swapped_ = true;
     return Problem::replaced_during_run("");
   }
   if (ours < 0) {

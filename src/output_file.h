@@ -1,0 +1,30 @@
+// A file the run writes whole, in place of the one there: the index, an
+// area list, a backup.  Where it goes is found before the prompt
+// (place_output, named_file.h), and its temporary file made and given its
+// space there (free_space.h).
+#pragma once
+
+#include <string>
+
+#include "base/problem.h"
+#include "platform/env.h"
+#include "platform/place.h"
+#include "platform/replacement_file.h"
+
+struct OutputFile {
+  explicit OutputFile(platform::Env& env) : file(env) {}
+  std::string path;                // as typed, or as derived from a name typed
+  bool placed = false;             // its folder was found
+  int missing = 0;                 // else the system's reason
+  platform::Place place;           // where it is, or is to be
+  platform::ReplacementFile file;  // made in a run only
+};
+
+// The problem of writing `file` that `failed` says: a file replaced by
+// another program during the run says so, else the system's reason.
+inline Problem writing_problem(const OutputFile& file, const Problem& failed) {
+  if (file.file.swapped()) {
+    return Problem::replaced_during_run(file.path);
+  }
+  return Problem::error_writing(file.path, failed.reason);
+}

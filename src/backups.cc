@@ -43,14 +43,14 @@ Problem put_back(platform::Env& env, Backups* b, Writer* writer) {
     kept.backup.file.abandon();
     kept.written = false;
     Problem failed;
-    if (kept.set_aside) {
+    if (kept.rotated) {
       // Over the new copy, when it is there already.
       failed = writer->rename(env, place.at(), kept.older_name, place.name,
                               in_place);
-      kept.set_aside = bool(failed);
+      kept.rotated = bool(failed);
       if (failed) {
         first = first ? first
-                      : Problem::backup_left_aside(
+                      : Problem::backup_not_put_back(
                             kept.older_path, kept.backup.path, failed.reason);
         continue;
       }
@@ -76,15 +76,15 @@ KeptFile* Backups::keep(platform::Env& env, const std::string& path,
   kept.push_back(std::make_unique<KeptFile>(env));
   KeptFile* k = kept.back().get();
   k->of = path;
-  k->file = file ? file : &k->own;
+  k->file = file ? file : &k->list_file;
   k->backup.wanted = true;
   k->backup.path = derive_backup_path(path);
   return k;
 }
 
-bool Backups::sets_aside() const {
+bool Backups::will_rotate() const {
   for (const auto& k : kept) {
-    if (k->sets_aside) {
+    if (k->will_rotate) {
       return true;
     }
   }
@@ -115,19 +115,19 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
     // read is kept all the same.
     bool same = false;
     bool open = first_open && k == b->kept.front();
-    Problem opened = open ? Problem() : k->existing.open(place, false);
+    Problem opened = open ? Problem() : k->current_backup.open(place, false);
     if (opened && opened.reason == platform::kNotRegular) {
       return Problem::error_writing(k->backup.path, opened.reason);
     }
     if (!opened) {
-      if (Problem p = same_bytes(k->existing, *k->file, &same)) {
+      if (Problem p = same_bytes(k->current_backup, *k->file, &same)) {
         return Problem::error_reading(k->backup.path, p.reason);
       }
     }
-    k->already = same;
-    k->sets_aside = !same;
+    k->backup_is_current = same;
+    k->will_rotate = !same;
   }
-  if (!b->sets_aside()) {
+  if (!b->will_rotate()) {
     return {};
   }
   // The highest number of an older backup of any of the files.
@@ -154,7 +154,7 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
         derive_numbered_backup_path(highest_of->of, highest), highest_of->of);
   }
   for (auto& k : b->kept) {
-    if (k->sets_aside) {
+    if (k->will_rotate) {
       k->older_path = derive_numbered_backup_path(k->of, b->number);
       k->older_name = std::string(split_path(k->older_path).name);
     }
@@ -168,20 +168,20 @@ Problem keep_backups(platform::Env& env, Backups* b,
   for (auto& k : b->kept) {
     const platform::Place& place = k->backup.place;
     Problem p;
-    if (k->sets_aside) {
+    if (k->will_rotate) {
       // On disk before the new backup takes the name.
       Problem failed =
           writer->rename(env, place.at(), place.name, k->older_name, false);
-      k->set_aside = !failed;
+      k->rotated = !failed;
       if (!failed) {
         failed = writer->sync_folder(env, place.at());
       }
       if (failed) {
-        p = Problem::backup_not_set_aside(k->backup.path, k->older_path,
-                                          failed.reason);
+        p = Problem::backup_not_rotated(k->backup.path, k->older_path,
+                                        failed.reason);
       }
     }
-    if (!p && !k->already) {
+    if (!p && !k->backup_is_current) {
       if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
         p = Problem::error_writing(k->backup.path, failed.reason);
       } else {
@@ -194,8 +194,8 @@ Problem keep_backups(platform::Env& env, Backups* b,
     }
     // A Squish list's bytes are kept now; it is let go, for a file this run
     // holds open is one that Windows will not let a rename replace.
-    if (k->file == &k->own) {
-      k->own.close();
+    if (k->file == &k->list_file) {
+      k->list_file.close();
     }
   }
   return {};

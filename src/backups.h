@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/problem.h"
-#include "derived_files.h"
+#include "output_file.h"
 #include "platform/byte_file.h"
 #include "platform/env.h"
 
@@ -27,22 +27,22 @@ class Writer;
 // A file the run keeps a backup of.
 struct KeptFile {
   explicit KeptFile(platform::Env& env)
-      : own(env), existing(env), backup(env) {}
+      : list_file(env), current_backup(env), backup(env) {}
 
   std::string of;                      // the file's name as typed
   platform::ByteFile* file = nullptr;  // its bytes: the run's configuration
                                        // file, or `own`
-  platform::ByteFile own;              // a Squish list, opened for this
-  platform::Place own_place;           // from where it was found
-  platform::ByteFile existing;         // the newest backup there now, if any
+  platform::ByteFile list_file;        // a Squish list, opened for this
+  platform::Place list_place;          // from where it was found
+  platform::ByteFile current_backup;   // the newest backup there now, if any
   OutputFile backup;                   // the newest backup: SYSMSG.BAK
-  bool already = false;     // the backup there holds the file's bytes: none
-                            // is written
-  bool sets_aside = false;  // the backup there is renamed first, to:
-  std::string older_path;   // as shown: SYSMSG.B03
-  std::string older_name;   // its name in the backup's folder
+  bool backup_is_current = false;  // the backup there holds the file's bytes:
+                                   // none is written
+  bool will_rotate = false;  // the backup there is renamed first, to:
+  std::string older_path;    // as shown: SYSMSG.B03
+  std::string older_name;    // its name in the backup's folder
   // What has been done after the prompt.
-  bool set_aside = false;
+  bool rotated = false;
   bool written = false;
 };
 
@@ -55,7 +55,7 @@ struct Backups {
   // `file` (null: in the KeptFile's own file, to be opened).
   KeptFile* keep(platform::Env& env, const std::string& path,
                  platform::ByteFile* file);
-  bool sets_aside() const;
+  bool will_rotate() const;
 };
 
 // Two files of the run whose backups would be one file.  `same` tells

@@ -9,12 +9,12 @@ namespace {
 
 // Streams the list through the wanted tags, a second time converted when
 // it is UTF-8 text with a byte of 0x80 or above.
-Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
-             long* marked_out) {
+Problem scan(const std::string& path, const ReadAt& read, uint16_t list,
+             WantedTags* tags, long* marked_out) {
   Utf8Check check;
   ScanHooks first;
   first.observe = [&check](std::string_view piece) { check.add(piece); };
-  if (Problem p = scan_list(read, first, tags)) {
+  if (Problem p = scan_list(read, first, list, tags)) {
     return Problem::error_reading(path, p.reason);
   }
   if (check.valid() && check.any_high()) {
@@ -24,8 +24,8 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
       converted->clear();
       marked += long(utf8_to_cp437_or_mark(line, converted));
     };
-    clear_found_descriptions(tags);
-    if (Problem p = scan_list(read, again, tags)) {
+    clear_found_descriptions(tags, list);
+    if (Problem p = scan_list(read, again, list, tags)) {
       return Problem::error_reading(path, p.reason);
     }
     *marked_out = marked;
@@ -35,10 +35,11 @@ Problem scan(const std::string& path, const ReadAt& read, WantedTags* tags,
 
 }  // namespace
 
-Problem open_list(platform::Env& env, const std::string& path, WantedTags* tags,
-                  long* marked_out, platform::FileId* id) {
+Problem open_list(platform::Env& env, const std::string& path, uint16_t list,
+                  WantedTags* tags, long* marked_out, platform::FileId* id) {
   platform::Place place;
-  if (Problem p = find_place(env, path, &place, Problem::list_not_opened)) {
+  if (Problem p =
+          locate_or_refuse(env, path, &place, Problem::list_not_opened)) {
     return p;
   }
   platform::ByteFile file(env);
@@ -49,5 +50,5 @@ Problem open_list(platform::Env& env, const std::string& path, WantedTags* tags,
   ReadAt read = [&file](uint64_t offset, char* buf, size_t n, size_t* got) {
     return file.read_some(offset, buf, n, got);
   };
-  return scan(path, read, tags, marked_out);
+  return scan(path, read, list, tags, marked_out);
 }

@@ -14,10 +14,10 @@ Problem way_problem(const std::string& typed, const platform::WayRefusal& why) {
   return Problem::link_on_way(typed, why.user, why.where);
 }
 
-Problem find_place(platform::Env& env, const std::string& typed,
-                   platform::Place* place, NotOpened not_opened) {
+Problem locate_or_refuse(platform::Env& env, const std::string& typed,
+                         platform::Place* place, NotOpened not_opened) {
   platform::WayRefusal why;
-  if (platform::find_place(env, typed, place, &why)) {
+  if (platform::locate(env, typed, place, &why)) {
     return {};
   }
   if (why.kind == platform::WayRefusal::Kind::kSystem) {

@@ -20,5 +20,5 @@ Problem way_problem(const std::string& typed, const platform::WayRefusal& why);
 
 // Finds where `typed` leads; a refusal of the system is `not_opened`'s,
 // with the system's reason, and any other is way_problem()'s.
-Problem find_place(platform::Env& env, const std::string& typed,
-                   platform::Place* place, NotOpened not_opened);
+Problem locate_or_refuse(platform::Env& env, const std::string& typed,
+                         platform::Place* place, NotOpened not_opened);

@@ -97,8 +97,8 @@ std::string message(const Problem& p) {
       return "\nNo config file named (-c).\n";
     case Msg::kListingRefuses:
       return format(
-          "\nThe listing (-l) changes nothing and cannot be given -%s.\n",
-          p.letter.c_str());
+          "\nThe listing (-l) changes nothing and cannot be given %s.\n",
+          option);
     case Msg::kForceWithList:
       return "\nUnable to force a description (-u) and read a descriptions "
              "file (-d)\n";
@@ -123,7 +123,7 @@ std::string message(const Problem& p) {
       return format("\nSearch tag (-a) is longer than %ld characters\n",
                     p.capacity);
     case Msg::kUndoTakesOnly:
-      return "\n--undo takes only -c, -s and -n.\n";
+      return format("\n--undo takes only %s.\n", option);
     case Msg::kConfigNotOpened:
       return format(
           "\nUnable to open %s LORA message areas configuration file (%s).\n",
@@ -179,17 +179,17 @@ std::string message(const Problem& p) {
                     p.role.c_str(), p.other_name.c_str(), p.other_role.c_str());
     case Msg::kNotAreaList:
       return format(
-          "\n%s holds more than area lines and comments (line %ld); -s takes "
+          "\n%s holds more than area lines and comments (line %ld); %s takes "
           "only those.\n",
-          name, p.line);
+          name, p.line, option);
     case Msg::kAreaListNotWritten:
       return format("\nUnable to write %s %s (%s).\n", name,
                     p.list_noun.c_str(), reason);
-    case Msg::kNoRoom:
+    case Msg::kNoSpace:
       return format(
           "\nNot enough room to write %s (%s); nothing was changed.\n", name,
           reason);
-    case Msg::kRoomFailed:
+    case Msg::kSpaceFailed:
       return format("\nUnable to make room for %s (%s); nothing was changed.\n",
                     name, reason);
     case Msg::kTooLarge:
@@ -236,10 +236,10 @@ std::string message(const Problem& p) {
           reason);
     case Msg::kOutOfMemory:
       return "\nOut of memory: the run could not go on.\n";
-    case Msg::kBackupNotSetAside:
+    case Msg::kBackupNotRotated:
       return format("\nUnable to rename %s to %s (%s).\n", p.backup.c_str(),
                     p.older.c_str(), reason);
-    case Msg::kBackupLeftAside:
+    case Msg::kBackupNotPutBack:
       return format("\nUnable to rename %s back to %s (%s).\n", p.older.c_str(),
                     p.backup.c_str(), reason);
     case Msg::kInterrupted: {
@@ -294,8 +294,8 @@ struct BackupNames {
   std::vector<std::string> written, older, already;
   explicit BackupNames(const Backups& b) {
     for (const auto& k : b.kept) {
-      (k->already ? already : written).push_back(k->backup.path);
-      if (k->sets_aside) {
+      (k->backup_is_current ? already : written).push_back(k->backup.path);
+      if (k->will_rotate) {
         older.push_back(k->older_path);
       }
     }
@@ -329,7 +329,7 @@ std::string backups_text(const Backups& b) {
 
 // What an undo does with the backup it puts back, in parentheses.
 std::string undo_text(const KeptFile& k, bool would) {
-  if (k.already) {
+  if (k.backup_is_current) {
     return would ? "(it is already as the file is: nothing would change)"
                  : "(it is already as the file is: nothing changes)";
   }
@@ -398,7 +398,7 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
   if (!did) {
     return k.backup.path + " would be put back " + undo_text(k, true) + ".\n";
   }
-  if (k.already) {
+  if (k.backup_is_current) {
     return k.backup.path + " was put back (it is already as the file is: " +
            "nothing changed).\n";
   }
@@ -505,15 +505,13 @@ void progress_found(std::string_view tag, std::string_view description,
   }
 }
 
-void writing_index(const RunSettings& s) {
+void writing_index(const AreaLists& lists) {
   if (platform::out_is_terminal()) {
     say("\r" + std::string(79, ' '));
   }
   say("\nWriting Index. . .");
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    if (!s.area_list_paths[i].empty()) {
-      say(format(" (& writing %s). . .", s.area_list_paths[i].c_str()));
-    }
+  for (const auto& list : lists) {
+    say(format(" (& writing %s). . .", list->output.path.c_str()));
   }
   platform::flush_out();
 }
@@ -549,30 +547,29 @@ void preview_change_back(const uint8_t* now, const uint8_t* back) {
   say(text);
 }
 
-void area_list_notes(const std::string& path, const SquishUpdate& update) {
-  for (const SquishNote& note : update.notes) {
-    diagnostic("\n" + squish_note_text(note, path, for_console) + "\n");
+void area_list_notes(const AreaList& list) {
+  for (const std::string& note : list.made.notes) {
+    diagnostic("\n" + note + "\n");
   }
 }
 
-void shared_tags(const std::vector<SquishSharedTag>& shared) {
-  for (const SquishSharedTag& tag : shared) {
-    diagnostic("\n" + squish_shared_tag_text(tag, for_console) + "\n");
+void shared_tags(const ListAreas& areas) {
+  for (const std::string& text : areas.shared_tags(for_console)) {
+    diagnostic("\n" + text + "\n");
   }
 }
 
-std::string area_list_sentence(size_t kind, const std::string& path,
-                               bool existed, const SquishUpdate& update,
-                               bool would) {
+std::string area_list_sentence(const AreaList& list, bool would) {
+  const AreaListMade& update = list.made;
   std::string head =
-      std::string(kAreaListKinds[kind].preview_noun) + " " + path;
-  if (!existed) {
+      std::string(list.format.option.preview_noun) + " " + list.output.path;
+  if (!list.existed()) {
     return head + (would ? " would hold " : " holds ") +
-           kAreaListFormats[kind].describe(update.bytes) + ".";
+           list.format.describe(update.bytes) + ".";
   }
   // "5 lines updated in place (2 with words kept), 2 added, ...": the first
   // figure names the lines, and in the preview says "would be".
-  const SquishCounts& c = update.counts;
+  const AreaListCounts& c = update.counts;
   std::string parts;
   auto part = [&](long n, const std::string& what) {
     if (n == 0) {
@@ -644,13 +641,8 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
         "Index %s %s %ld entries (%ld bytes)%s.\n", c.index_path.c_str(), how,
         c.index_bytes / long(kIndexEntrySize), c.index_bytes, now.c_str());
   }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    if (c.area_list_written[i]) {
-      text +=
-          area_list_sentence(i, s.area_list_paths[i], c.area_list_existed[i],
-                             *c.area_lists_made[i], !did) +
-          "\n";
-    }
+  for (const AreaList* list : c.area_lists_written) {
+    text += area_list_sentence(*list, !did) + "\n";
   }
   if (s.undo) {
     text += undo_sentence(*c.backups->kept[0], did, c.stopped_after >= 0);

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "area_lists.h"
 #include "areas/changes.h"
 #include "backups.h"
-#include "base/area_lists.h"
 #include "base/problem.h"
 #include "base/settings.h"
+#include "export/area_list.h"
 #include "export/index_entry.h"
-#include "export/squish_update.h"
 
 namespace report {
 
@@ -60,23 +60,22 @@ void progress_start();
 void progress_area(std::string_view tag);
 void progress_found(std::string_view tag, std::string_view description,
                     bool kept);
-// "Writing Index. . .", the area lists' notes, and " Done.".
-void writing_index(const RunSettings& settings);
+// "Writing Index. . .", the area lists' names, and " Done.".
+void writing_index(const AreaLists& lists);
 void done();
 
 // What updating an existing area list in place found, before the prompt:
 // each note on standard error.
-void area_list_notes(const std::string& path, const SquishUpdate& update);
-// Tags that two or more areas' lines carry.
-void shared_tags(const std::vector<SquishSharedTag>& shared);
+void area_list_notes(const AreaList& list);
+// Tags that two or more areas' lines carry, as the areas' format finds
+// them.
+void shared_tags(const ListAreas& areas);
 
 // What an area list holds, or what became of an existing one's lines, as
 // the preview ("would") and the run say it: "Squish list SQUISH.CFG would
 // have 5 lines updated in place (2 with words kept), 2 added, 1 kept as it
 // was."
-std::string area_list_sentence(size_t kind, const std::string& path,
-                               bool existed, const SquishUpdate& update,
-                               bool would);
+std::string area_list_sentence(const AreaList& list, bool would);
 
 // The preview.
 void preview_notice();
@@ -109,9 +108,7 @@ struct Counts {
   long index_bytes = 0;
   // A preview: an existing index compared with the records as they are.
   const IndexComparison* index_now = nullptr;
-  bool area_list_written[kAreaListCount] = {};
-  bool area_list_existed[kAreaListCount] = {};
-  const SquishUpdate* area_lists_made[kAreaListCount] = {};
+  std::vector<const AreaList*> area_lists_written;
   // The backups kept (in a run, those the run put in place); with --undo,
   // the areas are those of the file and of the backup, and they change back.
   const Backups* backups = nullptr;

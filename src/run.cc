@@ -23,8 +23,12 @@
 
 namespace {
 
-// Whether the run is one that changes files, rather than a look.
-bool g_changes = false;
+// How far the run got, as it goes: what the end of the run needs to know
+// even when running out of memory cut it short.
+struct Reached {
+  bool changes = false;   // the run is one that changes files, not a look
+  bool changing = false;  // past the prompt: the files may have changed
+};
 
 // What the pass went through, for the count at the end.
 struct Tally {
@@ -34,7 +38,6 @@ struct Tally {
   std::vector<long> found;
   std::vector<long> kept;
   long not_found = 0;
-  size_t last_list = 0;           // the list of the last description found
   long gone_through = 0;          // areas the pass had in hand
   bool stopped = false;           // a signal stopped the pass
   std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
@@ -49,11 +52,13 @@ class PassSink : public RecordSink {
            Tally* tally)
       : s_(s), writer_(writer), derived_(derived), tally_(tally) {}
   void in_hand(std::string_view tag, bool found, std::string_view description,
-               bool kept) override {
+               size_t list, bool kept) override {
     ++tally_->gone_through;
     if (found) {
-      ++tally_->found[tally_->last_list];
-      tally_->kept[tally_->last_list] += kept;
+      ++tally_->found[list];
+      tally_->kept[list] += kept;
+    } else if (!s_.list_paths.empty()) {
+      ++tally_->not_found;
     }
     // The all-areas pass shows its progress in a run that writes.
     if (writer_->writes() && s_.search_tag.empty()) {
@@ -71,33 +76,49 @@ class PassSink : public RecordSink {
     if (!s_.search_tag.empty()) {
       tally_->one_area.assign(after, after + kRecordSize);
     }
-    return writer_->write_record(offset, before, after);
+    return written(writer_->write_record(offset, before, after));
   }
   void record_done(const uint8_t* record) override { derived_->add(record); }
-  Problem batch_done() override { return writer_->end_batch(); }
+  Problem batch_done() override { return written(writer_->end_batch()); }
   bool stop() override {
     tally_->stopped = platform::held_signal() != 0;
     return tally_->stopped;
   }
+  // Whether a write of the records failed.
+  bool write_failed() const { return write_failed_; }
 
  private:
+  Problem written(Problem p) {
+    write_failed_ = write_failed_ || bool(p);
+    return p;
+  }
+
   const RunSettings& s_;
   Writer* writer_;
   DerivedFiles* derived_;
   Tally* tally_;
+  bool write_failed_ = false;
+};
+
+// How a pass ended: its problem, and whether it saw every record as the
+// disk has it (not after a failed read or write).
+struct PassEnd {
+  Problem problem;
+  bool whole = true;
 };
 
 // The update pass, with what it is handed in a run and in a preview.
-Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
+PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
                Tally* tally) {
   DescriptionLookup lookup;
   tally->found.assign(s.list_paths.size(), 0);
   tally->kept.assign(s.list_paths.size(), 0);
   if (!s.list_paths.empty()) {
-    lookup = [f, tally](std::string_view tag, std::string_view* desc) {
-      bool found =
-          find_wanted_description(f->tags, tag, desc, &tally->last_list);
-      tally->not_found += !found;
+    lookup = [f](std::string_view tag) -> std::optional<FoundDescription> {
+      FoundDescription found;
+      if (!find_wanted_description(f->tags, tag, &found.text, &found.list)) {
+        return std::nullopt;
+      }
       return found;
     };
   }
@@ -107,29 +128,37 @@ Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
   }
   PassSink sink(s, writer, &f->derived, tally);
   platform::Batches batches(f->config, kRecordSize, f->batch);
-  return run_update_phase(
+  bool read_failed = false;
+  PassEnd end;
+  end.problem = run_update_phase(
       s,
-      [&batches](uint8_t** records, size_t* count, uint64_t* offset) {
-        return batches.next(records, count, offset);
+      [&batches, &read_failed](uint8_t** records, size_t* count,
+                               uint64_t* offset) {
+        Problem p = batches.next(records, count, offset);
+        read_failed = read_failed || bool(p);
+        return p;
       },
       lookup, &sink);
+  end.whole = !read_failed && !sink.write_failed();
+  return end;
 }
 
 // Leaves the area lists not yet replaced as they were, and says so.
-void give_up_area_lists(DerivedFiles* derived) {
-  for (const Problem& p : leave_area_lists(derived)) {
+void give_up_area_lists(AreaLists& lists) {
+  for (const Problem& p : leave_area_lists(lists)) {
     report::problem(p);
   }
 }
 
 // An undo's pass: the newest backup's records put back in place.
-Problem undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
+PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
                      Tally* tally) {
   const KeptFile& k = *f->backups.kept[0];
   // In a run, the backup is by then under its number.
   const std::string& backup_name =
-      k.set_aside && writer->writes() ? k.older_path : k.backup.path;
-  return put_back_records(
+      k.rotated && writer->writes() ? k.older_path : k.backup.path;
+  PassEnd end;
+  end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
       f->undo_batch, writer,
       [tally] {
@@ -143,6 +172,9 @@ Problem undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
           report::preview_change_back(now, back);
         }
       });
+  // Every failure of an undo's pass is one of reading or writing.
+  end.whole = !end.problem;
+  return end;
 }
 
 // The count at the end of a run or a preview: what the pass went through,
@@ -171,11 +203,10 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
   if (tense == report::Tense::kWould && f.index_compared) {
     c.index_now = &f.index_now;
   }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    const OutputFile& list = *d.area_lists[i];
-    c.area_list_written[i] = list.wanted && writer.replaced(list.file);
-    c.area_list_existed[i] = d.area_list_existed[i];
-    c.area_lists_made[i] = &d.area_lists_made[i];
+  for (const auto& list : f.area_lists) {
+    if (writer.replaced(list->output.file)) {
+      c.area_lists_written.push_back(list.get());
+    }
   }
   c.backups = &f.backups;
   report::counts(tense, s, c);
@@ -195,8 +226,9 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     }
     return kExitStopped;
   }
-  Problem ended =
+  PassEnd pass =
       s.undo ? undo_records(s, f, writer, tally) : update(s, f, writer, tally);
+  const Problem& ended = pass.problem;
   if (ended) {
     report::problem(ended);
   }
@@ -206,40 +238,43 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   // they may not have, the index and the lists stay as they were.
   if (Problem p = writer->finish_records()) {
     report::problem(Problem::error_writing(s.config_path, p.reason));
-    give_up_area_lists(&f->derived);
+    give_up_area_lists(f->area_lists);
     return kExitProblem;
   }
   // After a failed read or write the pass saw not every record, or not as
   // the disk has it.  An undo's index is of the records as they stand, or
   // in a preview as the backup holds them.
-  bool whole =
-      ended.msg != Msg::kErrorReading && ended.msg != Msg::kErrorWriting;
-  if (s.undo || !whole) {
+  if (s.undo || !pass.whole) {
     bool back = s.undo && !writer->writes();
     if (Problem p =
             derive_from_disk(back ? f->undo_source() : f->config,
                              back ? f->undo_batch : f->batch, &f->derived)) {
       report::problem(Problem::error_reading(
           back ? f->backups.kept[0]->backup.path : s.config_path, p.reason));
-      give_up_area_lists(&f->derived);
+      give_up_area_lists(f->area_lists);
       return kExitProblem;
     }
   }
   // The lists an undo made from the backup's records, when not every record
   // is back.
   if (s.undo && (ended || tally->stopped) && writer->writes()) {
-    if (Problem p = remake_area_lists(f->config, f->batch, &f->derived)) {
+    if (Problem p = remake_area_lists(f->config, f->batch, s,
+                                      report::for_console, f->area_lists)) {
       report::problem(Problem::error_reading(s.config_path, p.reason));
-      give_up_area_lists(&f->derived);
+      give_up_area_lists(f->area_lists);
       return kExitProblem;
     }
   }
   if (writer->writes()) {
-    report::writing_index(s);
+    report::writing_index(f->area_lists);
   }
-  if (Problem p = replace_derived_files(&f->derived, writer)) {
+  Problem replaced = replace_index(&f->derived, writer);
+  if (!replaced) {
+    replaced = replace_area_lists(f->area_lists, writer);
+  }
+  if (Problem p = replaced) {
     report::problem(p);
-    give_up_area_lists(&f->derived);
+    give_up_area_lists(f->area_lists);
     clean = false;
     counted = false;
   } else if (writer->writes()) {
@@ -260,14 +295,18 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
 
 int run_listing(const RunSettings& s, platform::Env& env) {
   RunFiles files(env);
-  if (Problem p = open_run_files(s, RunMode::kListing, &files)) {
+  if (Problem p =
+          open_run_files(s, RunMode::kListing, report::for_console, &files)) {
     report::problem(p);
     return kExitStopped;
   }
   std::string lines;
   bool found = false;
-  // Every area, for the tags that two of them carry.
-  std::vector<SquishArea> areas;
+  // Every area, for the tags that two of them carry in each format's lines.
+  std::vector<std::unique_ptr<ListAreas>> areas;
+  for (size_t i = 0; i < kAreaListFormatCount; ++i) {
+    areas.push_back(kAreaListFormats[i]->take_areas(s.further_given));
+  }
   platform::Batches batches(files.config, kRecordSize, files.batch);
   if (Problem p = batches.each([&](uint8_t* r) {
         // With -a, the first area with the tag.
@@ -275,7 +314,9 @@ int run_listing(const RunSettings& s, platform::Env& env) {
             (!found && (found = tagged(r, s.search_tag_text)))) {
           lines += listing_line(r, report::for_console);
         }
-        areas.push_back(squish_area(r));
+        for (auto& a : areas) {
+          a->add(r);
+        }
         return true;
       })) {
     report::problem(Problem::error_reading(s.config_path, p.reason));
@@ -286,7 +327,9 @@ int run_listing(const RunSettings& s, platform::Env& env) {
     return kExitProblem;
   }
   report::listing(lines);
-  report::shared_tags(squish_shared_tags(areas));
+  for (const auto& a : areas) {
+    report::shared_tags(*a);
+  }
   if (files.index_missing) {
     report::index_notice(files.derived.index.path, nullptr);
   } else if (files.index_compared) {
@@ -296,16 +339,17 @@ int run_listing(const RunSettings& s, platform::Env& env) {
 }
 
 // From the summary on: the checks of every file, the prompt, and the run or
-// the preview.  *changing is set once the files may change.
-int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
+// the preview.  reached->changing is set once the files may change.
+int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   // From here on, Ctrl-C, kill, a hangup and Ctrl-\ are only noted: before
   // the prompt they end the run once its temporary files are gone, after it
   // once the files describe the records as they stand.
   platform::hold_signals();
   RunFiles files(env);
   report::summary(s);
-  if (Problem p = open_run_files(
-          s, s.preview ? RunMode::kPreview : RunMode::kRun, &files)) {
+  if (Problem p =
+          open_run_files(s, s.preview ? RunMode::kPreview : RunMode::kRun,
+                         report::for_console, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
   }
@@ -321,11 +365,12 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
       report::list_converted(s.list_paths[k], files.list_marked[k]);
     }
   }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    report::area_list_notes(s.area_list_paths[i],
-                            files.derived.area_lists_made[i]);
+  for (const auto& list : files.area_lists) {
+    report::area_list_notes(*list);
   }
-  report::shared_tags(files.shared_tags);
+  for (const auto& list : files.area_lists) {
+    report::shared_tags(*list->areas);
+  }
   if (platform::held_signal() != 0) {
     return kExitStopped;
   }
@@ -345,7 +390,7 @@ int run_with_files(const RunSettings& s, platform::Env& env, bool* changing) {
   if (!report::confirm()) {
     return kExitStopped;
   }
-  *changing = true;
+  reached->changing = true;
   DiskWriter disk(files.config);
   return carry_out(s, &files, &disk, &tally);
 }
@@ -356,7 +401,7 @@ bool asks_for_help(const char* arg) {
 }
 
 int run_phases(int argc, const char* const* argv, platform::Env& env,
-               bool* changing) {
+               Reached* reached) {
   if (argc <= 1) {
     report::usage(true);
     return kExitStopped;
@@ -371,7 +416,7 @@ int run_phases(int argc, const char* const* argv, platform::Env& env,
   }
   RunSettings settings;
   std::vector<std::string> unrecognised =
-      parse_arguments(argc, argv, &settings);
+      parse_arguments(argc, argv, area_list_options(), &settings);
   for (const std::string& arg : unrecognised) {
     report::problem(Problem::not_recognized(arg));
   }
@@ -390,32 +435,32 @@ int run_phases(int argc, const char* const* argv, platform::Env& env,
   // A run that changes files is not cut short by a reader that goes away:
   // it finishes, records and index in step, and says the report was lost.
   report::end_when_reader_goes(settings.preview);
-  g_changes = !settings.preview;
-  return run_with_files(settings, env, changing);
+  reached->changes = !settings.preview;
+  return run_with_files(settings, env, reached);
 }
 
 }  // namespace
 
 int run_korvane(int argc, const char* const* argv, platform::Env& env) {
   int status;
-  bool changing = false;
+  Reached reached;
   try {
-    status = run_phases(argc, argv, env, &changing);
+    status = run_phases(argc, argv, env, &reached);
   } catch (const std::bad_alloc&) {
     // The one place memory that cannot be had is caught.  What a run needs
     // is had before the prompt, so that running out there is a refusal:
     // every file is as it was, and the temporary files went as the run's
     // files were unwound.  Once the files change, it is a problem.
     report::problem(Problem::out_of_memory());
-    status = changing ? kExitProblem : kExitStopped;
+    status = reached.changing ? kExitProblem : kExitStopped;
   }
   platform::release_signals();
   // A report that did not reach its reader is no clean run.  A run that
   // stopped before changing anything keeps saying so.
   std::string lost = report::output_lost();
   if (!lost.empty() && status != kExitStopped) {
-    report::problem(g_changes ? Problem::report_lost(lost)
-                              : Problem::output_failed(lost));
+    report::problem(reached.changes ? Problem::report_lost(lost)
+                                    : Problem::output_failed(lost));
     status = kExitProblem;
   }
   return status;

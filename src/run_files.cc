@@ -26,13 +26,11 @@ constexpr size_t kRecordsPerBatch = 512;
 // What reading the records before the prompt found.
 struct RecordFindings {
   bool tag_found = false;  // a record carries the search tag
-  // What the area lists take from each record, when one is asked for.
-  std::vector<SquishArea> areas;
 };
 
 // Takes in one record before the prompt: it must be an area record, its
 // tag is wanted from the list, and the area lists' lines it will get take
-// room.  False, with the problem in *problem, when the run cannot use it:
+// space.  False, with the problem in *problem, when the run cannot use it:
 // a Problem is made only then, as this runs for every record.
 bool take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
                  RunFiles* f, RecordFindings* findings, Problem* problem) {
@@ -50,12 +48,7 @@ bool take_record(const RunSettings& s, const uint8_t* r, bool wants_tags,
   }
   findings->tag_found = findings->tag_found ||
                         (!s.search_tag.empty() && tagged(r, s.search_tag_text));
-  for (const std::string& path : s.area_list_paths) {
-    if (!path.empty()) {
-      findings->areas.push_back(squish_area(r));
-      break;
-    }
-  }
+  take_areas(f->area_lists, r);
   return true;
 }
 
@@ -87,15 +80,16 @@ Problem read_records(const RunSettings& s, RunFiles* f,
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
                     RecordFindings* findings) {
   platform::Place place;
-  if (Problem p = find_place(f->env, s.config_path, &place,
-                             Problem::config_not_opened)) {
+  if (Problem p = locate_or_refuse(f->env, s.config_path, &place,
+                                   Problem::config_not_opened)) {
     return p;
   }
   f->config_place = place;
   bool writes = mode == RunMode::kRun;
-  if (Problem p = f->config.open(place, writes)) {
+  bool in_use;
+  if (Problem p = f->config.open(place, writes, &in_use)) {
     // Where opening locks (Windows), another run holds it open so.
-    if (p.msg == Msg::kInUseByProgram) {
+    if (in_use) {
       return Problem::in_use_by_program(s.config_path, p.reason);
     }
     return Problem::config_not_opened(s.config_path, p.reason);
@@ -128,8 +122,8 @@ Problem find_index(const RunSettings& s, RunFiles* f) {
   if (!derive_index_path(s.config_path, &index.path)) {
     return Problem::no_dot(s.config_path);
   }
-  if (Problem p = find_place(f->env, index.path, &index.place,
-                             Problem::index_not_opened)) {
+  if (Problem p = locate_or_refuse(f->env, index.path, &index.place,
+                                   Problem::index_not_opened)) {
     return p;
   }
   index.placed = true;
@@ -226,9 +220,9 @@ void look_at_index(RunFiles* f) {
 // Where a file to be replaced is to go.  A folder missing on the way is
 // noted, and told where the file would be written; any other refusal of the
 // walk is the problem.
-Problem place(platform::Env& env, OutputFile* r) {
+Problem place_output(platform::Env& env, OutputFile* r) {
   platform::WayRefusal why;
-  r->placed = platform::find_place(env, r->path, &r->place, &why);
+  r->placed = platform::locate(env, r->path, &r->place, &why);
   if (r->placed) {
     return {};
   }
@@ -265,102 +259,102 @@ Problem same_files(const std::vector<Role>& roles) {
   return {};
 }
 
-// The room asked of each file system so far, by its id, as the files
+// The space asked of each file system so far, by its id, as the files
 // replaced take it.
-using RoomClaims = std::map<uint64_t, uint64_t>;
+using SpaceClaims = std::map<uint64_t, uint64_t>;
 
-// Adds `room` bytes to what the run asks of the file system `folder` is on
+// Adds `space` bytes to what the run asks of the file system `folder` is on
 // (`claims` sums them by file system), and tells whether it has them.
 // Where the file system cannot be asked, the writes will tell.
-bool claim_room(platform::Env& env, platform::Folder folder, uint64_t room,
-                RoomClaims* claims) {
-  platform::Room fs;
-  if (env.free_room(folder, &fs) != 0) {
+bool claim_space(platform::Env& env, platform::Folder folder, uint64_t space,
+                 SpaceClaims* claims) {
+  platform::FreeSpace fs;
+  if (env.free_space(folder, &fs) != 0) {
     return true;
   }
   uint64_t& same_fs = (*claims)[fs.file_system];
-  same_fs += room;
+  same_fs += space;
   return same_fs <= fs.available;
 }
 
-// Makes the temporary file of `r` and gives it `room` bytes, with the mode
+// Makes the temporary file of `r` and gives it `space` bytes, with the mode
 // and owner of `like` when given; a preview only makes sure that it could,
-// and that the room is there (`claims` sums the rooms asked of each file
+// and that the space is there (`claims` sums the space asked of each file
 // system).  A failure holds the system's reason, and *step says which step
 // failed.
-Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
-                  uint64_t room, const platform::FileStatus* like,
-                  RoomClaims* claims, platform::ReplaceStep* step) {
+Problem make_space(RunMode mode, platform::Env& env, OutputFile* r,
+                   uint64_t space, const platform::FileStatus* like,
+                   SpaceClaims* claims, platform::ReplaceStep* step) {
   if (mode == RunMode::kRun) {
-    return r->file.create(r->place, room, like, step);
+    return r->file.create(r->place, space, like, step);
   }
   if (Problem p = platform::can_replace(env, r->place, step)) {
     return p;
   }
   *step = platform::ReplaceStep::kSpace;
-  if (!claim_room(env, r->place.at(), room, claims)) {
+  if (!claim_space(env, r->place.at(), space, claims)) {
     return Problem::failure(system_reason(ENOSPC));
   }
-  if (room > env.file_size_limit()) {
+  if (space > env.file_size_limit()) {
     return Problem::failure(system_reason(EFBIG));
   }
   return {};
 }
 
-// The room for a file not yet written could not be had, for the system's
+// The space for a file not yet written could not be had, for the system's
 // `reason`: no space, or more than the file-size limit allows.  Nothing is
 // written yet, and the message says so.
-Problem room_problem(const std::string& path, const std::string& reason) {
+Problem space_problem(const std::string& path, const std::string& reason) {
   if (reason == system_reason(EFBIG)) {
     return Problem::would_be_too_large(path, reason);
   }
-  if (platform::means_no_room(reason)) {
-    return Problem::no_room(path, reason);
+  if (platform::means_no_space(reason)) {
+    return Problem::no_space(path, reason);
   }
-  return Problem::room_failed(path, reason);
+  return Problem::space_failed(path, reason);
 }
 
-// The room the configuration file takes beyond its size now: an undo
+// The space the configuration file takes beyond its size now: an undo
 // that puts back a longer backup stretches it, and that cannot be
 // reserved without changing the file before the prompt, so the file
 // system is asked, once the other files have taken theirs.
-Problem room_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
-                     RoomClaims* claims) {
+Problem space_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
+                      SpaceClaims* claims) {
   if (size <= f->config.size()) {
     return {};
   }
-  if (!claim_room(f->env, f->config_place.at(), size - f->config.size(),
-                  claims)) {
-    return Problem::no_room(s.config_path, system_reason(ENOSPC));
+  if (!claim_space(f->env, f->config_place.at(), size - f->config.size(),
+                   claims)) {
+    return Problem::no_space(s.config_path, system_reason(ENOSPC));
   }
   return {};
 }
 
 // A file to be replaced could not be made ready, for the system's `reason`,
-// at `step`: one another program holds open is in use; for want of room,
-// room_problem() says which; else `other` says it as the file's role does.
+// at `step`: one another program holds open is in use; for want of space,
+// space_problem() says which; else `other` says it as the file's role does.
 Problem replace_problem(const std::string& path, platform::ReplaceStep step,
                         const std::string& reason, Problem other) {
   if (step == platform::ReplaceStep::kInUse) {
     return Problem::in_use_by_program(path, reason);
   }
   if (step == platform::ReplaceStep::kSpace) {
-    return room_problem(path, reason);
+    return space_problem(path, reason);
   }
   return other;
 }
 
-// The room of the files replaced: the index's for the records it will
+// The space of the files replaced: the index's for the records it will
 // describe (for an undo, the backup's), the area lists', the backups'.
-Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
+Problem make_spaces(const RunSettings& s, RunMode mode, RunFiles* f) {
   DerivedFiles& d = f->derived;
   // An undo stopped part way writes the index of the records as they stand.
   size_t records = s.undo ? std::max(f->undo_record_count, f->record_count)
                           : f->record_count;
-  uint64_t index_room = records * kIndexEntrySize;
+  uint64_t index_space = records * kIndexEntrySize;
   // The memory the index takes is had here, before the prompt: a run that
   // cannot have it stops with nothing changed.
-  d.index_bytes.reserve(index_room);
+  d.index_bytes.reserve(index_space);
   // The configuration file's own rewrite must not cross ulimit -f either,
   // nor an undo's, to the backup's length.
   uint64_t limit = f->env.file_size_limit();
@@ -372,42 +366,39 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (size > limit) {
     return Problem::would_be_too_large(s.config_path, system_reason(EFBIG));
   }
-  RoomClaims claims;
+  SpaceClaims claims;
   platform::ReplaceStep step;
   // A new index takes the configuration file's mode, owner and group.
   const platform::FileStatus* index_like =
       d.index.place.exists ? nullptr : &f->config.status();
-  if (Problem p = make_room(mode, f->env, &d.index, index_room, index_like,
-                            &claims, &step)) {
+  if (Problem p = make_space(mode, f->env, &d.index, index_space, index_like,
+                             &claims, &step)) {
     return replace_problem(
         d.index.path, step, p.reason,
         Problem::index_folder(d.index.path, d.index.place.folder_path,
                               p.reason));
   }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    OutputFile& r = *d.area_lists[i];
-    if (!r.wanted) {
-      continue;
-    }
-    if (Problem p = make_room(mode, f->env, &r, d.area_list_room[i], nullptr,
-                              &claims, &step)) {
+  for (auto& list : f->area_lists) {
+    OutputFile& r = list->output;
+    if (Problem p = make_space(mode, f->env, &r, list->space, nullptr, &claims,
+                               &step)) {
       return replace_problem(r.path, step, p.reason,
                              Problem::area_list_not_written(
-                                 r.path, kAreaListKinds[i].noun, p.reason));
+                                 r.path, list->format.option.noun, p.reason));
     }
   }
-  // Each new backup takes its file's room, with its file's mode and owner.
+  // Each new backup takes its file's space, with its file's mode and owner.
   for (auto& k : f->backups.kept) {
-    if (k->already) {
+    if (k->backup_is_current) {
       continue;
     }
-    if (Problem p = make_room(mode, f->env, &k->backup, k->file->size(),
-                              &k->file->status(), &claims, &step)) {
+    if (Problem p = make_space(mode, f->env, &k->backup, k->file->size(),
+                               &k->file->status(), &claims, &step)) {
       return replace_problem(k->backup.path, step, p.reason,
                              Problem::error_writing(k->backup.path, p.reason));
     }
   }
-  return room_to_grow(s, f, size, &claims);
+  return space_to_grow(s, f, size, &claims);
 }
 
 // Whether two places name one file: one that exists, or one name in one
@@ -424,18 +415,17 @@ bool one_file(const platform::Place& a, const platform::Place& b) {
 // The backups' places: of the configuration file, and with -b of each area
 // list there is.  An undo needs the configuration file's backup.
 Problem place_backups(const RunSettings& s, RunFiles* f) {
-  DerivedFiles& d = f->derived;
   Backups& b = f->backups;
   if (s.backup) {
-    for (size_t i = 0; i < kAreaListCount; ++i) {
-      OutputFile& r = *d.area_lists[i];
-      if (r.wanted && r.placed && r.place.exists) {
-        b.keep(f->env, r.path, nullptr)->own_place = r.place;
+    for (auto& list : f->area_lists) {
+      OutputFile& r = list->output;
+      if (r.placed && r.place.exists) {
+        b.keep(f->env, r.path, nullptr)->list_place = r.place;
       }
     }
   }
   for (auto& k : b.kept) {
-    if (Problem p = place(f->env, &k->backup)) {
+    if (Problem p = place_output(f->env, &k->backup)) {
       return p;
     }
     if (!k->backup.placed) {
@@ -464,18 +454,16 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   DerivedFiles& d = f->derived;
   roles.push_back(
       {&d.index.path, "index", index_id, d.index.place.exists, &d.index.place});
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    OutputFile& r = *d.area_lists[i];
-    if (!r.wanted) {
-      continue;
-    }
-    if (Problem p = place(f->env, &r)) {
+  for (auto& list : f->area_lists) {
+    OutputFile& r = list->output;
+    if (Problem p = place_output(f->env, &r)) {
       return p;
     }
     if (r.placed) {
       platform::FileId id;
       bool exists = platform::file_id(r.place, &id);
-      roles.push_back({&r.path, "-s", id, exists, &r.place});
+      roles.push_back(
+          {&r.path, list->format.option.option, id, exists, &r.place});
     }
   }
   if (Problem p = place_backups(s, f)) {
@@ -490,55 +478,13 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   return same_files(roles);
 }
 
-// An existing area list of kind `i` holds only the lines of such a list
-// and comments: -s pointed at the tosser's own configuration must not
-// touch it.  Its bytes go to *old, whole: the update keeps what follows a
-// Ctrl-Z too.
-Problem read_area_list(platform::Env& env, size_t i, const OutputFile& r,
-                       std::string* old) {
-  platform::ByteFile file(env);
-  if (Problem p = file.open(r.place, false)) {
-    return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
-                                          p.reason);
-  }
-  constexpr size_t kPiece = 1 << 16;
-  std::vector<char> buf(kPiece);
-  uint64_t at = 0;
-  for (;;) {
-    size_t got;
-    if (Problem p = file.read_some(at, buf.data(), kPiece, &got)) {
-      return Problem::error_reading(r.path, p.reason);
-    }
-    if (got == 0) {
-      break;
-    }
-    old->append(buf.data(), got);
-    at += got;
-  }
-  long number = 1;
-  std::string_view rest(*old);
-  while (!rest.empty()) {
-    size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    if (!kAreaListFormats[i].is_list_line(line)) {
-      return Problem::not_area_list(r.path, number);
-    }
-    ++number;
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  }
-  return {};
-}
-
 // The files kept and their backups there now: a list kept is opened, each
 // backup there is compared with its file, and the older ones are numbered.
 Problem look_at_kept(const RunSettings& s, RunFiles* f) {
   Backups& b = f->backups;
   for (auto& k : b.kept) {
-    if (k->file == &k->own) {
-      if (Problem p = k->own.open(k->own_place, false)) {
+    if (k->file == &k->list_file) {
+      if (Problem p = k->list_file.open(k->list_place, false)) {
         return Problem::error_reading(k->of, p.reason);
       }
     }
@@ -549,14 +495,15 @@ Problem look_at_kept(const RunSettings& s, RunFiles* f) {
   // An older backup's new name must not be that of a list still to be made,
   // or the list would be written over it.
   for (auto& k : b.kept) {
-    for (size_t i = 0; i < kAreaListCount && k->sets_aside; ++i) {
-      const OutputFile& r = *f->derived.area_lists[i];
+    for (size_t i = 0; i < f->area_lists.size() && k->will_rotate; ++i) {
+      const AreaList& list = *f->area_lists[i];
+      const OutputFile& r = list.output;
       platform::Place older = k->backup.place;
       older.name = k->older_name;
       older.exists = false;
-      if (r.wanted && r.placed && !r.place.exists && one_file(older, r.place)) {
+      if (r.placed && !r.place.exists && one_file(older, r.place)) {
         return Problem::same_file(k->older_path, s.undo ? "--undo" : "-b",
-                                  r.path, "-s");
+                                  r.path, list.format.option.option);
       }
     }
   }
@@ -564,20 +511,16 @@ Problem look_at_kept(const RunSettings& s, RunFiles* f) {
 }
 
 // The backup an undo puts back, opened and read once before the prompt:
-// it must be a regular file and each record an area record; what the area
-// lists take from its records goes to *findings.
-Problem read_undo_records(const RunSettings& s, RunFiles* f,
-                          RecordFindings* findings) {
+// it must be a regular file and each record an area record; the area lists
+// take its records.
+Problem read_undo_records(const RunSettings& s, RunFiles* f) {
   KeptFile& k = *f->backups.kept[0];
-  if (Problem p = k.existing.open(k.backup.place, false)) {
+  if (Problem p = k.current_backup.open(k.backup.place, false)) {
     return Problem::error_reading(k.backup.path, p.reason);
   }
-  bool lists = false;
-  for (const std::string& path : s.area_list_paths) {
-    lists = lists || !path.empty();
-  }
+  take_backup_areas(f->area_lists, s);
   f->undo_batch.resize(f->batch.size());
-  platform::Batches batches(k.existing, kRecordSize, f->undo_batch);
+  platform::Batches batches(k.current_backup, kRecordSize, f->undo_batch);
   Problem taken;
   if (Problem p = batches.each([&](uint8_t* r) {
         if (!std::memchr(r, 0, kDescription.width)) {
@@ -586,9 +529,7 @@ Problem read_undo_records(const RunSettings& s, RunFiles* f,
           return false;
         }
         ++f->undo_record_count;
-        if (lists) {
-          findings->areas.push_back(squish_area(r));
-        }
+        take_areas(f->area_lists, r);
         return true;
       })) {
     return Problem::error_reading(k.backup.path, p.reason);
@@ -600,8 +541,12 @@ Problem read_undo_records(const RunSettings& s, RunFiles* f,
 
 RunFiles::RunFiles(platform::Env& e) : env(e), config(e), derived(e) {}
 
-Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
+Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show,
+                       RunFiles* f) {
   RecordFindings findings;
+  if (mode != RunMode::kListing) {
+    f->area_lists = given_area_lists(f->env, s);
+  }
   if (Problem p = open_config(s, mode, f, &findings)) {
     return p;
   }
@@ -620,8 +565,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   platform::FileId index_id;
   f->list_marked.assign(s.list_paths.size(), -1);
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
-    f->tags.list = uint16_t(k);
-    if (Problem p = open_list(f->env, s.list_paths[k], &f->tags,
+    if (Problem p = open_list(f->env, s.list_paths[k], uint16_t(k), &f->tags,
                               &f->list_marked[k], &list_ids[k])) {
       return p;
     }
@@ -633,62 +577,25 @@ Problem open_run_files(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (Problem p = open_index(s, f, &index_id)) {
     return p;
   }
-  DerivedFiles& d = f->derived;
   if (s.backup || s.undo) {
     f->backups.keep(f->env, s.config_path, &f->config);
-  }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    d.area_lists[i]->wanted = !s.area_list_paths[i].empty();
-    d.area_lists[i]->path = s.area_list_paths[i];
   }
   if (Problem p = check_names(s, f, list_ids, index_id)) {
     return p;
   }
   // An undo's index and lists are those of the records it puts back.
-  std::vector<SquishArea> areas_now;
   if (s.undo) {
-    areas_now = std::move(findings.areas);
-    findings.areas.clear();
-    if (Problem p = read_undo_records(s, f, &findings)) {
+    if (Problem p = read_undo_records(s, f)) {
       return p;
     }
   }
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    OutputFile& r = *d.area_lists[i];
-    platform::FileId id;
-    if (!r.wanted) {
-      continue;
-    }
-    if (!r.placed) {
-      return Problem::area_list_not_written(r.path, kAreaListKinds[i].noun,
-                                            system_reason(r.missing));
-    }
-    std::optional<std::string> old;
-    if (platform::file_id(r.place, &id)) {
-      old.emplace();
-      if (Problem p = read_area_list(f->env, i, r, &*old)) {
-        return p;
-      }
-    }
-    d.area_list_existed[i] = old.has_value();
-    if (s.undo) {
-      d.area_lists_old[i] = old;
-    }
-    std::optional<std::string_view> old_bytes =
-        old ? std::optional<std::string_view>(*old) : std::nullopt;
-    d.area_lists_made[i] = update_squish_list(old_bytes, findings.areas);
-    d.area_list_room[i] = d.area_lists_made[i].bytes.size();
-    if (s.undo) {
-      d.area_list_room[i] = std::max<uint64_t>(
-          d.area_list_room[i],
-          update_squish_list(old_bytes, areas_now).bytes.size());
-    }
+  if (Problem p = make_area_lists(f->env, s.undo, show, f->area_lists)) {
+    return p;
   }
-  f->shared_tags = squish_shared_tags(findings.areas);
   if (Problem p = look_at_kept(s, f)) {
     return p;
   }
-  if (Problem p = make_rooms(s, mode, f)) {
+  if (Problem p = make_spaces(s, mode, f)) {
     return p;
   }
   if (mode == RunMode::kPreview) {

@@ -3,12 +3,13 @@
 // its role needs: the configuration file, opened, locked and read whole
 // once; the descriptions list (list_file.h); the files derived from the
 // records (derived_files.h) and the backups (backups.h), named, told apart
-// from the others, and given their room.
+// from the others, and given their space.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "area_lists.h"
 #include "backups.h"
 #include "base/problem.h"
 #include "base/settings.h"
@@ -39,13 +40,12 @@ struct RunFiles {
   // For each list, in the order given: for a UTF-8 list, the characters
   // made "?"; else -1.
   std::vector<long> list_marked;
-  // Tags that two or more areas' area-list lines carry, with -s.
-  std::vector<SquishSharedTag> shared_tags;
   DerivedFiles derived;
+  AreaLists area_lists;  // those given
   Backups backups;
   // With --undo: the backup put back, the configuration file's newest
-  // (backups.kept[0]->existing), its whole records, and where they are read
-  // a batch at a time beside the file's own.
+  // (backups.kept[0]->current_backup), its whole records, and where they are
+  // read a batch at a time beside the file's own.
   size_t undo_record_count = 0;
   std::vector<uint8_t> undo_batch;
   // A look (a preview, a listing): the index as it was found before the
@@ -55,13 +55,13 @@ struct RunFiles {
   IndexComparison index_now;
 
   // The backup an undo puts back.
-  platform::ByteFile& undo_source() { return backups.kept[0]->existing; }
+  platform::ByteFile& undo_source() { return backups.kept[0]->current_backup; }
 };
 
 // Opens and checks the run's files in their order (the configuration file,
 // its records, the list, the index, the backups' names, the same-file
 // check, for an undo the backup put back, the existing area lists, the
-// backups there now, the room for the files replaced).  Returns the first
+// backups there now, the space for the files replaced).  Returns the first
 // problem found; every file is as it was then, and no temporary file is
 // left once `files` is gone.  A listing opens the configuration file
 // alone, and looks at the index without refusing anything on its account.
@@ -69,5 +69,6 @@ struct RunFiles {
 // A missing index is made by the run, as the board's own setup program
 // makes it, when the configuration file holds a whole record: a file with
 // none (a list given as -c, say) still needs its index to be there.
-Problem open_run_files(const RunSettings& settings, RunMode mode,
+// The area lists' notes show their texts through `show`.
+Problem open_run_files(const RunSettings& settings, RunMode mode, ShowText show,
                        RunFiles* files);

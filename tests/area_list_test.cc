@@ -1,11 +1,10 @@
 // The Squish area list: the lines each record gets, which lines an existing
 // list may hold, and what the preview says a list holds.
-#include "export/area_list.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "export/squish_list.h"
 #include "test_util.h"
 
 namespace {
@@ -95,10 +94,11 @@ TEST(SquishLines, OneTableOfRecords) {
 
 // The run writes its area lists through the table of formats.
 TEST(AreaListFormats, TheSquishListIsTheFirstRow) {
-  EXPECT_EQ(kAreaListFormats[0].append_lines, &append_squish_lines);
-  EXPECT_EQ(kAreaListFormats[0].is_list_line, &is_squish_line);
-  EXPECT_EQ(kAreaListFormats[0].describe, &describe_squish_list);
-  EXPECT_EQ(kAreaListKinds[0].letter, 's');
+  ASSERT_GE(kAreaListFormatCount, 1u);
+  EXPECT_EQ(kAreaListFormats[0], &kSquishFormat);
+  EXPECT_EQ(kAreaListFormats[0]->is_list_line, &is_squish_line);
+  EXPECT_EQ(kAreaListFormats[0]->describe, &describe_squish_list);
+  EXPECT_STREQ(kAreaListFormats[0]->option.option, "-s");
 }
 
 // An existing list may hold only area lines, comments and blank lines: one

@@ -1,6 +1,6 @@
 // The Env and the place lookup on Windows, against the system itself (or
 // Wine): identities, devices, long names, the lock by sharing, holding a
-// file to be replaced, replacing it, room, and where typed names lead.
+// file to be replaced, replacing it, space, and where typed names lead.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -124,7 +124,7 @@ class WindowsEnvTest : public testing::Test {
 Place found(const std::string& typed) {
   Place place;
   WayRefusal why;
-  EXPECT_TRUE(platform::find_place(env(), typed, &place, &why))
+  EXPECT_TRUE(platform::locate(env(), typed, &place, &why))
       << typed << ": " << why.error;
   return place;
 }
@@ -173,11 +173,11 @@ TEST_F(WindowsEnvTest, DevicesAreNoRegularFiles) {
     }
     if (full.compare(0, 4, "\\\\.\\") != 0) {
       // "NUL.dat" is a device name on some Windows only.
-      EXPECT_TRUE(platform::find_place(env(), name, &place, &why)) << name;
+      EXPECT_TRUE(platform::locate(env(), name, &place, &why)) << name;
       EXPECT_FALSE(place.exists) << name << " is " << full;
       continue;
     }
-    ASSERT_TRUE(platform::find_place(env(), name, &place, &why)) << name;
+    ASSERT_TRUE(platform::locate(env(), name, &place, &why)) << name;
     EXPECT_TRUE(place.exists) << name;
     EXPECT_EQ(place.status.kind, EntryKind::kOther) << name;
     EXPECT_EQ(place.path(), name) << name;
@@ -411,13 +411,13 @@ TEST_F(WindowsEnvTest, AFolderOpensForReadingOnly) {
 
 TEST_F(WindowsEnvTest, RoomIsThatOfTheFolderVolume) {
   Place place = found("new.dat");
-  platform::Room room;
-  ASSERT_EQ(env().free_room(place.at(), &room), 0) << errno;
-  EXPECT_GT(room.available, 0u);
-  EXPECT_EQ(room.file_system, place.folder_status.id.volume);
-  platform::Room here;
-  ASSERT_EQ(env().free_room(Folder(), &here), 0) << errno;
-  EXPECT_EQ(here.file_system, room.file_system);
+  platform::FreeSpace space;
+  ASSERT_EQ(env().free_space(place.at(), &space), 0) << errno;
+  EXPECT_GT(space.available, 0u);
+  EXPECT_EQ(space.file_system, place.folder_status.id.volume);
+  platform::FreeSpace here;
+  ASSERT_EQ(env().free_space(Folder(), &here), 0) << errno;
+  EXPECT_EQ(here.file_system, space.file_system);
 }
 
 TEST_F(WindowsEnvTest, TypedNamesLeadWhereWindowsSays) {
@@ -466,7 +466,7 @@ TEST_F(WindowsEnvTest, TypedNamesLeadWhereWindowsSays) {
   for (const Case& c : cases) {
     Place place;
     WayRefusal why;
-    bool ok = platform::find_place(env(), c.typed, &place, &why);
+    bool ok = platform::locate(env(), c.typed, &place, &why);
     ASSERT_EQ(ok, c.found) << c.name << ": " << why.error;
     if (!ok) {
       EXPECT_EQ(why.kind, WayRefusal::Kind::kSystem) << c.name;

@@ -16,7 +16,7 @@ const char* const kFileOpNames[kFileOpCount] = {"open",
                                                 "unlink",
                                                 "folder",
                                                 "may_write",
-                                                "free_room",
+                                                "free_space",
                                                 "readlink",
                                                 "hold"};
 
@@ -133,7 +133,7 @@ void FaultEnv::start_writeback(int fd, uint64_t offset, uint64_t length) {
   real().start_writeback(fd, offset, length);  // a hint, never a failure
 }
 int FaultEnv::allocate(int fd, uint64_t length) {
-  // The room is refused by giving the error number back, not in errno.
+  // The space is refused by giving the error number back, not in errno.
   if (fails(FileOp::kAllocate, fd)) {
     return errno;
   }
@@ -146,9 +146,10 @@ int FaultEnv::take_permissions(int fd, const platform::FileStatus* like) {
   return fails(FileOp::kPermissions, fd) ? -1
                                          : real().take_permissions(fd, like);
 }
-int FaultEnv::free_room(platform::Folder at, platform::Room* room) {
-  return fails(FileOp::kFreeRoom, int(at.handle)) ? -1
-                                                  : real().free_room(at, room);
+int FaultEnv::free_space(platform::Folder at, platform::FreeSpace* space) {
+  return fails(FileOp::kFreeSpace, int(at.handle))
+             ? -1
+             : real().free_space(at, space);
 }
 int FaultEnv::may_write(platform::Folder at, const char* name) {
   return fails(FileOp::kMayWrite, -1, name) ? -1 : real().may_write(at, name);

@@ -28,7 +28,7 @@ enum class FileOp {
   kUnlink,
   kFolder,
   kMayWrite,
-  kFreeRoom,
+  kFreeSpace,
   kLink,
   kHold,
 };
@@ -87,7 +87,7 @@ class FaultEnv : public platform::Env {
   int set_length(int fd, uint64_t length) override;
   int take_permissions(int fd, const platform::FileStatus* like) override;
   // These only ask; they go to the system unchanged, or fail as asked.
-  int free_room(platform::Folder at, platform::Room* room) override;
+  int free_space(platform::Folder at, platform::FreeSpace* space) override;
   int may_write(platform::Folder at, const char* name) override;
   // These go to the system unchanged; run_user() as `user` says when set.
   platform::RunUser run_user() override;

@@ -174,11 +174,11 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothing) {
   int passed_over = 0;
   for (int op = 0; op < kFileOpCount; ++op) {
     // A lock that fails means no locks: the run goes on.  Asking whether a
-    // file may be written, and how much room a file system has, is for a
+    // file may be written, and how much space a file system has, is for a
     // preview.
     FileOp which = FileOp(op);
     if (which == FileOp::kLock || which == FileOp::kMayWrite ||
-        which == FileOp::kFreeRoom) {
+        which == FileOp::kFreeSpace) {
       continue;
     }
     // Only a symbolic link is read, and this board has none.
@@ -387,7 +387,7 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
   for (int op = 0; op < kFileOpCount; ++op) {
     FileOp which = FileOp(op);
     if (which == FileOp::kLock || which == FileOp::kMayWrite ||
-        which == FileOp::kFreeRoom || which == FileOp::kLink) {
+        which == FileOp::kFreeSpace || which == FileOp::kLink) {
       continue;
     }
     int count = counting.calls(which);
@@ -445,7 +445,7 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
 
 // Memory that cannot be had is caught in one place, with one message, and
 // the status tells whether the files had begun to change.  Before the
-// prompt (the room of the index's temporary file being taken) none has,
+// prompt (the space of the index's temporary file being taken) none has,
 // and no temporary file is left; after it (the backup being written) the
 // run reports a problem.
 TEST(Faults, MemoryThatRunsOutEndsTheRunTruthfully) {
@@ -457,7 +457,7 @@ TEST(Faults, MemoryThatRunsOutEndsTheRunTruthfully) {
     FileOp op;  // the first such call finds no memory
     int status;
   } cases[] = {
-      {"before the prompt, taking the index's room", FileOp::kAllocate, 1},
+      {"before the prompt, taking the index's space", FileOp::kAllocate, 1},
       {"after the prompt, writing the backup", FileOp::kWrite, 2},
   };
   for (const Case& c : cases) {

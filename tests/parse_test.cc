@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "export/area_list.h"
 #include "test_util.h"
 
 namespace {
@@ -16,7 +17,7 @@ RunSettings parse(std::vector<const char*> args,
   args.insert(args.begin(), "korvane");
   RunSettings s;
   std::vector<std::string> rest =
-      parse_arguments(int(args.size()), args.data(), &s);
+      parse_arguments(int(args.size()), args.data(), area_list_options(), &s);
   if (unrecognised) {
     *unrecognised = rest;
   }

@@ -35,8 +35,12 @@ DescriptionLookup lookup_in(const DescList* list) {
   if (!list) {
     return {};
   }
-  return [list](std::string_view tag, std::string_view* description) {
-    return find_description(*list, tag, description);
+  return [list](std::string_view tag) -> std::optional<FoundDescription> {
+    std::string_view description;
+    if (!find_description(*list, tag, &description)) {
+      return std::nullopt;
+    }
+    return FoundDescription{description, 0};
   };
 }
 
@@ -67,7 +71,7 @@ class NotingSink : public RecordSink {
         stop_when_(std::move(stop_when)) {}
 
   void in_hand(std::string_view tag, bool found, std::string_view description,
-               bool kept) override {
+               size_t, bool kept) override {
     pass_->events += "area:" + std::string(tag) + " ";
     if (found) {
       pass_->events += std::string(kept ? "kept:" : "found:") +
@@ -124,7 +128,8 @@ Pass run_in_memory(const RunSettings& settings, const DescList* list,
 class WritingSink : public RecordSink {
  public:
   explicit WritingSink(DiskWriter* writer) : writer_(writer) {}
-  void in_hand(std::string_view, bool, std::string_view, bool) override {}
+  void in_hand(std::string_view, bool, std::string_view, size_t,
+               bool) override {}
   bool wants_before() const override { return false; }
   Problem changed(uint64_t offset, const uint8_t* before,
                   const uint8_t* after) override {

@@ -37,8 +37,8 @@ TEST(FindPlace, DosNamesOnACaseSensitiveFileSystem) {
   for (const Case& c : cases) {
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(platform::system_env(),
-                                   dir.path() + "/" + c.typed, &place, &why);
+    bool ok = platform::locate(platform::system_env(),
+                               dir.path() + "/" + c.typed, &place, &why);
     EXPECT_EQ(ok, c.found != nullptr) << c.typed;
     if (ok) {
       EXPECT_EQ(place.path(), dir.path() + "/" + c.found) << c.typed;
@@ -67,13 +67,13 @@ TEST(FindPlace, FoldersAreReadThroughTheEnv) {
     env.inject(FileOp::kFolder, 1, EACCES);
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(env, dir.file(c.typed), &place, &why);
+    bool ok = platform::locate(env, dir.file(c.typed), &place, &why);
     EXPECT_EQ(ok && place.exists, c.exists) << c.typed;
   }
   FaultEnv env;
   platform::Place place;
   platform::WayRefusal why;
-  ASSERT_TRUE(platform::find_place(env, dir.file("SYSMSG.DAT"), &place, &why));
+  ASSERT_TRUE(platform::locate(env, dir.file("SYSMSG.DAT"), &place, &why));
   EXPECT_EQ(place.path(), dir.file("SysMsg.Dat"));
   EXPECT_GE(env.calls(FileOp::kFolder), 1);
 }
@@ -101,8 +101,8 @@ TEST(FindPlace, LinksAreFollowedToTheirTarget) {
   for (const Case& c : cases) {
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(platform::system_env(), dir.file(c.typed),
-                                   &place, &why);
+    bool ok = platform::locate(platform::system_env(), dir.file(c.typed),
+                               &place, &why);
     ASSERT_EQ(ok, c.found != nullptr) << c.typed;
     if (ok) {
       EXPECT_EQ(place.path(), dir.file(c.found)) << c.typed;
@@ -209,7 +209,7 @@ TEST(FindPlace, OnlyFoldersAndLinksTheRunMayTrust) {
     env.user = c.user;
     platform::Place place;
     platform::WayRefusal why;
-    bool ok = platform::find_place(env, dir.file(c.typed), &place, &why);
+    bool ok = platform::locate(env, dir.file(c.typed), &place, &why);
     ASSERT_EQ(ok, c.ok) << c.name;
     if (!ok) {
       EXPECT_EQ(why.kind, c.kind) << c.name;

@@ -143,7 +143,7 @@ TEST(ReplacementFile, MakesAnotherWhenItsTemporaryFileVanishes) {
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"SQUISH.CFG"});
 }
 
-// The room is had before anything is written, and the file is cut to what
+// The space is had before anything is written, and the file is cut to what
 // was written when it is committed.  It takes the mode of the file it is
 // made like (a backup, of the configuration file).
 TEST(ReplacementFile, RoomIsTakenAtCreateAndTheModeIsTheLikeFiles) {
@@ -166,7 +166,7 @@ TEST(ReplacementFile, RoomIsTakenAtCreateAndTheModeIsTheLikeFiles) {
   ASSERT_FALSE(temp.empty());
   struct stat st;
   ASSERT_EQ(stat(dir.file(temp).c_str(), &st), 0);
-  EXPECT_GE(st.st_blocks * 512, 100000) << "the room is taken";
+  EXPECT_GE(st.st_blocks * 512, 100000) << "the space is taken";
   ASSERT_FALSE(file.write("rec"));
   ASSERT_FALSE(file.write("ords"));
   Problem committed = file.commit();

@@ -41,7 +41,7 @@ TEST(ReplacementFile, ANewFileAppearsAtCommitAndADroppedOneNever) {
 }
 
 // The file is cut to what was written when it is committed, and takes
-// its name then.  (The room taken at create, and the mode of the file it
+// its name then.  (The space taken at create, and the mode of the file it
 // is made like: replacement_file_posix_test.cc.)
 TEST(ReplacementFile, RoomIsHadAtCreateAndCutAtCommit) {
   TempDir dir;

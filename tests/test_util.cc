@@ -15,6 +15,7 @@
 
 #include "cli/check.h"
 #include "cli/parse.h"
+#include "export/area_list.h"
 #include "platform/console.h"
 #include "report.h"
 
@@ -52,7 +53,7 @@ TempDir::~TempDir() {
 platform::Place place_of(const std::string& path) {
   platform::Place place;
   platform::WayRefusal why;
-  if (!platform::find_place(platform::system_env(), path, &place, &why)) {
+  if (!platform::locate(platform::system_env(), path, &place, &why)) {
     place = platform::Place();
     place.folder = std::make_shared<platform::HeldFolder>(
         platform::system_env(), platform::Folder());
@@ -284,7 +285,7 @@ Problem settle_problem(std::vector<const char*> args, bool utf8,
   args.insert(args.begin(), "korvane");
   RunSettings s;
   std::vector<std::string> rest =
-      parse_arguments(int(args.size()), args.data(), &s);
+      parse_arguments(int(args.size()), args.data(), area_list_options(), &s);
   EXPECT_TRUE(rest.empty())
       << name << ": " << (rest.empty() ? "" : rest[0]) << " not recognized";
   s.utf8 = utf8;

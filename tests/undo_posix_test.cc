@@ -109,7 +109,7 @@ TEST(Undo, IsRefusedWhenTheFileCannotGrowOnAFullDisk) {
   std::string dat = read_file(KORVANE_SOURCE_DIR "/demo/SYSMSG.DAT");
   write_file(mount_point.file("SYSMSG.DAT"), dat);
   write_file(mount_point.file("SYSMSG.IDX"), "");
-  // A backup of 63 areas: beside it and the temporary files there is room
+  // A backup of 63 areas: beside it and the temporary files there is space
   // for fewer than the 54 areas the file would grow by.
   std::string bak;
   for (int i = 0; i < 7; ++i) {

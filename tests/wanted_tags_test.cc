@@ -24,7 +24,7 @@ WantedTags table_of(const std::vector<std::string>& tags) {
 // would give it the description of its line.
 void describe_every_entry(WantedTags* table) {
   for (auto& [key, entry] : table->entries) {
-    set_found_description(table, &entry, "entry " + key);
+    set_found_description(table, &entry, "entry " + key, 0);
   }
 }
 
@@ -157,16 +157,16 @@ TEST(WantedTags, ClearingForgetsTheDescriptionsAndKeepsTheTags) {
   WantedEntry* two = find_wanted_entry(&table, "TWO");
   ASSERT_NE(one, nullptr);
   ASSERT_NE(two, nullptr);
-  set_found_description(&table, two, "Second");
+  set_found_description(&table, two, "Second", 0);
   std::string_view got;
   ASSERT_TRUE(find_wanted_description(table, "two", &got));
   EXPECT_EQ(got, "Second");
   EXPECT_FALSE(find_wanted_description(table, "one", &got));
-  clear_found_descriptions(&table);
+  clear_found_descriptions(&table, 0);
   EXPECT_FALSE(find_wanted_description(table, "two", &got));
   EXPECT_EQ(found_description_count(table), 0u);
   EXPECT_EQ(table.entries.size(), 2u);
-  set_found_description(&table, one, std::string(80, 'd'));
+  set_found_description(&table, one, std::string(80, 'd'), 0);
   ASSERT_TRUE(find_wanted_description(table, "ONE", &got));
   EXPECT_EQ(got, std::string(69, 'd')) << "cut to the record's 69";
 }

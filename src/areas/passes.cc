@@ -50,9 +50,12 @@ struct Pass {
       return true;
     }
     std::string_view tag = decode_text(r, kTag);
-    std::string_view description;
-    bool found = lookup && lookup(tag, &description);
-    sink->in_hand(tag, found, description,
+    std::optional<FoundDescription> found;
+    if (lookup) {
+      found = lookup(tag);
+    }
+    std::string_view description = found ? found->text : std::string_view();
+    sink->in_hand(tag, found.has_value(), description, found ? found->list : 0,
                   found && keeps_description(s, description, r));
     return written(update(s, description, r, offset, false, sink));
   }
@@ -63,11 +66,17 @@ struct Pass {
     }
     matched = true;
     std::string_view description = s.description().text;
-    if (lookup && !lookup(s.search_tag_text, &description)) {
-      end = Problem::tag_not_in_list(s.search_tag, s.list_names());
-      return true;
+    size_t list = 0;
+    if (lookup) {
+      std::optional<FoundDescription> found = lookup(s.search_tag_text);
+      if (!found) {
+        end = Problem::tag_not_in_list(s.search_tag, s.list_names());
+        return true;
+      }
+      description = found->text;
+      list = found->list;
     }
-    sink->in_hand(decode_text(r, kTag), bool(lookup), description,
+    sink->in_hand(decode_text(r, kTag), bool(lookup), description, list,
                   lookup && keeps_description(s, description, r));
     return written(update(s, description, r, offset, true, sink));
   }

@@ -6,16 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/problem.h"
 #include "base/settings.h"
 
-// Gives the description the list holds for a tag, or false when it holds
-// none.
+// A description the lists hold for a tag, and the list that gave it, by its
+// place among the lists given.
+struct FoundDescription {
+  std::string_view text;
+  size_t list = 0;
+};
+
+// Gives what the lists hold for a tag, or nothing when they hold none.
 using DescriptionLookup =
-    std::function<bool(std::string_view tag, std::string_view* description)>;
+    std::function<std::optional<FoundDescription>(std::string_view tag)>;
 
 // Hands the pass the file's whole records a batch at a time: `*count` of
 // them at `*records`, which the pass changes in place, the first at
@@ -29,11 +36,12 @@ class RecordSink {
  public:
   virtual ~RecordSink() = default;
   // A pass has a record in hand, before the rules (the single-area pass its
-  // one area): its tag as stored, whether the list gave it a description,
-  // and which, and whether the rules keep the record's own instead (`kept`:
-  // it is filled, and -f is not given).
+  // one area): its tag as stored, whether a list gave it a description,
+  // which description and which list, and whether the rules keep the
+  // record's own instead (`kept`: it is filled, and -f is not given).
   virtual void in_hand(std::string_view tag, bool found,
-                       std::string_view description, bool kept) = 0;
+                       std::string_view description, size_t list,
+                       bool kept) = 0;
   // Whether changed() is to be handed the records' bytes before the rules.
   virtual bool wants_before() const = 0;
   // Takes a record a rule wrote into, at `offset` of the file, with its

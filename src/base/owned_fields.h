@@ -1,9 +1,10 @@
 // The fields of an area record the tool can set, one row each: everything
 // the command line, the checks, the summary, the update rules, the preview
-// and the listing need to know of them.  Adding an option that sets a field
-// is adding a row here (and, at most, a new kind of value); its offset is
-// named in record/layout.h, and the usage screen and the completion, which
-// are fixed text, name its letter.
+// and the listing need to know of them; and the flag bits that -g sets, one
+// row each (kFlagBits).  Adding an option that sets a field is adding a row
+// here (and, at most, a new kind of value); its offset is named in
+// record/layout.h, and the usage screen, the completion, README and the
+// manual page, which are fixed text, name its letter.
 //
 // The rows stand in the order of the summary's lines, and every phase takes
 // its order from them:

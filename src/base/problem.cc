@@ -57,10 +57,8 @@ Problem Problem::given_twice(std::string option, std::string value,
 
 Problem Problem::no_config() { return of(Msg::kNoConfig); }
 
-Problem Problem::listing_refuses(std::string letter) {
-  Problem p = of(Msg::kListingRefuses);
-  p.letter = std::move(letter);
-  return p;
+Problem Problem::listing_refuses(std::string option) {
+  return about_option(Msg::kListingRefuses, std::move(option));
 }
 
 Problem Problem::force_with_list() { return of(Msg::kForceWithList); }
@@ -176,9 +174,11 @@ Problem Problem::same_file(std::string name, std::string role,
   return p;
 }
 
-Problem Problem::not_area_list(std::string name, long line) {
+Problem Problem::not_area_list(std::string name, long line,
+                               std::string option) {
   Problem p = about(Msg::kNotAreaList, std::move(name));
   p.line = line;
+  p.option = std::move(option);
   return p;
 }
 
@@ -190,12 +190,12 @@ Problem Problem::area_list_not_written(std::string name, std::string list_noun,
   return p;
 }
 
-Problem Problem::no_room(std::string name, std::string reason) {
-  return about(Msg::kNoRoom, std::move(name), std::move(reason));
+Problem Problem::no_space(std::string name, std::string reason) {
+  return about(Msg::kNoSpace, std::move(name), std::move(reason));
 }
 
-Problem Problem::room_failed(std::string name, std::string reason) {
-  return about(Msg::kRoomFailed, std::move(name), std::move(reason));
+Problem Problem::space_failed(std::string name, std::string reason) {
+  return about(Msg::kSpaceFailed, std::move(name), std::move(reason));
 }
 
 Problem Problem::too_large(std::string name, std::string reason) {
@@ -238,25 +238,27 @@ Problem Problem::interrupted(std::vector<std::string> backups_written) {
   return p;
 }
 
-Problem Problem::backup_not_set_aside(std::string backup, std::string older,
-                                      std::string reason) {
-  Problem p = of(Msg::kBackupNotSetAside);
+Problem Problem::backup_not_rotated(std::string backup, std::string older,
+                                    std::string reason) {
+  Problem p = of(Msg::kBackupNotRotated);
   p.backup = std::move(backup);
   p.older = std::move(older);
   p.reason = std::move(reason);
   return p;
 }
 
-Problem Problem::backup_left_aside(std::string older, std::string backup,
-                                   std::string reason) {
-  Problem p = of(Msg::kBackupLeftAside);
+Problem Problem::backup_not_put_back(std::string older, std::string backup,
+                                     std::string reason) {
+  Problem p = of(Msg::kBackupNotPutBack);
   p.backup = std::move(backup);
   p.older = std::move(older);
   p.reason = std::move(reason);
   return p;
 }
 
-Problem Problem::undo_takes_only() { return of(Msg::kUndoTakesOnly); }
+Problem Problem::undo_takes_only(std::string options) {
+  return about_option(Msg::kUndoTakesOnly, std::move(options));
+}
 
 Problem Problem::shared_backup(std::string backup, std::string name,
                                std::string other_name) {

@@ -49,8 +49,8 @@ enum class Msg {
   kSameFile,
   kNotAreaList,
   kAreaListNotWritten,
-  kNoRoom,
-  kRoomFailed,
+  kNoSpace,
+  kSpaceFailed,
   kTooLarge,
   kWouldBeTooLarge,
   kErrorReading,
@@ -63,8 +63,8 @@ enum class Msg {
   kTagNotInConfig,
   kTagNotInList,
   kAreaListLeft,
-  kBackupNotSetAside,
-  kBackupLeftAside,
+  kBackupNotRotated,
+  kBackupNotPutBack,
   kInterrupted,
   kOutputFailed,
   kReportLost,
@@ -78,7 +78,6 @@ struct Problem {
   std::string reason;       // why a step failed: the system's reason, mostly
   std::string argument;     // a command-line argument
   std::string option;       // an option's or field's name: "Search tag (-a)"
-  std::string letter;       // an option's letter: "u"
   std::string value;        // an option's first value, as given
   std::string other_value;  // and the second, different one
   std::string character;    // a character the board's code page lacks
@@ -111,7 +110,8 @@ struct Problem {
   static Problem given_twice(std::string option, std::string value,
                              std::string other_value);
   static Problem no_config();
-  static Problem listing_refuses(std::string letter);
+  // `option` as given: "-u", "--name".
+  static Problem listing_refuses(std::string option);
   static Problem force_with_list();
   static Problem force_without_tag();
   static Problem not_utf8(std::string option);
@@ -121,8 +121,9 @@ struct Problem {
   static Problem out_of_range(std::string option, long largest);
   static Problem tag_empty();
   static Problem tag_too_long(long capacity);
-  // --undo beside an option other than -c, -s and -n.
-  static Problem undo_takes_only();
+  // --undo beside an option other than those it takes, which `options`
+  // lists: "-c, -s and -n".
+  static Problem undo_takes_only(std::string options);
 
   // The files, before anything changes.
   static Problem config_not_opened(std::string name, std::string reason);
@@ -147,14 +148,15 @@ struct Problem {
                               std::string reason);
   static Problem same_file(std::string name, std::string role,
                            std::string other_name, std::string other_role);
-  static Problem not_area_list(std::string name, long line);
+  // `option` is the list's: "-s".
+  static Problem not_area_list(std::string name, long line, std::string option);
   static Problem area_list_not_written(std::string name, std::string list_noun,
                                        std::string reason);
-  // The room for a file could not be had before the prompt: no space, some
+  // The space for a file could not be had before the prompt: no space, some
   // other reason, the file (or the one it would be) beyond the file-size
   // limit.
-  static Problem no_room(std::string name, std::string reason);
-  static Problem room_failed(std::string name, std::string reason);
+  static Problem no_space(std::string name, std::string reason);
+  static Problem space_failed(std::string name, std::string reason);
   static Problem too_large(std::string name, std::string reason);
   static Problem would_be_too_large(std::string name, std::string reason);
   static Problem error_reading(std::string name, std::string reason);
@@ -179,10 +181,10 @@ struct Problem {
   static Problem interrupted(std::vector<std::string> backups_written = {});
   // A backup could not be renamed to its number, or (after something else
   // failed) back from it.
-  static Problem backup_not_set_aside(std::string backup, std::string older,
-                                      std::string reason);
-  static Problem backup_left_aside(std::string older, std::string backup,
-                                   std::string reason);
+  static Problem backup_not_rotated(std::string backup, std::string older,
+                                    std::string reason);
+  static Problem backup_not_put_back(std::string older, std::string backup,
+                                     std::string reason);
   // Standard output failed (`reason`): in a look, which changes nothing,
   // or in a run that changes files, which went on to its end.
   static Problem output_failed(std::string reason);

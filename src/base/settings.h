@@ -23,10 +23,11 @@ struct FieldValue {
 
 // An option that takes a value, as it was given.
 struct GivenValue {
-  char letter;        // in lower case
-  std::string value;  // as typed
-  bool missing;       // nothing joined to the letter, and no word after it
-                      // that could be the value
+  char letter;         // in lower case; 0 for a long option
+  std::string value;   // as typed
+  bool missing;        // nothing joined to the option, and no word after it
+                       // that could be the value
+  std::string option;  // as messages name it: "-c", "--name"
 };
 
 struct RunSettings {
@@ -34,9 +35,14 @@ struct RunSettings {
   std::vector<GivenValue> given;
 
   // File names as typed.
-  std::string config_path;                      // -c
-  std::vector<std::string> list_paths;          // -d, each in the order given
-  std::string area_list_paths[kAreaListCount];  // -s
+  std::string config_path;              // -c
+  std::vector<std::string> list_paths;  // -d, each in the order given
+  // The area-list formats the parser was handed, in their order, and the
+  // file each was given ("" for none): -s.
+  std::vector<AreaListOption> area_list_options;
+  std::vector<std::string> area_list_paths;
+  // The formats' further options, in the order given.
+  std::vector<FurtherValue> further_given;
 
   std::string search_tag;         // -a as typed, a to z upper-cased
   std::string search_tag_text;    // the same in the board's code page
@@ -53,8 +59,10 @@ struct RunSettings {
   // The letter of every option given, in lower case and in order.
   std::string letters_given;
   // The letter of the first option given that changes records or files,
-  // or 0: the listing refuses them.
+  // or 0: the listing refuses them; and that option as messages name it
+  // ("-s"), a long one too.
   char first_change = 0;
+  std::string first_change_option;
   // Whether the console speaks UTF-8: typed texts are converted.
   bool utf8 = false;
 

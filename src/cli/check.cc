@@ -150,21 +150,20 @@ std::vector<size_t> rows_in_check_order() {
 // The options that take a value but set no field, by the name their
 // messages give them.
 struct ValueOption {
-  char letter;
+  std::string option;  // "-c", "--name"
   std::string name;
   bool file;  // its value names a file
 };
 
-std::vector<ValueOption> value_options() {
+std::vector<ValueOption> value_options(const RunSettings& s) {
   std::vector<ValueOption> options = {
-      {'c', "Configuration file (-c)", true},
-      {'d', "Descriptions list (-d)", true},
-      {'a', "Search tag (-a)", false},
+      {"-c", "Configuration file (-c)", true},
+      {"-d", "Descriptions list (-d)", true},
+      {"-a", "Search tag (-a)", false},
   };
-  for (const AreaListKind& list : kAreaListKinds) {
-    options.push_back({list.letter,
-                       std::string(list.noun) + " (-" + list.letter + ")",
-                       true});
+  for (const AreaListOption& list : s.area_list_options) {
+    options.push_back(
+        {list.option, std::string(list.noun) + " (" + list.option + ")", true});
   }
   return options;
 }
@@ -209,10 +208,10 @@ std::string quoted_if_empty(const std::string& value) {
 // values: a silent last-one-wins would leave the operator guessing which.
 // Several lists (-d) are meant, and flags (-g) add up.
 Problem check_given(const RunSettings& s) {
-  std::vector<ValueOption> options = value_options();
+  std::vector<ValueOption> options = value_options(s);
   for (const GivenValue& g : s.given) {
     for (const ValueOption& o : options) {
-      if (o.letter == g.letter && o.file && g.missing) {
+      if (o.option == g.option && o.file && g.missing) {
         return Problem::needs_file_name(o.name);
       }
     }
@@ -221,7 +220,7 @@ Problem check_given(const RunSettings& s) {
     const GivenValue& first = s.given[i];
     std::string name;
     for (const ValueOption& o : options) {
-      name = o.letter == first.letter ? o.name : name;
+      name = o.option == first.option ? o.name : name;
     }
     int row = owned_field_index(first.letter);
     if (row >= 0) {
@@ -235,7 +234,7 @@ Problem check_given(const RunSettings& s) {
     }
     for (size_t j = i + 1; j < s.given.size(); ++j) {
       const GivenValue& second = s.given[j];
-      if (second.letter == first.letter &&
+      if (second.option == first.option &&
           meaning(first.letter, first.value) !=
               meaning(second.letter, second.value)) {
         return Problem::given_twice(name, quoted_if_empty(first.value),
@@ -246,6 +245,33 @@ Problem check_given(const RunSettings& s) {
   return {};
 }
 
+// The options an undo takes: -c, -n and the area lists' own (their files
+// and their further options).
+bool undo_takes(const RunSettings& s) {
+  std::string letters = "cn";
+  for (const AreaListOption& list : s.area_list_options) {
+    if (list.option[1] != '-') {
+      letters += lower_ascii(list.option[1]);
+    }
+  }
+  return s.letters_given.find_first_not_of(letters) == std::string::npos;
+}
+
+// "-c, -s and -n": the options an undo takes, as its message lists them.
+std::string undo_options(const RunSettings& s) {
+  std::vector<std::string> options = {"-c"};
+  for (const AreaListOption& list : s.area_list_options) {
+    options.push_back(list.option);
+  }
+  options.push_back("-n");
+  std::string text;
+  for (size_t i = 0; i < options.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == options.size() ? " and " : ", ";
+    text += options[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 Problem settle_settings(RunSettings* s) {
@@ -253,15 +279,22 @@ Problem settle_settings(RunSettings* s) {
     return p;
   }
   // An undo puts a backup back as it is: nothing else is to be done with it.
-  if (s->undo &&
-      s->letters_given.find_first_not_of("csn") != std::string::npos) {
-    return Problem::undo_takes_only();
+  if (s->undo && !undo_takes(*s)) {
+    return Problem::undo_takes_only(undo_options(*s));
   }
   if (s->config_path.empty()) {
     return Problem::no_config();
   }
-  if (s->listing && s->first_change != 0) {
-    return Problem::listing_refuses(std::string(1, s->first_change));
+  if (s->listing && !s->first_change_option.empty()) {
+    return Problem::listing_refuses(s->first_change_option);
+  }
+  for (size_t i = 0; i < s->area_list_options.size(); ++i) {
+    const AreaListOption& list = s->area_list_options[i];
+    if (list.check) {
+      if (Problem p = list.check(s->area_list_paths[i], s->further_given)) {
+        return p;
+      }
+    }
   }
   bool forced = !last_trimmed(s->description()).empty();
   if (!s->list_paths.empty() && forced) {

@@ -43,8 +43,8 @@ std::string summary_text(const RunSettings& s) {
                     "\n\nCompiled " + __DATE__ + " @ " + __TIME__ + "\n";
   line("Config. File (-c)", s.config_path, &out);
   line("Descriptions (-d)", s.list_names(), &out);
-  for (size_t i = 0; i < kAreaListCount; ++i) {
-    line(kAreaListKinds[i].label, s.area_list_paths[i], &out);
+  for (size_t i = 0; i < s.area_list_options.size(); ++i) {
+    line(s.area_list_options[i].label, s.area_list_paths[i], &out);
   }
   // The owned fields in the table's order, and the search tag, which a
   // description typed needs, just before the description.

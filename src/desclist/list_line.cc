@@ -94,7 +94,7 @@ void feed_line(WantedTags* tags, Line* line, const char* p, const char* e) {
   }
 }
 
-void finish_line(WantedTags* tags, Line* line) {
+void finish_line(WantedTags* tags, Line* line, uint16_t list) {
   if (line->phase == Phase::kDesc || line->phase == Phase::kDone) {
     size_t size = line->desc_size;
     if (!line->more) {
@@ -102,8 +102,8 @@ void finish_line(WantedTags* tags, Line* line) {
         --size;
       }
     }
-    set_found_description(tags, line->entry,
-                          std::string_view(line->desc, size));
+    set_found_description(tags, line->entry, std::string_view(line->desc, size),
+                          list);
   }
   line->phase = Phase::kLead;
   line->tag_size = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "desclist/wanted_tags.h"
 
@@ -37,5 +38,6 @@ struct Line {
 void feed_line(WantedTags* tags, Line* line, const char* p, const char* e);
 
 // The line in hand has ended: its description, if it has one, goes to its
-// entry in `tags`, and the next line starts afresh.
-void finish_line(WantedTags* tags, Line* line);
+// entry in `tags` as the list `list` gave it, and the next line starts
+// afresh.
+void finish_line(WantedTags* tags, Line* line, uint16_t list);

@@ -21,10 +21,16 @@ bool holds_high_byte(const char* p, const char* e) {
 }
 
 struct Scan {
-  Scan(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags)
-      : read(read), hooks(hooks), tags(tags), converting(bool(hooks.convert)) {}
+  Scan(const ReadAt& read, const ScanHooks& hooks, uint16_t list,
+       WantedTags* tags)
+      : read(read),
+        hooks(hooks),
+        list(list),
+        tags(tags),
+        converting(bool(hooks.convert)) {}
   const ReadAt& read;
   const ScanHooks& hooks;
+  uint16_t list;  // the one scanned, by its place among the lists given
   WantedTags* tags;
   bool converting;
   Line line;
@@ -64,7 +70,7 @@ Problem read_again(Scan* s, uint64_t start, uint64_t end) {
 // failed.
 bool end_line(Scan* s, uint64_t end) {
   if (!s->converting || !s->line_high) {
-    finish_line(s->tags, &s->line);
+    finish_line(s->tags, &s->line, s->list);
     return true;
   }
   // What was read of the line goes; the line is handed over whole, and what
@@ -82,7 +88,7 @@ bool end_line(Scan* s, uint64_t end) {
   s->line = Line();
   feed_line(s->tags, &s->line, s->converted.data(),
             s->converted.data() + s->converted.size());
-  finish_line(s->tags, &s->line);
+  finish_line(s->tags, &s->line, s->list);
   s->line_high = false;
   return true;
 }
@@ -161,10 +167,10 @@ struct Mark {
 
 }  // namespace
 
-Problem scan_list(const ReadAt& read, const ScanHooks& hooks,
+Problem scan_list(const ReadAt& read, const ScanHooks& hooks, uint16_t list,
                   WantedTags* tags) {
   std::unique_ptr<char[]> buffer(new char[kScanPiece]);
-  Scan s(read, hooks, tags);
+  Scan s(read, hooks, list, tags);
   uint64_t offset = 0;  // of the next read
   uint64_t text_end = 0;
   Mark mark;

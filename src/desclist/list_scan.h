@@ -58,10 +58,13 @@ struct ScanHooks {
 constexpr size_t kScanPiece = 256 * 1024;
 
 // Scans the list that `read` gives, from offset 0 to its end or Ctrl-Z, and
-// keeps in `tags` the description of each wanted tag that has none yet.
+// keeps in `tags` the description of each wanted tag that has none yet, as
+// the list `list` gave it (its place among the lists given: the first list
+// that has a tag gives its description).
 // A scan after another one leaves the descriptions that one found, unless
 // clear_found_descriptions() was called between them.  Fails as the read
 // function does when a read fails, or with a reason of its own when the
 // list grew shorter while it was read; the descriptions found by then are
 // kept.
-Problem scan_list(const ReadAt& read, const ScanHooks& hooks, WantedTags* tags);
+Problem scan_list(const ReadAt& read, const ScanHooks& hooks, uint16_t list,
+                  WantedTags* tags);

@@ -64,10 +64,10 @@ Problem add_wanted_tag(WantedTags* tags, std::string_view tag) {
   return {};
 }
 
-void clear_found_descriptions(WantedTags* tags) {
+void clear_found_descriptions(WantedTags* tags, uint16_t list) {
   bool any_other = false;
   for (auto& [key, entry] : tags->entries) {
-    if (entry.found && entry.list == tags->list) {
+    if (entry.found && entry.list == list) {
       entry = WantedEntry();
     }
     any_other = any_other || entry.found;
@@ -116,10 +116,10 @@ WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper) {
 }
 
 void set_found_description(WantedTags* tags, WantedEntry* entry,
-                           std::string_view description) {
+                           std::string_view description, uint16_t list) {
   description = description.substr(0, kFoundDescriptionMost);
   entry->found = true;
-  entry->list = tags->list;
+  entry->list = list;
   entry->description_size = uint8_t(description.size());
   entry->description_at = uint32_t(tags->descriptions.size());
   tags->descriptions.append(description);

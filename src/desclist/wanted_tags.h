@@ -57,10 +57,6 @@ struct WantedTags {
   std::string descriptions;
   // Tags taken that can never match: empty, or holding a space or a tab.
   size_t unmatchable = 0;
-  // The list being scanned, by its place among the lists given: a scan
-  // fills in only the tags no earlier list described, so the first list
-  // that has a tag gives its description.
-  uint16_t list = 0;
 };
 
 // Empties the table, with room for `expected` tags before it grows.
@@ -73,10 +69,9 @@ void reset_wanted_tags(WantedTags* tags, size_t expected);
 // ones.
 Problem add_wanted_tag(WantedTags* tags, std::string_view tag);
 
-// Forgets every description the list being scanned (WantedTags::list) gave,
-// keeping the tags and what other lists gave, so that it can be scanned
-// again.
-void clear_found_descriptions(WantedTags* tags);
+// Forgets every description the list `list` gave, keeping the tags and
+// what other lists gave, so that it can be scanned again.
+void clear_found_descriptions(WantedTags* tags, uint16_t list);
 
 // The description found for `tag` (letters compared without regard to
 // case), or false when the table has no such tag or none was found for it.
@@ -96,7 +91,8 @@ size_t found_description_count(const WantedTags& tags);
 // does not hold it.
 WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper);
 
-// Keeps `description`, cut to kFoundDescriptionMost bytes, as what was
-// found for `entry`, an entry of `tags`.
+// Keeps `description`, cut to kFoundDescriptionMost bytes, as what the
+// list `list` (by its place among the lists given) gave `entry`, an entry
+// of `tags`.
 void set_found_description(WantedTags* tags, WantedEntry* entry,
-                           std::string_view description);
+                           std::string_view description, uint16_t list);

@@ -1,76 +1,75 @@
-// The area lists for a tosser's configuration, one format each, in the
-// order of base/area_lists.h.  A run writes them through this table alone,
-// so that a second format is a row and its functions.
+// What every area-list format shares: its row, the areas it takes from the
+// records, and the list it makes.  The run works through these alone and
+// names no format; a format is a file of its own (export/squish_list.h is
+// the Squish list's) with its row, and a line in kAreaListFormats.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/area_lists.h"
+#include "base/problem.h"
+#include "export/listing.h"
+
+// What became of an existing list's lines.
+struct AreaListCounts {
+  long updated = 0;                  // matched lines rewritten in place
+  long updated_with_words_kept = 0;  // of those, lines that kept old words
+  long already = 0;                  // matched lines left byte for byte
+  long added = 0;                    // the tool's lines after the last line
+  long kept = 0;                     // old area lines that matched nothing
+  long commented_out = 0;            // lines of areas left out of the list
+};
+
+// A list as a format makes it.
+struct AreaListMade {
+  std::string bytes;               // the new list
+  AreaListCounts counts;           // of an existing list's lines
+  std::vector<std::string> notes;  // what the operator is told of the old
+                                   // list's lines, each without a line end
+};
+
+// What a format takes from the records for its list, a record at a time in
+// the records' order, and what it makes of them.
+class ListAreas {
+ public:
+  virtual ~ListAreas() = default;
+  virtual void add(const uint8_t* record) = 0;
+  // Why the list cannot be written for these records, found before the
+  // prompt; none when it can.
+  virtual Problem refusal() const = 0;
+  // The list for these areas, made from the old list's bytes, or a new one
+  // when there is none (nullopt).  Its notes name the list `name` as typed,
+  // and its texts from the files go through `show`.
+  virtual AreaListMade make(std::optional<std::string_view> old,
+                            std::string_view name, ShowText show) const = 0;
+  // The sentences of the tags that two or more areas' lines carry, in the
+  // records' order, each without a line end.
+  virtual std::vector<std::string> shared_tags(ShowText show) const = 0;
+};
 
 struct AreaListFormat {
-  // Appends the lines `record` gets, each with its line end.
-  void (*append_lines)(const uint8_t* record, std::string* text);
+  AreaListOption option;  // its option and names, for the command line
+  char comment;           // what starts a comment: ';'
+  const char* line_end;   // what ends each line it writes: "\r\n"
   // Whether `line` of an existing file (without its line end) may stand in
   // such a list: the run refuses a file that holds anything else.
   bool (*is_list_line)(std::string_view line);
-  // What `text` holds, for the preview: "4 EchoArea, 1 NetArea and 2
-  // LocalArea lines".
-  std::string (*describe)(std::string_view text);
+  // What `bytes` holds, for the preview and the count: "4 EchoArea, 1
+  // NetArea and 2 LocalArea lines".
+  std::string (*describe)(std::string_view bytes);
+  // A new taker of the areas, for the further options given.
+  std::unique_ptr<ListAreas> (*take_areas)(
+      const std::vector<FurtherValue>& further);
 };
 
-extern const AreaListFormat kAreaListFormats[kAreaListCount];
+// The formats, in the order of the summary and the count.
+extern const AreaListFormat* const kAreaListFormats[];
+extern const size_t kAreaListFormatCount;
 
-// ---- The Squish area list -------------------------------------------------
-//
-// One "EchoArea", "NetArea" or "LocalArea" line per area kind of a record:
-// the keyword, the tag, the message base path and, for a Squish base, "-$".
-// A record gets none when it is left out or has no message base path, else
-// an EchoArea line, a NetArea line, both, or a LocalArea line, with CR LF
-// line ends.
-
-// The keywords, in this order everywhere: kSquishKeywords[kSquishEcho] ...
-constexpr int kSquishEcho = 0;
-constexpr int kSquishNet = 1;
-constexpr int kSquishLocal = 2;
-constexpr int kSquishKeywordCount = 3;
-extern const char* const kSquishKeywords[kSquishKeywordCount];
-
-// Why a record gets no line.
-enum class SquishLeftOut { kNo, kByFlag, kNoPath };
-
-// What the list takes from one record.
-struct SquishArea {
-  std::string tag;      // as written: upper-cased, or "Area_<number>"
-  bool tagged = false;  // false when `tag` is the "Area_<number>" one
-  std::string number;   // the area number as the board reads it, signed
-  std::string path;     // the message base path, upper-cased
-  bool keywords[kSquishKeywordCount] = {false, false, false};
-  bool squish = false;  // a Squish base: "-$"
-  SquishLeftOut left_out = SquishLeftOut::kNo;
-};
-SquishArea squish_area(const uint8_t* record);
-
-// The line of `area` under `keyword`, without its line end.
-std::string squish_line(const SquishArea& area, int keyword);
-void append_squish_area_lines(const SquishArea& area, std::string* text);
-void append_squish_lines(const uint8_t* record, std::string* text);
-
-// A line of a Squish list, without its line end, as the tosser reads it:
-// its comment is everything from its first ';' on, and the words before it
-// are split at spaces and tabs (and at a Ctrl-Z, which the check of an
-// existing list has always taken as a blank).
-struct SquishLineParts {
-  std::vector<std::string_view> words;
-  std::string_view gap;      // the blanks between the last word and comment
-  std::string_view comment;  // from the first ';' on; empty when none
-  int keyword = -1;          // of words[0], in either case; -1 for none
-};
-SquishLineParts split_squish_line(std::string_view line);
-
-// A line an existing list may hold: a blank line, a comment, or a line
-// whose first word is one of the keywords in either case.
-bool is_squish_line(std::string_view line);
-std::string describe_squish_list(std::string_view text);
+// The rows' options, for the command line.
+std::vector<AreaListOption> area_list_options();

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "export/area_list.h"
+#include "export/squish_list.h"
 #include "export/squish_update.h"
 
 namespace squish {

@@ -59,16 +59,10 @@
 
 #include "export/area_list.h"
 #include "export/listing.h"
+#include "export/squish_list.h"
 
 // What became of the lines.
-struct SquishCounts {
-  long updated = 0;                  // matched lines rewritten in place
-  long updated_with_words_kept = 0;  // of those, lines that kept old words
-  long already = 0;                  // matched lines left byte for byte
-  long added = 0;                    // the tool's lines after the last line
-  long kept = 0;                     // old area lines that matched nothing
-  long commented_out = 0;            // lines of areas left out of the list
-};
+using SquishCounts = AreaListCounts;
 
 enum class SquishNoteKind {
   kWordDropped,   // a Squish limit dropped from an area stored as *.MSG

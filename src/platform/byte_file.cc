@@ -22,7 +22,10 @@ ByteFile::~ByteFile() {
   }
 }
 
-Problem ByteFile::open(const Place& place, bool writable) {
+Problem ByteFile::open(const Place& place, bool writable, bool* in_use) {
+  if (in_use) {
+    *in_use = false;
+  }
   if (!place.exists) {
     return Problem::failure(system_reason(ENOENT));
   }
@@ -30,8 +33,8 @@ Problem ByteFile::open(const Place& place, bool writable) {
   int fd = retry_on_eintr(
       [&] { return env_.open(place.at(), place.name.c_str(), mode); });
   if (fd < 0) {
-    if (errno == EBUSY) {
-      return Problem::in_use_by_program("", system_reason(EBUSY));
+    if (errno == EBUSY && in_use) {
+      *in_use = true;
     }
     // A folder cannot be opened for writing at all.
     return Problem::failure(errno == EISDIR ? kNotRegular

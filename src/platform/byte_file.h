@@ -40,9 +40,8 @@ class ByteFile {
   // kNotRegular.  Never created or truncated; the walk has followed the
   // links, so a link found there now is refused.  A file another program
   // holds open where the system locks by opening (Windows) is refused with
-  // Problem::in_use_by_program(), without a name and with the system's
-  // reason, so that the caller can tell it from the rest.
-  Problem open(const Place& place, bool writable);
+  // the system's reason, and *in_use, when given, tells it from the rest.
+  Problem open(const Place& place, bool writable, bool* in_use = nullptr);
   FileId id() const { return id_; }
   // The file's size and permission bits, owner and group, as opened (the
   // size as set_length() left it).

@@ -179,15 +179,15 @@ class PosixEnv : public Env {
     errno = err;
     return r;
   }
-  int free_room(Folder at, Room* room) override {
+  int free_space(Folder at, FreeSpace* space) override {
     struct statvfs fs;
     int r = at.is_working_folder() ? ::statvfs(".", &fs)
                                    : ::fstatvfs(int(at.handle), &fs);
     if (r != 0) {
       return -1;
     }
-    room->file_system = uint64_t(fs.f_fsid);
-    room->available = uint64_t(fs.f_bavail) * fs.f_frsize;
+    space->file_system = uint64_t(fs.f_fsid);
+    space->available = uint64_t(fs.f_bavail) * fs.f_frsize;
     return 0;
   }
   int may_write(Folder at, const char* name) override {

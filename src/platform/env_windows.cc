@@ -69,7 +69,7 @@ int full_name(const std::wstring& name, std::wstring* full) {
       *full = std::move(buf);
       return 0;
     }
-    size = n + 1;  // the room it needs, with the final L'\0'
+    size = n + 1;  // the size it needs, with the final L'\0'
   }
   errno = ENAMETOOLONG;
   return -1;
@@ -297,14 +297,14 @@ class WindowsEnv : public Env {
     return error == ERROR_NO_MORE_FILES ? 0 : fail(error);
   }
   int sync_folder(Folder) override { return 0; }
-  int free_room(Folder at, Room* room) override {
+  int free_space(Folder at, FreeSpace* space) override {
     if (at.is_working_folder()) {
       Folder here;
       FileStatus here_status;
       if (open_entry(Folder(), ".", &here, &here_status) != 0) {
         return -1;
       }
-      int r = free_room(here, room);
+      int r = free_space(here, space);
       int error = errno;
       close_entry(here);
       errno = error;
@@ -326,8 +326,8 @@ class WindowsEnv : public Env {
     if (!::GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr)) {
       return fail_last();
     }
-    room->file_system = info.dwVolumeSerialNumber;
-    room->available = available.QuadPart;
+    space->file_system = info.dwVolumeSerialNumber;
+    space->available = available.QuadPart;
     return 0;
   }
   // Windows tells whether a folder takes new files only by trying (its
@@ -562,7 +562,7 @@ class WindowsEnv : public Env {
     return ::FlushFileBuffers(h) ? 0 : fail_last();
   }
   void start_writeback(int, uint64_t, uint64_t) override {}
-  // Setting the end of file: the room is then the file's on most file
+  // Setting the end of file: the space is then the file's on most file
   // systems (Wine answers FileAllocationInfo with error 120).  A file
   // longer already stays as it is.
   int allocate(int fd, uint64_t length) override {

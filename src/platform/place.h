@@ -76,8 +76,7 @@ struct WayRefusal {
 // Finds where `typed` leads.  Its last name need not exist: the place is
 // then where it would be made.  False, with the reason in *why, when a
 // folder on the way is missing or may not be used.
-bool find_place(Env& env, const std::string& typed, Place* place,
-                WayRefusal* why);
+bool locate(Env& env, const std::string& typed, Place* place, WayRefusal* why);
 
 // The identity of a place's folder and whether two places name one file
 // that does not exist yet.

@@ -278,8 +278,7 @@ struct Walk {
 
 std::string Place::path() const { return joined(folder_path, name); }
 
-bool find_place(Env& env, const std::string& typed, Place* place,
-                WayRefusal* why) {
+bool locate(Env& env, const std::string& typed, Place* place, WayRefusal* why) {
   *place = Place();
   *why = WayRefusal();
   Walk walk{env, env.run_user(), why, nullptr, {}, "", {}, 0};

@@ -158,8 +158,7 @@ int open_folder(Env& env, std::string folder, std::shared_ptr<HeldFolder>* held,
 
 std::string Place::path() const { return joined(folder_path, name); }
 
-bool find_place(Env& env, const std::string& typed, Place* place,
-                WayRefusal* why) {
+bool locate(Env& env, const std::string& typed, Place* place, WayRefusal* why) {
   *place = Place();
   *why = WayRefusal();
   if (typed.empty()) {

@@ -91,7 +91,7 @@ Problem hold_target(Env& env, const Place& target, int* held,
 
 }  // namespace
 
-bool means_no_room(const std::string& reason) {
+bool means_no_space(const std::string& reason) {
   if (reason == system_reason(ENOSPC)) {
     return true;
   }
@@ -126,7 +126,7 @@ Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
-Problem ReplacementFile::create(const Place& target, uint64_t room,
+Problem ReplacementFile::create(const Place& target, uint64_t space,
                                 const FileStatus* like, ReplaceStep* step) {
   target_ = target;
   if (target.exists && target.status.kind != EntryKind::kRegular) {
@@ -149,7 +149,7 @@ Problem ReplacementFile::create(const Place& target, uint64_t room,
     return p;
   }
   *step = ReplaceStep::kSpace;
-  if (Problem p = take_room(room)) {
+  if (Problem p = take_space(space)) {
     abandon();
     return p;
   }
@@ -196,16 +196,16 @@ Problem ReplacementFile::make_locked_temp() {
   return Problem::failure(system_reason(EEXIST));
 }
 
-Problem ReplacementFile::take_room(uint64_t room) {
-  if (room > env_.file_size_limit()) {
+Problem ReplacementFile::take_space(uint64_t space) {
+  if (space > env_.file_size_limit()) {
     return Problem::failure(system_reason(EFBIG));
   }
-  if (room == 0) {
+  if (space == 0) {
     return {};
   }
-  int r = env_.allocate(fd_, room);
-  // A file system that cannot allocate ahead leaves the room to the writes;
-  // one that can but finds no room refuses here.
+  int r = env_.allocate(fd_, space);
+  // A file system that cannot allocate ahead leaves the space to the writes;
+  // one that can but finds no space refuses here.
   if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
     return Problem::failure(system_reason(r));
   }

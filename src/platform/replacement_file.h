@@ -18,12 +18,12 @@ enum class ReplaceStep {
             // replaced (it is read-only)
   kInUse,   // another program holds the target open
   kFolder,  // the folder takes no new file
-  kSpace,   // the room could not be had (no space, or over ulimit -f)
+  kSpace,   // the space could not be had (no space, or over ulimit -f)
 };
 
-// Whether `reason`, for which a file's room could not be had, is the file
-// system's lack of room: no space left, or the user's quota spent.
-bool means_no_room(const std::string& reason);
+// Whether `reason`, for which a file's space could not be had, is the file
+// system's lack of space: no space left, or the user's quota spent.
+bool means_no_space(const std::string& reason);
 
 // A file replaced whole: its bytes go to a temporary file beside the target,
 // and only commit() puts it in the target's place.  Destroying an uncommitted
@@ -41,13 +41,13 @@ class ReplacementFile {
 
   // Makes the temporary file for `target` in the target's folder (a link
   // on the way was followed by the walk, so the file it leads to is the one
-  // replaced) and gives it `room` bytes, so that writing it later cannot run
+  // replaced) and gives it `space` bytes, so that writing it later cannot run
   // out of space.  An existing target is held (Env::hold) from now until
   // just before the rename.  The new file gets the permissions, owner and
   // group of `like` when given, else those of the target when it exists.
   // On failure, `*step` says which step failed.  Every function that fails
   // returns a failure with the system's reason.
-  Problem create(const Place& target, uint64_t room, const FileStatus* like,
+  Problem create(const Place& target, uint64_t space, const FileStatus* like,
                  ReplaceStep* step);
   // Writes bytes after those written before.
   Problem write(std::string_view bytes);
@@ -64,7 +64,7 @@ class ReplacementFile {
  private:
   Problem make_locked_temp();
   void release_hold();
-  Problem take_room(uint64_t room);
+  Problem take_space(uint64_t space);
 
   Env& env_;
   int fd_ = -1;

@@ -7,6 +7,7 @@
 
 #include "cli/check.h"
 #include "cli/parse.h"
+#include "export/area_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args = {"korvane"};
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   RunSettings s;
   s.utf8 = size > 0 && (data[0] & 1);
-  parse_arguments(int(argv.size()), argv.data(), &s);
+  parse_arguments(int(argv.size()), argv.data(), area_list_options(), &s);
   if (!settle_settings(&s)) {
     long x = s.field('x').number, e = s.field('e').number;
     long flags = s.field('g').number;

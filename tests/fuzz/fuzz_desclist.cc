@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(buf, bytes.data() + offset, *got);
     return Problem();
   };
-  if (scan_list(read, ScanHooks(), &tags)) {
+  if (scan_list(read, ScanHooks(), 0, &tags)) {
     __builtin_trap();
   }
   for (const std::string& tag : wanted) {

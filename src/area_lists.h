@@ -1,0 +1,83 @@
+// The area lists given (-s and the other formats' options), one object
+// each, and the whole life of their files: named and checked before the
+// prompt, made from the records, put in place after the pass, and what the
+// report says of them.  The format is the row's business (export/
+// area_list.h); nothing here names one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/problem.h"
+#include "base/settings.h"
+#include "export/area_list.h"
+#include "output_file.h"
+#include "platform/byte_file.h"
+#include "platform/env.h"
+
+class Writer;
+
+struct AreaList {
+  AreaList(platform::Env& env, const AreaListFormat& format,
+           const std::string& path, const std::vector<FurtherValue>& further);
+
+  const AreaListFormat& format;
+  OutputFile output;  // its path as typed, where it goes, its replacement
+  // Its bytes before the run, whole (the update keeps what follows a
+  // Ctrl-Z too); none when there was no such file.
+  std::optional<std::string> old;
+  // What it takes from the records it is made of (for an undo, the
+  // backup's), and for an undo, from the file's as they are before it.
+  std::unique_ptr<ListAreas> areas;
+  std::unique_ptr<ListAreas> areas_now;
+  // The list made before the prompt: what it takes from the records (the
+  // tags, the paths, the kinds of the areas) the run never changes, and an
+  // existing list is updated in place, not replaced.
+  AreaListMade made;
+  // The space it takes: for an undo, the larger of the lists the backup's
+  // records and the file's give, as an undo stopped part way writes the
+  // list of the records as they stand.
+  uint64_t space = 0;
+
+  bool existed() const { return old.has_value(); }
+};
+
+using AreaLists = std::vector<std::unique_ptr<AreaList>>;
+
+// One list for each format given a file, in the formats' order.
+AreaLists given_area_lists(platform::Env& env, const RunSettings& settings);
+
+// Hands `record` to each list's taker of areas.
+void take_areas(AreaLists& lists, const uint8_t* record);
+
+// For an undo, before the backup's records are taken: what the lists took
+// so far is the file's.
+void take_backup_areas(AreaLists& lists, const RunSettings& settings);
+
+// Once the lists are placed and the records taken, before the prompt: each
+// list is found where it is to go, an existing one read whole and checked
+// to hold only the lines of its format and comments (a list pointed at the
+// tosser's own configuration must not be touched), the records checked
+// with the format, and the list made and its space known.  Notes name the
+// list as typed, with the texts shown by `show`.
+Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
+                        AreaLists& lists);
+
+// Makes the lists again from the records as they stand in `config`, read a
+// batch at a time into `batch`, from their old bytes: an undo stopped part
+// way.  Fails with the system's reason when reading failed.
+Problem remake_area_lists(platform::ByteFile& config,
+                          std::vector<uint8_t>& batch,
+                          const RunSettings& settings, ShowText show,
+                          AreaLists& lists);
+
+// Replaces each list through `writer` with the bytes made, and returns the
+// first problem; a list not replaced is left exactly as it was.
+Problem replace_area_lists(AreaLists& lists, Writer* writer);
+
+// Leaves the lists not yet replaced as they were, and returns what is to be
+// said of each.
+std::vector<Problem> leave_area_lists(AreaLists& lists);

@@ -1,0 +1,20 @@
+// A file the run writes whole, in place of the one there: the index, an
+// area list, a backup.  Its name is found before the prompt, and its
+// temporary file made and given its space there (free_space.h).
+#pragma once
+
+#include <string>
+
+#include "platform/env.h"
+#include "platform/place.h"
+#include "platform/replacement_file.h"
+
+struct OutputFile {
+  explicit OutputFile(platform::Env& env) : file(env) {}
+  bool wanted = false;
+  std::string path;                // as typed, or as derived from a name typed
+  bool placed = false;             // its folder was found
+  int missing = 0;                 // else the system's reason
+  platform::Place place;           // where it is, or is to be
+  platform::ReplacementFile file;  // made in a run only
+};

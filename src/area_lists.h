@@ -24,11 +24,18 @@ struct AreaList {
   AreaList(platform::Env& env, const AreaListFormat& format,
            const std::string& path, const std::vector<FurtherValue>& further);
 
+  platform::Env& env;
   const AreaListFormat& format;
   OutputFile output;  // its path as typed, where it goes, its replacement
   // Its bytes before the run, whole (the update keeps what follows a
   // Ctrl-Z too); none when there was no such file.
   std::optional<std::string> old;
+  // The old file as it was read: its identity, size and time, for a format
+  // that looks again before its file is replaced.
+  platform::FileStatus old_status;
+  // The configuration file's folder after its links, as a whole path: where
+  // the format's paths without a drive lead.
+  std::string board_folder;
   // What it takes from the records it is made of (for an undo, the
   // backup's), and for an undo, from the file's as they are before it.
   std::unique_ptr<ListAreas> areas;
@@ -64,7 +71,7 @@ void take_backup_areas(AreaLists& lists, const RunSettings& settings);
 // with the format, and the list made and its space known.  Notes name the
 // list as typed, with the texts shown by `show`.
 Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
-                        AreaLists& lists);
+                        const platform::Place& config, AreaLists& lists);
 
 // Makes the lists again from the records as they stand in `config`, read a
 // batch at a time into `batch`, from their old bytes: an undo stopped part

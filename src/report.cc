@@ -182,6 +182,8 @@ std::string message(const Problem& p) {
           "\n%s holds more than area lines and comments (line %ld); %s takes "
           "only those.\n",
           name, p.line, option);
+    case Msg::kAreaListRefused:
+      return "\n" + p.reason + "\n";
     case Msg::kAreaListNotWritten:
       return format("\nUnable to write %s %s (%s).\n", name,
                     p.list_noun.c_str(), reason);
@@ -227,6 +229,11 @@ std::string message(const Problem& p) {
                     p.tag.c_str(), name);
     case Msg::kAreaListLeft:
       return format("\n%s %s left as it was.\n", p.list_noun.c_str(), name);
+    case Msg::kAreaListChanged:
+      return format(
+          "\n%s changed during the run; it was left as it was: run Korvane "
+          "again.\n",
+          name);
     case Msg::kOutputFailed:
       return format("\nUnable to write to standard output (%s).\n", reason);
     case Msg::kReportLost:

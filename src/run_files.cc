@@ -378,10 +378,13 @@ Problem make_spaces(const RunSettings& s, RunMode mode, RunFiles* f) {
         Problem::index_folder(d.index.path, d.index.place.folder_path,
                               p.reason));
   }
+  // A new list takes them too, as the index does.
   for (auto& list : f->area_lists) {
     OutputFile& r = list->output;
-    if (Problem p = make_space(mode, f->env, &r, list->space, nullptr, &claims,
-                               &step)) {
+    const platform::FileStatus* list_like =
+        list->existed() ? nullptr : &f->config.status();
+    if (Problem p = make_space(mode, f->env, &r, list->space, list_like,
+                               &claims, &step)) {
       return replace_problem(r.path, step, p.reason,
                              Problem::area_list_not_written(
                                  r.path, list->format.option.noun, p.reason));
@@ -589,7 +592,8 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show,
       return p;
     }
   }
-  if (Problem p = make_area_lists(f->env, s.undo, show, f->area_lists)) {
+  if (Problem p = make_area_lists(f->env, s.undo, show, f->config_place,
+                                  f->area_lists)) {
     return p;
   }
   if (Problem p = look_at_kept(s, f)) {

@@ -48,6 +48,7 @@ enum class Msg {
   kIndexFolder,
   kSameFile,
   kNotAreaList,
+  kAreaListRefused,
   kAreaListNotWritten,
   kNoSpace,
   kSpaceFailed,
@@ -63,6 +64,7 @@ enum class Msg {
   kTagNotInConfig,
   kTagNotInList,
   kAreaListLeft,
+  kAreaListChanged,
   kBackupNotRotated,
   kBackupNotPutBack,
   kInterrupted,
@@ -150,6 +152,8 @@ struct Problem {
                            std::string other_name, std::string other_role);
   // `option` is the list's: "-s".
   static Problem not_area_list(std::string name, long line, std::string option);
+  // An area-list format's own refusal, its sentence made by the format.
+  static Problem area_list_refused(std::string text);
   static Problem area_list_not_written(std::string name, std::string list_noun,
                                        std::string reason);
   // The space for a file could not be had before the prompt: no space, some
@@ -177,6 +181,9 @@ struct Problem {
   static Problem tag_not_in_config(std::string tag, std::string name);
   static Problem tag_not_in_list(std::string tag, std::string name);
   static Problem area_list_left(std::string list_noun, std::string name);
+  // A list another program changed between its reading and its
+  // replacement.
+  static Problem area_list_changed(std::string name);
   // With the backups the run wrote, as shown.
   static Problem interrupted(std::vector<std::string> backups_written = {});
   // A backup could not be renamed to its number, or (after something else

@@ -60,6 +60,10 @@ struct FileStatus {
   // Where the system has them (Windows), the file's attributes (hidden,
   // system, archive...), which a file that replaces it keeps; 0 elsewhere.
   uint32_t attributes = 0;
+  // When its bytes last changed, in the system's own ticks (nanoseconds
+  // since 1970, or Windows' 100-nanosecond ones since 1601): equal exactly
+  // when the time is.
+  int64_t modified = 0;
 };
 
 // Who the run acts as.

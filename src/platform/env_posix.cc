@@ -46,6 +46,7 @@ FileStatus status_of(const struct stat& st) {
   s.owner = uint32_t(st.st_uid);
   s.group = uint32_t(st.st_gid);
   s.permissions = uint32_t(st.st_mode & 07777);
+  s.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return s;
 }
 

@@ -117,6 +117,9 @@ int status_of(HANDLE h, FileStatus* status) {
   status->size =
       (uint64_t(info.nFileSizeHigh) << 32) | uint64_t(info.nFileSizeLow);
   status->attributes = info.dwFileAttributes;
+  status->modified =
+      int64_t((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+              uint64_t(info.ftLastWriteTime.dwLowDateTime));
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
       is_symbolic_link(h)) {
     status->kind = EntryKind::kLink;

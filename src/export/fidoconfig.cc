@@ -106,8 +106,12 @@ std::string add_fido_drive(std::string_view value,
            "--drive D=/srv/lora/d (not " +
            shown_value + ").";
   }
+  // With '/' between its names, as fidoconfig's paths have them.
   std::string folder(value.substr(equals + 1));
-  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\') &&
+  for (char& c : folder) {
+    c = c == '\\' ? '/' : c;
+  }
+  while (folder.size() > 1 && folder.back() == '/' &&
          !(folder.size() == 3 && folder[1] == ':')) {
     folder.pop_back();
   }
@@ -252,9 +256,12 @@ long squish_shaped_line(std::string_view bytes) {
     if (!area || line.words.size() < 3) {
       continue;
     }
+    // A DOS path: with '\', or on a drive without the '/' that fidoconfig's
+    // Windows paths have after it (C:/fido/lora).
     std::string_view path = line.words[2];
     if (path.find('\\') != std::string_view::npos ||
-        (path.size() >= 2 && is_letter(path[0]) && path[1] == ':')) {
+        (path.size() >= 2 && is_letter(path[0]) && path[1] == ':' &&
+         (path.size() == 2 || path[2] != '/'))) {
       return long(i) + 1;
     }
     for (size_t w = 3; w < line.words.size(); ++w) {

@@ -125,7 +125,8 @@ struct FidoLine {
 std::vector<FidoLine> read_fido_lines(std::string_view bytes);
 
 // The first line (from 1) of `bytes` that only a Squish list holds: a ';'
-// comment line, an area line whose path holds '\' or a drive letter, or one
+// comment line, an area line whose path holds '\' or a drive letter
+// without '/' after it (fidoconfig's own Windows paths are C:/...), or one
 // with a Squish-only option (-$ joined to a value, -p joined to an address,
 // -0, -f); 0 when there is none.
 long squish_shaped_line(std::string_view bytes);

@@ -190,6 +190,23 @@ void take_backup_areas(AreaLists& lists, const RunSettings& s) {
   }
 }
 
+Problem place_area_lists(platform::Env& env, AreaLists& lists,
+                         std::vector<FileRole>* roles) {
+  for (auto& list : lists) {
+    OutputFile& r = list->output;
+    if (Problem p = place_output(env, &r)) {
+      return p;
+    }
+    if (r.placed) {
+      platform::FileId id;
+      bool exists = platform::file_id(r.place, &id);
+      roles->push_back(
+          {&r.path, list->format.option.option, id, exists, &r.place});
+    }
+  }
+  return {};
+}
+
 Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
                         const platform::Place& config, AreaLists& lists) {
   for (auto& list : lists) {
@@ -217,6 +234,26 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
           list->space,
           list->areas_now->make(old_bytes(*list), r.path, show, disk)
               .bytes.size());
+    }
+  }
+  return {};
+}
+
+Problem make_area_list_space(bool run, platform::Env& env,
+                             const platform::FileStatus& config,
+                             SpaceClaims* claims, AreaLists& lists) {
+  for (auto& list : lists) {
+    OutputFile& r = list->output;
+    const char* noun = list->format.option.noun;
+    // A new list takes the configuration file's mode, owner and group, as a
+    // new index does.
+    const platform::FileStatus* like = list->existed() ? nullptr : &config;
+    if (Problem p = make_space(run, env, &r, list->space, like, claims,
+                               [&r, noun](const std::string& reason) {
+                                 return Problem::area_list_not_written(
+                                     r.path, noun, reason);
+                               })) {
+      return p;
     }
   }
   return {};
@@ -266,4 +303,15 @@ std::vector<Problem> leave_area_lists(AreaLists& lists) {
     }
   }
   return left;
+}
+
+std::vector<const AreaList*> written_area_lists(const AreaLists& lists,
+                                                const Writer& writer) {
+  std::vector<const AreaList*> written;
+  for (const auto& list : lists) {
+    if (writer.replaced(list->output.file)) {
+      written.push_back(list.get());
+    }
+  }
+  return written;
 }

@@ -14,6 +14,8 @@
 #include "base/problem.h"
 #include "base/settings.h"
 #include "export/area_list.h"
+#include "free_space.h"
+#include "named_file.h"
 #include "output_file.h"
 #include "platform/byte_file.h"
 #include "platform/env.h"
@@ -64,6 +66,12 @@ void take_areas(AreaLists& lists, const uint8_t* record);
 // so far is the file's.
 void take_backup_areas(AreaLists& lists, const RunSettings& settings);
 
+// Finds where each list is to go, and adds its role for the same-file
+// check; a list whose folder is missing is refused once the records are
+// taken (make_area_lists).
+Problem place_area_lists(platform::Env& env, AreaLists& lists,
+                         std::vector<FileRole>* roles);
+
 // Once the lists are placed and the records taken, before the prompt: each
 // list is found where it is to go, an existing one read whole and checked
 // to hold only the lines of its format and comments (a list pointed at the
@@ -72,6 +80,12 @@ void take_backup_areas(AreaLists& lists, const RunSettings& settings);
 // list as typed, with the texts shown by `show`.
 Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
                         const platform::Place& config, AreaLists& lists);
+
+// Each list's temporary file and its space; a new list's with the mode,
+// owner and group of the configuration file (its status `config`).
+Problem make_area_list_space(bool run, platform::Env& env,
+                             const platform::FileStatus& config,
+                             SpaceClaims* claims, AreaLists& lists);
 
 // Makes the lists again from the records as they stand in `config`, read a
 // batch at a time into `batch`, from their old bytes: an undo stopped part
@@ -88,3 +102,7 @@ Problem replace_area_lists(AreaLists& lists, Writer* writer);
 // Leaves the lists not yet replaced as they were, and returns what is to be
 // said of each.
 std::vector<Problem> leave_area_lists(AreaLists& lists);
+
+// The lists put in place (or, in a preview, that would be), for the count.
+std::vector<const AreaList*> written_area_lists(const AreaLists& lists,
+                                                const Writer& writer);

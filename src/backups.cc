@@ -192,7 +192,7 @@ Problem keep_backups(platform::Env& env, Backups* b,
       *left = put_back(env, b, writer);
       return p;
     }
-    // A Squish list's bytes are kept now; it is let go, for a file this run
+    // An area list's bytes are kept now; it is let go, for a file this run
     // holds open is one that Windows will not let a rename replace.
     if (k->file == &k->list_file) {
       k->list_file.close();
@@ -209,4 +209,94 @@ std::vector<std::string> written_backups(const Backups& b) {
     }
   }
   return names;
+}
+
+Problem place_backups(platform::Env& env, const RunSettings& s,
+                      platform::ByteFile& config, const AreaLists& lists,
+                      Backups* b) {
+  if (s.backup || s.undo) {
+    b->keep(env, s.config_path, &config);
+  }
+  if (s.backup) {
+    for (const auto& list : lists) {
+      const OutputFile& r = list->output;
+      if (r.placed && r.place.exists) {
+        b->keep(env, r.path, nullptr)->list_place = r.place;
+      }
+    }
+  }
+  for (auto& k : b->kept) {
+    if (Problem p = place_output(env, &k->backup)) {
+      return p;
+    }
+    if (!k->backup.placed) {
+      return Problem::error_writing(k->backup.path,
+                                    system_reason(k->backup.missing));
+    }
+  }
+  if (s.undo && !b->kept[0]->backup.place.exists) {
+    return Problem::no_backup_to_undo(s.config_path);
+  }
+  return check_shared_backups(
+      *b, [](const KeptFile& one, const KeptFile& other) {
+        return one_file(one.backup.place, other.backup.place);
+      });
+}
+
+void add_backup_roles(const RunSettings& s, const Backups& b,
+                      std::vector<FileRole>* roles) {
+  for (auto& k : b.kept) {
+    platform::FileId id;
+    bool exists = platform::file_id(k->backup.place, &id);
+    roles->push_back({&k->backup.path, s.undo ? "--undo" : "-b", id, exists,
+                      &k->backup.place});
+  }
+}
+
+Problem look_at_kept(platform::Env& env, const RunSettings& s,
+                     const AreaLists& lists, Backups* b) {
+  for (auto& k : b->kept) {
+    if (k->file == &k->list_file) {
+      if (Problem p = k->list_file.open(k->list_place, false)) {
+        return Problem::error_reading(k->of, p.reason);
+      }
+    }
+  }
+  if (Problem p = look_at_backups(env, b, s.undo)) {
+    return p;
+  }
+  // An older backup's new name must not be that of a list still to be made,
+  // or the list would be written over it.
+  for (auto& k : b->kept) {
+    for (size_t i = 0; i < lists.size() && k->will_rotate; ++i) {
+      const AreaList& list = *lists[i];
+      const OutputFile& r = list.output;
+      platform::Place older = k->backup.place;
+      older.name = k->older_name;
+      older.exists = false;
+      if (r.placed && !r.place.exists && one_file(older, r.place)) {
+        return Problem::same_file(k->older_path, s.undo ? "--undo" : "-b",
+                                  r.path, list.format.option.option);
+      }
+    }
+  }
+  return {};
+}
+
+Problem make_backup_space(bool run, platform::Env& env, SpaceClaims* claims,
+                          Backups* b) {
+  for (auto& k : b->kept) {
+    if (k->backup_is_current) {
+      continue;
+    }
+    OutputFile& backup = k->backup;
+    if (Problem p =
+            make_space(run, env, &backup, k->file->size(), &k->file->status(),
+                       claims, [&backup](const std::string& reason) {
+                         return Problem::error_writing(backup.path, reason);
+                       })) {
+      return p;
+    }
+  }
+  return {};
 }

@@ -1,6 +1,7 @@
-// The backups a run keeps: with -b, of the configuration file and of an
-// existing Squish list, and with --undo, of the configuration file as it is
-// before the undo puts its newest backup back.
+// The backups a run keeps, the whole life of their files: with -b, of the
+// configuration file and of each existing area list given, and with
+// --undo, of the configuration file as it is before the undo puts its
+// newest backup back.
 //
 // A file's newest backup is always its .BAK (SYSMSG.BAK).  Before a new one
 // is written, the one there is renamed to the next number after the highest
@@ -17,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "area_lists.h"
 #include "base/problem.h"
+#include "base/settings.h"
+#include "free_space.h"
+#include "named_file.h"
 #include "output_file.h"
 #include "platform/byte_file.h"
 #include "platform/env.h"
@@ -32,22 +37,22 @@ struct KeptFile {
   std::string of;                      // the file's name as typed
   platform::ByteFile* file = nullptr;  // its bytes: the run's configuration
                                        // file, or `own`
-  platform::ByteFile list_file;        // a Squish list, opened for this
+  platform::ByteFile list_file;        // an area list, opened for this
   platform::Place list_place;          // from where it was found
   platform::ByteFile current_backup;   // the newest backup there now, if any
   OutputFile backup;                   // the newest backup: SYSMSG.BAK
   bool backup_is_current = false;  // the backup there holds the file's bytes:
                                    // none is written
-  bool will_rotate = false;  // the backup there is renamed first, to:
-  std::string older_path;    // as shown: SYSMSG.B03
-  std::string older_name;    // its name in the backup's folder
+  bool will_rotate = false;        // the backup there is renamed first, to:
+  std::string older_path;          // as shown: SYSMSG.B03
+  std::string older_name;          // its name in the backup's folder
   // What has been done after the prompt.
   bool rotated = false;
   bool written = false;
 };
 
 struct Backups {
-  // The configuration file's first, then the Squish list's.
+  // The configuration file's first, then the area lists', in their order.
   std::vector<std::unique_ptr<KeptFile>> kept;
   int number = 0;  // the number the older ones take
 
@@ -63,6 +68,30 @@ struct Backups {
 Problem check_shared_backups(
     const Backups& backups,
     const std::function<bool(const KeptFile&, const KeptFile&)>& same);
+
+// Before the prompt, once the area lists are placed: the files to keep
+// (the configuration file, `config`, with -b and --undo, and with -b each
+// area list there is) and their backups' places; no two of them one file.
+// An undo needs the configuration file's backup.
+Problem place_backups(platform::Env& env, const RunSettings& settings,
+                      platform::ByteFile& config, const AreaLists& lists,
+                      Backups* backups);
+
+// The backups' roles, for the same-file check.
+void add_backup_roles(const RunSettings& settings, const Backups& backups,
+                      std::vector<FileRole>* roles);
+
+// The files kept and their backups there now: a list kept is opened, each
+// backup there is compared with its file, and the older ones are numbered
+// (look_at_backups); an older backup's new name must not be that of an
+// area list still to be made.
+Problem look_at_kept(platform::Env& env, const RunSettings& settings,
+                     const AreaLists& lists, Backups* backups);
+
+// Each new backup's temporary file and its space, with its file's mode and
+// owner.
+Problem make_backup_space(bool run, platform::Env& env, SpaceClaims* claims,
+                          Backups* backups);
 
 // Looks at the backups there now, once each has been placed: a backup
 // that exists is opened (with `first_open`, the first file's is open

@@ -1,5 +1,7 @@
 #include "named_file.h"
 
+#include "base/text.h"
+
 Problem way_problem(const std::string& typed, const platform::WayRefusal& why) {
   if (why.kind == platform::WayRefusal::Kind::kWritableFolder) {
     return Problem::writable_folder(typed, why.who, why.where, why.user);
@@ -24,4 +26,42 @@ Problem locate_or_refuse(platform::Env& env, const std::string& typed,
     return not_opened(typed, system_reason(why.error));
   }
   return way_problem(typed, why);
+}
+
+Problem place_output(platform::Env& env, OutputFile* r) {
+  platform::WayRefusal why;
+  r->placed = platform::locate(env, r->path, &r->place, &why);
+  if (r->placed) {
+    return {};
+  }
+  if (why.kind != platform::WayRefusal::Kind::kSystem) {
+    return way_problem(r->path, why);
+  }
+  r->missing = why.error;
+  return {};
+}
+
+bool one_file(const platform::Place& a, const platform::Place& b) {
+  if (a.exists || b.exists) {
+    return a.exists && b.exists && a.status.id == b.status.id;
+  }
+  return a.folder_status.id == b.folder_status.id &&
+         equal_ignoring_case(a.name, b.name);
+}
+
+Problem same_files(const std::vector<FileRole>& roles) {
+  for (size_t i = 0; i < roles.size(); ++i) {
+    for (size_t j = i + 1; j < roles.size(); ++j) {
+      bool same =
+          roles[i].exists && roles[j].exists
+              ? roles[i].id == roles[j].id
+              : !roles[i].exists && !roles[j].exists &&
+                    platform::same_new_file(*roles[i].place, *roles[j].place);
+      if (same) {
+        return Problem::same_file(*roles[i].name, roles[i].role, *roles[j].name,
+                                  roles[j].role);
+      }
+    }
+  }
+  return {};
 }

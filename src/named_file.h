@@ -1,11 +1,14 @@
-// Where a file named on the command line is, found by the walk of
-// platform/place.h, and the problem the run reports when the walk may not
-// go there.
+// The files named on the command line or derived from those names: where
+// a name leads, found by the walk of platform/place.h, the problem the run
+// reports when the walk may not go there, and the check that no two roles
+// of a run name one file.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/problem.h"
+#include "output_file.h"
 #include "platform/env.h"
 #include "platform/place.h"
 
@@ -22,3 +25,26 @@ Problem way_problem(const std::string& typed, const platform::WayRefusal& why);
 // with the system's reason, and any other is way_problem()'s.
 Problem locate_or_refuse(platform::Env& env, const std::string& typed,
                          platform::Place* place, NotOpened not_opened);
+
+// Where a file to be replaced is to go.  A folder missing on the way is
+// noted (r->placed false, r->missing the system's reason), and told when
+// the file would be written; any other refusal of the walk is the problem.
+Problem place_output(platform::Env& env, OutputFile* r);
+
+// Whether two places name one file: one that exists, or one name in one
+// folder that differs at most in the case of its letters, as the walk
+// matches names.
+bool one_file(const platform::Place& a, const platform::Place& b);
+
+// A file of the run in its role, for the same-file check.
+struct FileRole {
+  const std::string* name;  // as typed, or as derived
+  const char* role;         // "-c", "-d", "index", "-s", "-b", "--undo"
+  platform::FileId id;      // when it exists
+  bool exists;
+  const platform::Place* place;  // where it is to be made, when it does not
+};
+
+// No file named twice, or a run would write one over another: the first
+// two roles of `roles` that are one file.
+Problem same_files(const std::vector<FileRole>& roles);

@@ -1,6 +1,7 @@
 // A file the run writes whole, in place of the one there: the index, an
-// area list, a backup.  Its name is found before the prompt, and its
-// temporary file made and given its space there (free_space.h).
+// area list, a backup.  Where it goes is found before the prompt
+// (place_output, named_file.h), and its temporary file made and given its
+// space there (free_space.h).
 #pragma once
 
 #include <string>

@@ -73,195 +73,223 @@ std::string flag_letters() {
   return text;
 }
 
-std::string message(const Problem& p) {
-  const char* name = p.name.c_str();
-  const char* reason = p.reason.c_str();
-  const char* option = p.option.c_str();
-  switch (p.msg) {
-    case Msg::kNone:
-      return "";
-    case Msg::kFailure:
-      // Its caller gives it the message of its role; on its own it is told
-      // as it is.
-      return format("\n%s\n", reason);
-    case Msg::kNotRecognized:
-      return format("\n?? %s not recognized\n", p.argument.c_str());
-    case Msg::kNothingDone:
-      return "\nNothing done: an argument was not recognized.\n";
-    case Msg::kNeedsFileName:
-      return format("\n%s needs a file name.\n", option);
-    case Msg::kGivenTwice:
-      return format("\n%s is given twice: %s and %s.\n", option,
-                    p.value.c_str(), p.other_value.c_str());
-    case Msg::kNoConfig:
-      return "\nNo config file named (-c).\n";
-    case Msg::kListingRefuses:
-      return format(
-          "\nThe listing (-l) changes nothing and cannot be given %s.\n",
-          option);
-    case Msg::kForceWithList:
-      return "\nUnable to force a description (-u) and read a descriptions "
-             "file (-d)\n";
-    case Msg::kForceWithoutTag:
-      return "\nUnable to force a description (-u) without an area tag (-a)\n";
-    case Msg::kNotUtf8:
-      return format("\n%s is not UTF-8 text\n", option);
-    case Msg::kLacksCharacter:
-      return format("\n%s holds a character code page 437 lacks: %s\n", option,
-                    p.character.c_str());
-    case Msg::kLevelLetter:
-      return format("\n%s must be one of %s\n", option,
-                    level_letters().c_str());
-    case Msg::kFlagLetters:
-      return format("\n%s take only the letters %s\n", option,
-                    flag_letters().c_str());
-    case Msg::kRange:
-      return format("\n%s must be from 0 to %ld\n", option, p.largest);
-    case Msg::kTagEmpty:
-      return "\nSearch tag (-a) is empty\n";
-    case Msg::kTagTooLong:
-      return format("\nSearch tag (-a) is longer than %ld characters\n",
-                    p.capacity);
-    case Msg::kUndoTakesOnly:
-      return format("\n--undo takes only %s.\n", option);
-    case Msg::kConfigNotOpened:
-      return format(
-          "\nUnable to open %s LORA message areas configuration file (%s).\n",
-          name, reason);
-    case Msg::kInUse:
-      return format("\n%s is in use by another run.\n", name);
-    case Msg::kInUseByProgram:
-      return format("\n%s is in use by another run or program.\n", name);
-    case Msg::kNotAreaFile:
-      return format(
-          "\n%s is not a LORA message areas configuration file (record "
-          "%ld).\n",
-          name, p.record);
-    case Msg::kListNotOpened:
-      return format("\nUnable to open %s descriptions file (%s).\n", name,
-                    reason);
-    case Msg::kWritableFolder: {
-      std::string as =
-          !p.user.empty() ? "that user (runuser -u " + p.user
-          : p.who.rfind("group ", 0) == 0
-              ? std::string("a user of that group (runuser -u USER")
-              : std::string("the board's own user (runuser -u USER");
-      return format(
-          "\n%s is in a folder that %s can write (%s); a run as root does not "
-          "work there: run it as %s -- korvane ...).\n",
-          name, p.who.c_str(), p.folder.c_str(), as.c_str());
+// The fields of a problem a message's text names, as {name}.
+struct TextField {
+  const char* key;
+  std::string Problem::*text;
+  long Problem::*number;
+};
+constexpr TextField kTextFields[] = {
+    {"name", &Problem::name, nullptr},
+    {"reason", &Problem::reason, nullptr},
+    {"argument", &Problem::argument, nullptr},
+    {"option", &Problem::option, nullptr},
+    {"value", &Problem::value, nullptr},
+    {"other_value", &Problem::other_value, nullptr},
+    {"character", &Problem::character, nullptr},
+    {"tag", &Problem::tag, nullptr},
+    {"role", &Problem::role, nullptr},
+    {"other_name", &Problem::other_name, nullptr},
+    {"other_role", &Problem::other_role, nullptr},
+    {"folder", &Problem::folder, nullptr},
+    {"who", &Problem::who, nullptr},
+    {"user", &Problem::user, nullptr},
+    {"link", &Problem::link, nullptr},
+    {"list_noun", &Problem::list_noun, nullptr},
+    {"backup", &Problem::backup, nullptr},
+    {"older", &Problem::older, nullptr},
+    {"largest", nullptr, &Problem::largest},
+    {"capacity", nullptr, &Problem::capacity},
+    {"record", nullptr, &Problem::record},
+    {"line", nullptr, &Problem::line},
+};
+
+// `text` with each {field} replaced by the problem's field of that name.
+std::string filled(std::string_view text, const Problem& p) {
+  std::string out;
+  while (!text.empty()) {
+    size_t open = text.find('{');
+    size_t close = text.find('}', open);
+    if (open == std::string_view::npos || close == std::string_view::npos) {
+      out += text;
+      break;
     }
-    case Msg::kRootLink:
-      return format(
-          "\n%s is reached through a link of user %s (%s); a run as root does "
-          "not work there: run it as that user (runuser -u %s -- korvane "
-          "...).\n",
-          name, p.user.c_str(), p.link.c_str(), p.user.c_str());
-    case Msg::kLinkOfOther:
-      return format(
-          "\n%s is a link of user %s; Korvane follows only links of its own "
-          "user or of root.\n",
-          name, p.user.c_str());
-    case Msg::kLinkOnWay:
-      return format(
-          "\n%s is reached through a link of user %s (%s); Korvane follows "
-          "only links of its own user or of root.\n",
-          name, p.user.c_str(), p.link.c_str());
-    case Msg::kNoDot:
-      return format("\nUnable to open %s. Please notify author.\n", name);
-    case Msg::kIndexNotOpened:
-      return format("\nUnable to open %s index file (%s).\n", name, reason);
-    case Msg::kIndexFolder:
-      return format("\nUnable to replace %s index file (folder %s: %s).\n",
-                    name, p.folder.c_str(), reason);
-    case Msg::kSameFile:
-      return format("\n%s (%s) and %s (%s) are the same file.\n", name,
-                    p.role.c_str(), p.other_name.c_str(), p.other_role.c_str());
-    case Msg::kNotAreaList:
-      return format(
-          "\n%s holds more than area lines and comments (line %ld); %s takes "
-          "only those.\n",
-          name, p.line, option);
-    case Msg::kAreaListRefused:
-      return "\n" + p.reason + "\n";
-    case Msg::kAreaListNotWritten:
-      return format("\nUnable to write %s %s (%s).\n", name,
-                    p.list_noun.c_str(), reason);
-    case Msg::kNoSpace:
-      return format(
-          "\nNot enough room to write %s (%s); nothing was changed.\n", name,
-          reason);
-    case Msg::kSpaceFailed:
-      return format("\nUnable to make room for %s (%s); nothing was changed.\n",
-                    name, reason);
-    case Msg::kTooLarge:
-      return format(
-          "\n%s is larger than the file-size limit allows (%s); nothing was "
-          "changed.\n",
-          name, reason);
-    case Msg::kWouldBeTooLarge:
-      return format(
-          "\n%s would be larger than the file-size limit allows (%s); nothing "
-          "was changed.\n",
-          name, reason);
-    case Msg::kErrorReading:
-      return format("\nError reading %s: %s\n", name, reason);
-    case Msg::kErrorWriting:
-      return format("\nError writing %s: %s\n", name, reason);
-    case Msg::kSharedBackup:
-      return format("\n%s would be the backup of both %s and %s.\n",
-                    p.backup.c_str(), name, p.other_name.c_str());
-    case Msg::kBackupsFull:
-      return format(
-          "\n%s exists: move the numbered backups of %s elsewhere first.\n",
-          p.older.c_str(), name);
-    case Msg::kBackupFolder:
-      return format(
-          "\nUnable to look for the older backups of %s (folder %s: %s).\n",
-          name, p.folder.c_str(), reason);
-    case Msg::kNoBackupToUndo:
-      return format("\nNo backup of %s to undo from.\n", name);
-    case Msg::kTagNotInConfig:
-      return format("\nUnable to locate tag %s in config file %s\n",
-                    p.tag.c_str(), name);
-    case Msg::kTagNotInList:
-      return format("\nUnable to locate tag %s in descriptions file %s\n",
-                    p.tag.c_str(), name);
-    case Msg::kAreaListLeft:
-      return format("\n%s %s left as it was.\n", p.list_noun.c_str(), name);
-    case Msg::kAreaListChanged:
-      return format(
-          "\n%s changed during the run; it was left as it was: run Korvane "
-          "again.\n",
-          name);
-    case Msg::kOutputFailed:
-      return format("\nUnable to write to standard output (%s).\n", reason);
-    case Msg::kReportLost:
-      return format(
-          "\nThe report could not be written to standard output (%s); the "
-          "run completed.\n",
-          reason);
-    case Msg::kOutOfMemory:
-      return "\nOut of memory: the run could not go on.\n";
-    case Msg::kBackupNotRotated:
-      return format("\nUnable to rename %s to %s (%s).\n", p.backup.c_str(),
-                    p.older.c_str(), reason);
-    case Msg::kBackupNotPutBack:
-      return format("\nUnable to rename %s back to %s (%s).\n", p.older.c_str(),
-                    p.backup.c_str(), reason);
-    case Msg::kInterrupted: {
-      const std::vector<std::string>& written = p.backups_written;
-      std::string backups =
-          written.empty()
-              ? ""
-              : format(" Backup%s written: %s.", written.size() > 1 ? "s" : "",
-                       joined(written).c_str());
-      return "\nInterrupted: the index and the Squish list describe the "
-             "records as they now stand." +
-             backups + "\n";
+    out += text.substr(0, open);
+    std::string_view key = text.substr(open + 1, close - open - 1);
+    for (const TextField& f : kTextFields) {
+      if (key == f.key) {
+        out += f.text ? p.*f.text : std::to_string(p.*f.number);
+      }
+    }
+    text.remove_prefix(close + 1);
+  }
+  return out;
+}
+
+// The messages whose text needs more than the problem's fields.
+
+std::string level_letter_text(const Problem& p) {
+  return filled("\n{option} must be one of ", p) + level_letters() + "\n";
+}
+
+std::string flag_letters_text(const Problem& p) {
+  return filled("\n{option} take only the letters ", p) + flag_letters() + "\n";
+}
+
+// Whom to run as instead: the link's user, a user of the group that can
+// write the folder, or the board's own.
+std::string writable_folder_text(const Problem& p) {
+  std::string as = !p.user.empty() ? "that user (runuser -u " + p.user
+                   : p.who.rfind("group ", 0) == 0
+                       ? std::string("a user of that group (runuser -u USER")
+                       : std::string("the board's own user (runuser -u USER");
+  return filled(
+             "\n{name} is in a folder that {who} can write ({folder}); a run "
+             "as root does not work there: run it as ",
+             p) +
+         as + " -- korvane ...).\n";
+}
+
+// With the backups the run wrote: "Backup SYSMSG.BAK written.", "Backups
+// written: ...".
+std::string interrupted_text(const Problem& p) {
+  const std::vector<std::string>& written = p.backups_written;
+  std::string backups = written.empty() ? ""
+                        : written.size() > 1
+                            ? " Backups written: " + joined(written) + "."
+                            : " Backup written: " + joined(written) + ".";
+  return "\nInterrupted: the index and the Squish list describe the records "
+         "as they now stand." +
+         backups + "\n";
+}
+
+// A kind of problem and its message: a text whose {field}s are the
+// problem's fields, or a function where a list, a plural or an optional
+// part needs one.
+struct MessageRow {
+  Msg msg;
+  const char* text;
+  std::string (*make)(const Problem& p) = nullptr;
+};
+
+// One row per kind, in the order Msg declares them.
+constexpr MessageRow kMessages[] = {
+    {Msg::kNone, ""},
+    // A failure's caller gives it the message of its role; on its own it
+    // is told as it is.
+    {Msg::kFailure, "\n{reason}\n"},
+    {Msg::kNotRecognized, "\n?? {argument} not recognized\n"},
+    {Msg::kNothingDone, "\nNothing done: an argument was not recognized.\n"},
+    {Msg::kNeedsFileName, "\n{option} needs a file name.\n"},
+    {Msg::kGivenTwice,
+     "\n{option} is given twice: {value} and {other_value}.\n"},
+    {Msg::kNoConfig, "\nNo config file named (-c).\n"},
+    {Msg::kListingRefuses,
+     "\nThe listing (-l) changes nothing and cannot be given {option}.\n"},
+    {Msg::kForceWithList,
+     "\nUnable to force a description (-u) and read a descriptions file "
+     "(-d)\n"},
+    {Msg::kForceWithoutTag,
+     "\nUnable to force a description (-u) without an area tag (-a)\n"},
+    {Msg::kNotUtf8, "\n{option} is not UTF-8 text\n"},
+    {Msg::kLacksCharacter,
+     "\n{option} holds a character code page 437 lacks: {character}\n"},
+    {Msg::kLevelLetter, nullptr, level_letter_text},
+    {Msg::kFlagLetters, nullptr, flag_letters_text},
+    {Msg::kRange, "\n{option} must be from 0 to {largest}\n"},
+    {Msg::kTagEmpty, "\nSearch tag (-a) is empty\n"},
+    {Msg::kTagTooLong,
+     "\nSearch tag (-a) is longer than {capacity} characters\n"},
+    {Msg::kUndoTakesOnly, "\n--undo takes only {option}.\n"},
+    {Msg::kConfigNotOpened,
+     "\nUnable to open {name} LORA message areas configuration file "
+     "({reason}).\n"},
+    {Msg::kInUse, "\n{name} is in use by another run.\n"},
+    {Msg::kInUseByProgram, "\n{name} is in use by another run or program.\n"},
+    {Msg::kNotAreaFile,
+     "\n{name} is not a LORA message areas configuration file (record "
+     "{record}).\n"},
+    {Msg::kListNotOpened,
+     "\nUnable to open {name} descriptions file ({reason}).\n"},
+    {Msg::kWritableFolder, nullptr, writable_folder_text},
+    {Msg::kRootLink,
+     "\n{name} is reached through a link of user {user} ({link}); a run as "
+     "root does not work there: run it as that user (runuser -u {user} -- "
+     "korvane ...).\n"},
+    {Msg::kLinkOfOther,
+     "\n{name} is a link of user {user}; Korvane follows only links of its "
+     "own user or of root.\n"},
+    {Msg::kLinkOnWay,
+     "\n{name} is reached through a link of user {user} ({link}); Korvane "
+     "follows only links of its own user or of root.\n"},
+    {Msg::kNoDot, "\nUnable to open {name}. Please notify author.\n"},
+    {Msg::kIndexNotOpened, "\nUnable to open {name} index file ({reason}).\n"},
+    {Msg::kIndexFolder,
+     "\nUnable to replace {name} index file (folder {folder}: {reason}).\n"},
+    {Msg::kSameFile,
+     "\n{name} ({role}) and {other_name} ({other_role}) are the same file.\n"},
+    {Msg::kNotAreaList,
+     "\n{name} holds more than area lines and comments (line {line}); "
+     "{option} takes only those.\n"},
+    {Msg::kAreaListRefused, "\n{reason}\n"},
+    {Msg::kAreaListNotWritten,
+     "\nUnable to write {name} {list_noun} ({reason}).\n"},
+    {Msg::kNoSpace,
+     "\nNot enough room to write {name} ({reason}); nothing was changed.\n"},
+    {Msg::kSpaceFailed,
+     "\nUnable to make room for {name} ({reason}); nothing was changed.\n"},
+    {Msg::kTooLarge,
+     "\n{name} is larger than the file-size limit allows ({reason}); nothing "
+     "was changed.\n"},
+    {Msg::kWouldBeTooLarge,
+     "\n{name} would be larger than the file-size limit allows ({reason}); "
+     "nothing was changed.\n"},
+    {Msg::kErrorReading, "\nError reading {name}: {reason}\n"},
+    {Msg::kErrorWriting, "\nError writing {name}: {reason}\n"},
+    {Msg::kSharedBackup,
+     "\n{backup} would be the backup of both {name} and {other_name}.\n"},
+    {Msg::kBackupsFull,
+     "\n{older} exists: move the numbered backups of {name} elsewhere "
+     "first.\n"},
+    {Msg::kBackupFolder,
+     "\nUnable to look for the older backups of {name} (folder {folder}: "
+     "{reason}).\n"},
+    {Msg::kNoBackupToUndo, "\nNo backup of {name} to undo from.\n"},
+    {Msg::kTagNotInConfig,
+     "\nUnable to locate tag {tag} in config file {name}\n"},
+    {Msg::kTagNotInList,
+     "\nUnable to locate tag {tag} in descriptions file {name}\n"},
+    {Msg::kAreaListLeft, "\n{list_noun} {name} left as it was.\n"},
+    {Msg::kAreaListChanged,
+     "\n{name} changed during the run; it was left as it was: run Korvane "
+     "again.\n"},
+    {Msg::kBackupNotRotated,
+     "\nUnable to rename {backup} to {older} ({reason}).\n"},
+    {Msg::kBackupNotPutBack,
+     "\nUnable to rename {older} back to {backup} ({reason}).\n"},
+    {Msg::kInterrupted, nullptr, interrupted_text},
+    {Msg::kOutputFailed, "\nUnable to write to standard output ({reason}).\n"},
+    {Msg::kReportLost,
+     "\nThe report could not be written to standard output ({reason}); the "
+     "run completed.\n"},
+    {Msg::kOutOfMemory, "\nOut of memory: the run could not go on.\n"},
+};
+
+// Every kind has its row, at its place.
+constexpr bool every_kind_has_its_row() {
+  for (size_t i = 0; i < std::size(kMessages); ++i) {
+    if (size_t(kMessages[i].msg) != i) {
+      return false;
     }
   }
-  return "";
+  return std::size(kMessages) == size_t(Msg::kOutOfMemory) + 1;
+}
+static_assert(every_kind_has_its_row(),
+              "kMessages needs one row per kind of Problem, in Msg's order");
+
+std::string message(const Problem& p) {
+  const MessageRow& row = kMessages[size_t(p.msg)];
+  return row.make ? row.make(p) : filled(row.text, p);
 }
 
 // `text` for the console, cut or padded to `width` characters.
@@ -619,34 +647,36 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
   }
   // Each list counts the areas whose description it gave; those no list
   // described are counted once, after the last.
+  const DescriptionLists* d = c.descriptions;
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
     std::string kept =
-        c.kept[k] == 0
+        d->kept[k] == 0
             ? ""
             : format(" (%ld written, %ld left as it was: -f replaces it)",
-                     c.found[k] - c.kept[k], c.kept[k]);
+                     d->found[k] - d->kept[k], d->kept[k]);
     bool last = k + 1 == s.list_paths.size();
     std::string not_found =
         !last ? "."
         : s.list_paths.size() == 1
-            ? format(", %ld not found.", c.not_found)
-            : format("; %ld not found in any list.", c.not_found);
+            ? format(", %ld not found.", d->not_found)
+            : format("; %ld not found in any list.", d->not_found);
     text += format("Descriptions list %s: %ld tags found%s%s\n",
-                   s.list_paths[k].c_str(), c.found[k], kept.c_str(),
+                   s.list_paths[k].c_str(), d->found[k], kept.c_str(),
                    not_found.c_str());
   }
-  if (c.index_written) {
-    const char* how = c.index_created
+  const IndexFigures& index = c.index;
+  if (index.written) {
+    const char* how = index.created
                           ? (did ? "was created with" : "would be created with")
                           : (did ? "holds" : "would hold");
     std::string now;
-    if (c.index_now && !c.index_now->describes()) {
+    if (index.now && !index.now->describes()) {
       now = "; it does not describe the records now (" +
-            index_difference(*c.index_now) + ")";
+            index_difference(*index.now) + ")";
     }
-    text += format(
-        "Index %s %s %ld entries (%ld bytes)%s.\n", c.index_path.c_str(), how,
-        c.index_bytes / long(kIndexEntrySize), c.index_bytes, now.c_str());
+    text += format("Index %s %s %ld entries (%ld bytes)%s.\n",
+                   index.path.c_str(), how, index.bytes / long(kIndexEntrySize),
+                   index.bytes, now.c_str());
   }
   for (const AreaList* list : c.area_lists_written) {
     text += area_list_sentence(*list, !did) + "\n";

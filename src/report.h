@@ -17,8 +17,10 @@
 #include "backups.h"
 #include "base/problem.h"
 #include "base/settings.h"
+#include "descriptions.h"
 #include "export/area_list.h"
 #include "export/index_entry.h"
+#include "index_file.h"
 
 namespace report {
 
@@ -95,19 +97,11 @@ struct Counts {
                             // gone through; else -1
   long changed = 0;         // the areas whose fields changed
   const uint8_t* one_area = nullptr;  // -a: that area, as the pass left it
-  // With lists, for each: the tags it described, and of those the
-  // descriptions the areas kept; and the tags no list described.
-  std::vector<long> found;
-  std::vector<long> kept;
-  long not_found = 0;
+  // With lists, what each one described.
+  const DescriptionLists* descriptions = nullptr;
   // The files put in place (or that would be); a file that is not has no
   // sentence.
-  bool index_written = false;
-  bool index_created = false;  // there was none before
-  std::string index_path;
-  long index_bytes = 0;
-  // A preview: an existing index compared with the records as they are.
-  const IndexComparison* index_now = nullptr;
+  IndexFigures index;
   std::vector<const AreaList*> area_lists_written;
   // The backups kept (in a run, those the run put in place); with --undo,
   // the areas are those of the file and of the backup, and they change back.

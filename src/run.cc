@@ -9,10 +9,8 @@
 #include "base/exit_status.h"
 #include "cli/check.h"
 #include "cli/parse.h"
-#include "derived_files.h"
 #include "export/area_list.h"
 #include "export/listing.h"
-#include "platform/batches.h"
 #include "platform/console.h"
 #include "platform/signals.h"
 #include "record/layout.h"
@@ -32,33 +30,25 @@ struct Reached {
 
 // What the pass went through, for the count at the end.
 struct Tally {
-  long changed = 0;  // areas whose fields changed
-  // For each list: the tags it described, and of those the descriptions
-  // the areas kept; and the tags no list described.
-  std::vector<long> found;
-  std::vector<long> kept;
-  long not_found = 0;
+  long changed = 0;               // areas whose fields changed
   long gone_through = 0;          // areas the pass had in hand
   bool stopped = false;           // a signal stopped the pass
   std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
 };
 
 // Where the pass hands its records: a changed one to the writer, every one
-// to the derived files, and in a run that writes, the area in hand to the
-// progress; it counts the areas changed, and stops once a signal is held.
+// to the index, what the lists gave to their count, and in a run that
+// writes, the area in hand to the progress; it counts the areas changed,
+// and stops once a signal is held.
 class PassSink : public RecordSink {
  public:
-  PassSink(const RunSettings& s, Writer* writer, DerivedFiles* derived,
-           Tally* tally)
-      : s_(s), writer_(writer), derived_(derived), tally_(tally) {}
+  PassSink(const RunSettings& s, Writer* writer, RunFiles* files, Tally* tally)
+      : s_(s), writer_(writer), files_(files), tally_(tally) {}
   void in_hand(std::string_view tag, bool found, std::string_view description,
                size_t list, bool kept) override {
     ++tally_->gone_through;
-    if (found) {
-      ++tally_->found[list];
-      tally_->kept[list] += kept;
-    } else if (!s_.list_paths.empty()) {
-      ++tally_->not_found;
+    if (!s_.list_paths.empty()) {
+      count_description(found, list, kept, &files_->descriptions);
     }
     // The all-areas pass shows its progress in a run that writes.
     if (writer_->writes() && s_.search_tag.empty()) {
@@ -78,7 +68,9 @@ class PassSink : public RecordSink {
     }
     return written(writer_->write_record(offset, before, after));
   }
-  void record_done(const uint8_t* record) override { derived_->add(record); }
+  void record_done(const uint8_t* record) override {
+    files_->index.add(record);
+  }
   Problem batch_done() override { return written(writer_->end_batch()); }
   bool stop() override {
     tally_->stopped = platform::held_signal() != 0;
@@ -95,7 +87,7 @@ class PassSink : public RecordSink {
 
   const RunSettings& s_;
   Writer* writer_;
-  DerivedFiles* derived_;
+  RunFiles* files_;
   Tally* tally_;
   bool write_failed_ = false;
 };
@@ -111,30 +103,24 @@ struct PassEnd {
 PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
                Tally* tally) {
   DescriptionLookup lookup;
-  tally->found.assign(s.list_paths.size(), 0);
-  tally->kept.assign(s.list_paths.size(), 0);
   if (!s.list_paths.empty()) {
-    lookup = [f](std::string_view tag) -> std::optional<FoundDescription> {
-      FoundDescription found;
-      if (!find_wanted_description(f->tags, tag, &found.text, &found.list)) {
-        return std::nullopt;
-      }
-      return found;
+    lookup = [f](std::string_view tag) {
+      return look_up(f->descriptions, tag);
     };
   }
   // The all-areas pass shows its progress in a run that writes.
   if (writer->writes() && s.search_tag.empty()) {
     report::progress_start();
   }
-  PassSink sink(s, writer, &f->derived, tally);
-  platform::Batches batches(f->config, kRecordSize, f->batch);
+  PassSink sink(s, writer, f, tally);
+  NextRecords next = config_records(f);
   bool read_failed = false;
   PassEnd end;
   end.problem = run_update_phase(
       s,
-      [&batches, &read_failed](uint8_t** records, size_t* count,
-                               uint64_t* offset) {
-        Problem p = batches.next(records, count, offset);
+      [&next, &read_failed](uint8_t** records, size_t* count,
+                            uint64_t* offset) {
+        Problem p = next(records, count, offset);
         read_failed = read_failed || bool(p);
         return p;
       },
@@ -160,7 +146,7 @@ PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
   PassEnd end;
   end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
-      f->undo_batch, writer,
+      f->undo.batch, writer,
       [tally] {
         tally->stopped = platform::held_signal() != 0;
         tally->gone_through += !tally->stopped;
@@ -181,11 +167,10 @@ PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
 // and the files put in place, or that would have been.
 void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
                  const Writer& writer, const Tally& tally) {
-  const DerivedFiles& d = f.derived;
   report::Counts c;
   // An undo's areas are those of the file and of the backup.
-  c.areas = long(s.undo ? std::max(f.record_count, f.undo_record_count)
-                        : f.record_count);
+  c.areas =
+      long(s.undo ? std::max(f.record_count, f.undo.count) : f.record_count);
   if (tally.stopped) {
     c.stopped_after = tally.gone_through;
   }
@@ -193,21 +178,9 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
   if (!tally.one_area.empty()) {
     c.one_area = tally.one_area.data();
   }
-  c.found = tally.found;
-  c.kept = tally.kept;
-  c.not_found = tally.not_found;
-  c.index_written = writer.replaced(d.index.file);
-  c.index_created = !d.index.place.exists;
-  c.index_path = d.index.path;
-  c.index_bytes = long(d.index_bytes.size());
-  if (tense == report::Tense::kWould && f.index_compared) {
-    c.index_now = &f.index_now;
-  }
-  for (const auto& list : f.area_lists) {
-    if (writer.replaced(list->output.file)) {
-      c.area_lists_written.push_back(list.get());
-    }
-  }
+  c.descriptions = &f.descriptions;
+  c.index = index_figures(f.index, writer, tense == report::Tense::kWould);
+  c.area_lists_written = written_area_lists(f.area_lists, writer);
   c.backups = &f.backups;
   report::counts(tense, s, c);
 }
@@ -246,9 +219,8 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   // in a preview as the backup holds them.
   if (s.undo || !pass.whole) {
     bool back = s.undo && !writer->writes();
-    if (Problem p =
-            derive_from_disk(back ? f->undo_source() : f->config,
-                             back ? f->undo_batch : f->batch, &f->derived)) {
+    if (Problem p = derive_index(back ? f->undo_source() : f->config,
+                                 back ? f->undo.batch : f->batch, &f->index)) {
       report::problem(Problem::error_reading(
           back ? f->backups.kept[0]->backup.path : s.config_path, p.reason));
       give_up_area_lists(f->area_lists);
@@ -268,7 +240,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   if (writer->writes()) {
     report::writing_index(f->area_lists);
   }
-  Problem replaced = replace_index(&f->derived, writer);
+  Problem replaced = replace_index(&f->index, writer);
   if (!replaced) {
     replaced = replace_area_lists(f->area_lists, writer);
   }
@@ -307,8 +279,7 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   for (size_t i = 0; i < kAreaListFormatCount; ++i) {
     areas.push_back(kAreaListFormats[i]->take_areas(s.further_given));
   }
-  platform::Batches batches(files.config, kRecordSize, files.batch);
-  if (Problem p = batches.each([&](uint8_t* r) {
+  if (Problem p = each_config_record(&files, [&](const uint8_t* r) {
         // With -a, the first area with the tag.
         if (s.search_tag.empty() ||
             (!found && (found = tagged(r, s.search_tag_text)))) {
@@ -330,10 +301,10 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   for (const auto& a : areas) {
     report::shared_tags(*a);
   }
-  if (files.index_missing) {
-    report::index_notice(files.derived.index.path, nullptr);
-  } else if (files.index_compared) {
-    report::index_notice(files.derived.index.path, &files.index_now);
+  if (files.index.missing) {
+    report::index_notice(files.index.output.path, nullptr);
+  } else if (files.index.compared) {
+    report::index_notice(files.index.output.path, &files.index.now);
   }
   return kExitSuccess;
 }
@@ -355,14 +326,13 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   }
   // The summary's last line names the files, so it follows their checks.
   if (s.undo) {
-    report::undo_line(s, files.backups, files.record_count,
-                      files.undo_record_count);
+    report::undo_line(s, files.backups, files.record_count, files.undo.count);
   } else if (s.backup) {
     report::backups_line(files.backups);
   }
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
-    if (files.list_marked[k] >= 0) {
-      report::list_converted(s.list_paths[k], files.list_marked[k]);
+    if (files.descriptions.marked[k] >= 0) {
+      report::list_converted(s.list_paths[k], files.descriptions.marked[k]);
     }
   }
   for (const auto& list : files.area_lists) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/batches.h"
+#include "record/coding.h"
 #include "record/layout.h"
 #include "writers.h"
 
@@ -62,6 +63,29 @@ Problem put_back_end(const PutBackFiles& f, uint64_t now_size, Writer* writer) {
 }
 
 }  // namespace
+
+Problem read_undo_records(const RunSettings& s, KeptFile& k, size_t batch_size,
+                          AreaLists& lists, UndoRecords* undo) {
+  if (Problem p = k.current_backup.open(k.backup.place, false)) {
+    return Problem::error_reading(k.backup.path, p.reason);
+  }
+  take_backup_areas(lists, s);
+  undo->batch.resize(batch_size);
+  platform::Batches batches(k.current_backup, kRecordSize, undo->batch);
+  Problem taken;
+  if (Problem p = batches.each([&](uint8_t* r) {
+        if (!is_area_record(r)) {
+          taken = Problem::not_area_file(k.backup.path, long(undo->count + 1));
+          return false;
+        }
+        ++undo->count;
+        take_areas(lists, r);
+        return true;
+      })) {
+    return Problem::error_reading(k.backup.path, p.reason);
+  }
+  return taken;
+}
 
 Problem put_back_records(
     const PutBackFiles& f, std::vector<uint8_t>& batch,

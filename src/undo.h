@@ -1,8 +1,10 @@
-// The pass of an undo (--undo): the records of the configuration file's
-// newest backup put back into the file, in place, a batch at a time, as a
-// run writes its records: each record that differs is written whole, from
-// the first to the last, until the caller says stop at a record boundary;
-// then the piece after the last whole record, and the file's length.
+// An undo (--undo): the configuration file's newest backup, read once
+// before the prompt, and its records put back into the file, in place, a
+// batch at a time, as a run writes its records: each record that differs
+// is written whole, from the first to the last, until the caller says stop
+// at a record boundary; then the piece after the last whole record, and
+// the file's length.  (The backup itself, and the one the undo keeps of
+// the file as it is, are backups.h's.)
 #pragma once
 
 #include <cstdint>
@@ -10,10 +12,28 @@
 #include <string>
 #include <vector>
 
+#include "area_lists.h"
+#include "backups.h"
 #include "base/problem.h"
+#include "base/settings.h"
 #include "platform/byte_file.h"
 
 class Writer;
+
+// The backup's records, as read before the prompt: how many whole ones it
+// holds, and where they are read a batch at a time beside the file's own.
+struct UndoRecords {
+  size_t count = 0;
+  std::vector<uint8_t> batch;
+};
+
+// Opens the backup an undo puts back (`kept`, the configuration file's
+// newest), which must be a regular file, and reads it once, `batch_size`
+// bytes at a time: each record must be an area record, and the area lists
+// take its records instead of the file's.
+Problem read_undo_records(const RunSettings& settings, KeptFile& kept,
+                          size_t batch_size, AreaLists& lists,
+                          UndoRecords* undo);
 
 // The files an undo's pass reads and writes, by their names as shown.
 struct PutBackFiles {

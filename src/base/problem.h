@@ -1,6 +1,7 @@
 // A reason for stopping or a problem to report, as a value: the phases
 // return it and the report (src/report.cc) turns it into its message, from
-// the fields its kind fills in.  Each kind is made by its own constructor,
+// the fields its kind fills in: each kind's text is one row of the
+// report's table of messages, in the order of Msg.  Each kind is made by its own constructor,
 // which names what it takes.
 //
 // A step that knows only that something refused it (a system call, a limit

@@ -48,3 +48,11 @@ inline void encode_text(uint8_t* bytes, Field f, std::string_view text,
   std::memcpy(bytes + f.offset, text.data(), n);
   std::memset(bytes + f.offset + n, 0, f.width - n);
 }
+
+// Whether a record is an area record: its description holds a NUL.  One
+// that does not is no board's (a text file given as -c would otherwise be
+// written into).
+inline bool is_area_record(const uint8_t* record) {
+  return std::memchr(record + kDescription.offset, 0, kDescription.width) !=
+         nullptr;
+}

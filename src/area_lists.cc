@@ -207,8 +207,9 @@ Problem place_area_lists(platform::Env& env, AreaLists& lists,
   return {};
 }
 
-Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
-                        const platform::Place& config, AreaLists& lists) {
+Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
+                        ShowText show, const platform::Place& config,
+                        AreaLists& lists) {
   for (auto& list : lists) {
     list->board_folder = whole_folder(env, config.folder_path);
     const OutputFile& r = list->output;
@@ -223,17 +224,17 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
         return p;
       }
     }
-    if (Problem p = list->areas->refusal(old_bytes(*list), r.path, show)) {
+    std::string name = show_name(r.path);
+    if (Problem p = list->areas->refusal(old_bytes(*list), name, show)) {
       return p;
     }
     EnvDisk disk(env, *list);
-    list->made = list->areas->make(old_bytes(*list), r.path, show, disk);
+    list->made = list->areas->make(old_bytes(*list), name, show, disk);
     list->space = list->made.bytes.size();
     if (undo) {
       list->space = std::max<uint64_t>(
-          list->space,
-          list->areas_now->make(old_bytes(*list), r.path, show, disk)
-              .bytes.size());
+          list->space, list->areas_now->make(old_bytes(*list), name, show, disk)
+                           .bytes.size());
     }
   }
   return {};
@@ -245,9 +246,7 @@ Problem make_area_list_space(bool run, platform::Env& env,
   for (auto& list : lists) {
     OutputFile& r = list->output;
     const char* noun = list->format.option.noun;
-    // A new list takes the configuration file's mode, owner and group, as a
-    // new index does.
-    const platform::FileStatus* like = list->existed() ? nullptr : &config;
+    const platform::FileStatus* like = r.place.exists ? nullptr : &config;
     if (Problem p = make_space(run, env, &r, list->space, like, claims,
                                [&r, noun](const std::string& reason) {
                                  return Problem::area_list_not_written(
@@ -261,7 +260,7 @@ Problem make_area_list_space(bool run, platform::Env& env,
 
 Problem remake_area_lists(platform::ByteFile& config,
                           std::vector<uint8_t>& batch, const RunSettings& s,
-                          ShowText show, AreaLists& lists) {
+                          ShowText show_name, ShowText show, AreaLists& lists) {
   for (auto& list : lists) {
     list->areas = list->format.take_areas(s.further_given);
   }
@@ -274,8 +273,8 @@ Problem remake_area_lists(platform::ByteFile& config,
   }
   for (auto& list : lists) {
     EnvDisk disk(list->env, *list);
-    list->made =
-        list->areas->make(old_bytes(*list), list->output.path, show, disk);
+    list->made = list->areas->make(old_bytes(*list),
+                                   show_name(list->output.path), show, disk);
   }
   return {};
 }
@@ -287,7 +286,7 @@ Problem replace_area_lists(AreaLists& lists, Writer* writer) {
       return Problem::area_list_changed(list->output.path);
     }
     if (Problem p = writer->replace(&list->output.file, list->made.bytes)) {
-      return Problem::error_writing(list->output.path, p.reason);
+      return Problem::writing_failed(list->output.path, p);
     }
   }
   return {};

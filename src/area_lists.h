@@ -77,12 +77,15 @@ Problem place_area_lists(platform::Env& env, AreaLists& lists,
 // to hold only the lines of its format and comments (a list pointed at the
 // tosser's own configuration must not be touched), the records checked
 // with the format, and the list made and its space known.  Notes name the
-// list as typed, with the texts shown by `show`.
-Problem make_area_lists(platform::Env& env, bool undo, ShowText show,
-                        const platform::Place& config, AreaLists& lists);
+// list as `show_name` shows its name, with the texts from the files shown
+// by `show`.
+Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
+                        ShowText show, const platform::Place& config,
+                        AreaLists& lists);
 
-// Each list's temporary file and its space; a new list's with the mode,
-// owner and group of the configuration file (its status `config`).
+// Each list's temporary file and its space; a new list takes the
+// configuration file's mode, owner and group (`config`), as its tags and
+// paths are the board's.
 Problem make_area_list_space(bool run, platform::Env& env,
                              const platform::FileStatus& config,
                              SpaceClaims* claims, AreaLists& lists);
@@ -92,8 +95,8 @@ Problem make_area_list_space(bool run, platform::Env& env,
 // way.  Fails with the system's reason when reading failed.
 Problem remake_area_lists(platform::ByteFile& config,
                           std::vector<uint8_t>& batch,
-                          const RunSettings& settings, ShowText show,
-                          AreaLists& lists);
+                          const RunSettings& settings, ShowText show_name,
+                          ShowText show, AreaLists& lists);
 
 // Replaces each list through `writer` with the bytes made, and returns the
 // first problem; a list not replaced is left exactly as it was.

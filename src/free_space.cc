@@ -27,7 +27,7 @@ Problem make_temporary(bool run, platform::Env& env, OutputFile* r,
   if (run) {
     return r->file.create(r->place, space, like, step);
   }
-  if (Problem p = platform::can_replace(env, r->place, step)) {
+  if (Problem p = platform::can_replace(env, r->place, like, step)) {
     return p;
   }
   *step = platform::ReplaceStep::kSpace;
@@ -66,6 +66,9 @@ Problem make_space(bool run, platform::Env& env, OutputFile* r, uint64_t space,
   }
   if (step == platform::ReplaceStep::kSpace) {
     return space_problem(r->path, p.reason);
+  }
+  if (p.msg == Msg::kOwnerNotKept) {
+    return Problem::owner_not_kept(r->path, p.user, p.reason);
   }
   return role_problem(p.reason);
 }

@@ -32,8 +32,8 @@ using RoleProblem = std::function<Problem(const std::string& reason)>;
 // and owner of `like` when given; a preview (`run` false) only makes sure
 // that it could, and that the space is there.  A file another program
 // holds open is in use; for want of space, the problem says which want
-// (no space, the file-size limit, another reason); any other failure is
-// `role_problem`'s.
+// (no space, the file-size limit, another reason); an owner not kept says
+// so; any other failure is `role_problem`'s.
 Problem make_space(bool run, platform::Env& env, OutputFile* r, uint64_t space,
                    const platform::FileStatus* like, SpaceClaims* claims,
                    const RoleProblem& role_problem);

@@ -1,10 +1,16 @@
 #include "named_file.h"
 
 #include "base/text.h"
+#include "desclist/wanted_tags.h"
+#include "record/layout.h"
 
 Problem way_problem(const std::string& typed, const platform::WayRefusal& why) {
   if (why.kind == platform::WayRefusal::Kind::kWritableFolder) {
-    return Problem::writable_folder(typed, why.who, why.where, why.user);
+    return Problem::writable_folder(typed, why.who, why.via_acl, why.where,
+                                    why.user);
+  }
+  if (why.kind == platform::WayRefusal::Kind::kHardLinks) {
+    return Problem::hard_links(typed, why.links, why.who, why.via_acl);
   }
   // A link of a user the run may not follow.
   if (why.privileged) {
@@ -62,6 +68,14 @@ Problem same_files(const std::vector<FileRole>& roles) {
                                   roles[j].role);
       }
     }
+  }
+  return {};
+}
+
+Problem board_sized(const std::string& name, const platform::ByteFile& file) {
+  uint64_t records = file.size() / kRecordSize;
+  if (records > kMostAreas) {
+    return Problem::too_many_records(name, records);
   }
   return {};
 }

@@ -9,6 +9,7 @@
 
 #include "base/problem.h"
 #include "output_file.h"
+#include "platform/byte_file.h"
 #include "platform/env.h"
 #include "platform/place.h"
 
@@ -35,6 +36,11 @@ Problem place_output(platform::Env& env, OutputFile* r);
 // folder that differs at most in the case of its letters, as the walk
 // matches names.
 bool one_file(const platform::Place& a, const platform::Place& b);
+
+// A file of more whole records than a board has areas is no board: told
+// from its size alone, before a record is read, so that a file far larger
+// is neither walked nor written back.
+Problem board_sized(const std::string& name, const platform::ByteFile& file);
 
 // A file of the run in its role, for the same-file check.
 struct FileRole {

@@ -7,9 +7,11 @@
 #include "base/access_level.h"
 #include "base/code_page.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "base/version.h"
 #include "cli/summary.h"
 #include "cli/usage.h"
+#include "desclist/wanted_tags.h"
 #include "export/area_list.h"
 #include "export/listing.h"
 #include "platform/console.h"
@@ -128,6 +130,23 @@ std::string filled(std::string_view text, const Problem& p) {
 
 // The messages whose text needs more than the problem's fields.
 
+// How another can write a folder, beyond its permission bits.
+const char* acl_words(const Problem& p) {
+  return p.via_acl ? " through an access control list" : "";
+}
+
+std::string too_many_records_text(const Problem& p) {
+  return filled("\n{name} holds ", p) + std::to_string(p.records) +
+         " records; a LORA board has at most " + std::to_string(kMostAreas) +
+         " areas.\n";
+}
+
+std::string hard_links_text(const Problem& p) {
+  return filled("\n{name} has ", p) + std::to_string(p.links) +
+         filled(" hard links in a folder that {who} can write", p) +
+         acl_words(p) + "; Korvane does not write through them.\n";
+}
+
 std::string level_letter_text(const Problem& p) {
   return filled("\n{option} must be one of ", p) + level_letters() + "\n";
 }
@@ -143,10 +162,10 @@ std::string writable_folder_text(const Problem& p) {
                    : p.who.rfind("group ", 0) == 0
                        ? std::string("a user of that group (runuser -u USER")
                        : std::string("the board's own user (runuser -u USER");
-  return filled(
-             "\n{name} is in a folder that {who} can write ({folder}); a run "
-             "as root does not work there: run it as ",
-             p) +
+  return filled("\n{name} is in a folder that {who} can write", p) +
+         acl_words(p) +
+         filled(" ({folder}); a run as root does not work there: run it as ",
+                p) +
          as + " -- korvane ...).\n";
 }
 
@@ -209,6 +228,7 @@ constexpr MessageRow kMessages[] = {
     {Msg::kNotAreaFile,
      "\n{name} is not a LORA message areas configuration file (record "
      "{record}).\n"},
+    {Msg::kTooManyRecords, nullptr, too_many_records_text},
     {Msg::kListNotOpened,
      "\nUnable to open {name} descriptions file ({reason}).\n"},
     {Msg::kWritableFolder, nullptr, writable_folder_text},
@@ -222,6 +242,7 @@ constexpr MessageRow kMessages[] = {
     {Msg::kLinkOnWay,
      "\n{name} is reached through a link of user {user} ({link}); Korvane "
      "follows only links of its own user or of root.\n"},
+    {Msg::kHardLinks, nullptr, hard_links_text},
     {Msg::kNoDot, "\nUnable to open {name}. Please notify author.\n"},
     {Msg::kIndexNotOpened, "\nUnable to open {name} index file ({reason}).\n"},
     {Msg::kIndexFolder,
@@ -238,6 +259,9 @@ constexpr MessageRow kMessages[] = {
      "\nNot enough room to write {name} ({reason}); nothing was changed.\n"},
     {Msg::kSpaceFailed,
      "\nUnable to make room for {name} ({reason}); nothing was changed.\n"},
+    {Msg::kOwnerNotKept,
+     "\n{name} cannot keep its owner {user} ({reason}); nothing was "
+     "changed.\n"},
     {Msg::kTooLarge,
      "\n{name} is larger than the file-size limit allows ({reason}); nothing "
      "was changed.\n"},
@@ -263,6 +287,9 @@ constexpr MessageRow kMessages[] = {
     {Msg::kAreaListChanged,
      "\n{name} changed during the run; it was left as it was: run Korvane "
      "again.\n"},
+    {Msg::kReplacedDuringRun,
+     "\n{name} was replaced by another program during the run; run Korvane "
+     "again to rebuild it.\n"},
     {Msg::kBackupNotRotated,
      "\nUnable to rename {backup} to {older} ({reason}).\n"},
     {Msg::kBackupNotPutBack,
@@ -329,9 +356,10 @@ struct BackupNames {
   std::vector<std::string> written, older, already;
   explicit BackupNames(const Backups& b) {
     for (const auto& k : b.kept) {
-      (k->backup_is_current ? already : written).push_back(k->backup.path);
+      (k->backup_is_current ? already : written)
+          .push_back(name_for_console(k->backup.path));
       if (k->will_rotate) {
-        older.push_back(k->older_path);
+        older.push_back(name_for_console(k->older_path));
       }
     }
   }
@@ -368,8 +396,9 @@ std::string undo_text(const KeptFile& k, bool would) {
     return would ? "(it is already as the file is: nothing would change)"
                  : "(it is already as the file is: nothing changes)";
   }
-  return "(kept as " + k.older_path + "; the file as it is now " +
-         (would ? "would become " : "becomes ") + k.backup.path + ")";
+  return "(kept as " + name_for_console(k.older_path) +
+         "; the file as it is now " + (would ? "would become " : "becomes ") +
+         name_for_console(k.backup.path) + ")";
 }
 
 // "1 area", "35 areas".
@@ -430,22 +459,38 @@ std::string backups_sentence(const Backups& b, bool did) {
 
 // The count's sentence of an undo.
 std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
+  std::string backup = name_for_console(k.backup.path);
   if (!did) {
-    return k.backup.path + " would be put back " + undo_text(k, true) + ".\n";
+    return backup + " would be put back " + undo_text(k, true) + ".\n";
   }
   if (k.backup_is_current) {
-    return k.backup.path + " was put back (it is already as the file is: " +
+    return backup + " was put back (it is already as the file is: " +
            "nothing changed).\n";
   }
-  return k.backup.path +
-         (stopped ? " was put back only in part" : " was put back") +
-         " (kept as " + k.older_path + "; the file as it was became " +
-         k.backup.path + ").\n";
+  return backup + (stopped ? " was put back only in part" : " was put back") +
+         " (kept as " + name_for_console(k.older_path) +
+         "; the file as it was became " + backup + ").\n";
+}
+
+// The problem with every text it holds (names, typed values, reasons) as
+// the console may show it: the one place a message's fields pass the
+// control rule, whatever its kind.
+Problem shown_fields(Problem p) {
+  for (std::string* text :
+       {&p.name, &p.reason, &p.argument, &p.option, &p.value, &p.other_value,
+        &p.character, &p.tag, &p.role, &p.other_name, &p.other_role, &p.folder,
+        &p.who, &p.user, &p.link, &p.list_noun, &p.backup, &p.older}) {
+    *text = name_for_console(*text);
+  }
+  for (std::string& written : p.backups_written) {
+    written = name_for_console(written);
+  }
+  return p;
 }
 
 }  // namespace
 
-void problem(const Problem& p) { diagnostic(message(p)); }
+void problem(const Problem& p) { diagnostic(message(shown_fields(p))); }
 
 void usage(bool pause) {
   say(kUsage);
@@ -459,7 +504,7 @@ void usage(bool pause) {
 void version() { say(format("korvane %s\n", kVersion)); }
 
 void summary(const RunSettings& s) {
-  platform::show_dialogue(summary_text(s), true);
+  platform::show_dialogue(summary_text(s, name_for_console), true);
 }
 
 void backups_line(const Backups& b) {
@@ -469,11 +514,12 @@ void backups_line(const Backups& b) {
 void undo_line(const RunSettings& s, const Backups& b, size_t areas_now,
                size_t areas_back) {
   const KeptFile& k = *b.kept[0];
-  std::string text = "\n    Undo (--undo): " + k.backup.path + " put back " +
-                     undo_text(k, false);
+  std::string backup = name_for_console(k.backup.path);
+  std::string text =
+      "\n    Undo (--undo): " + backup + " put back " + undo_text(k, false);
   if (areas_now != areas_back) {
-    text += "\n    Undo (--undo): " + k.backup.path + " holds " +
-            areas(areas_back) + ", " + s.config_path + " " +
+    text += "\n    Undo (--undo): " + backup + " holds " + areas(areas_back) +
+            ", " + name_for_console(s.config_path) + " " +
             std::to_string(areas_now) +
             ": areas added or removed since are lost";
   }
@@ -498,7 +544,7 @@ void list_converted(const std::string& path, long marked) {
   say(
       format("\n%s is UTF-8 text; descriptions are converted to code page "
              "437 (%ld characters as ?).\n",
-             path.c_str(), marked));
+             name_for_console(path).c_str(), marked));
 }
 
 std::string for_console(std::string_view text) {
@@ -511,6 +557,39 @@ std::string for_console(std::string_view text) {
     if ((unsigned char)c >= 0x80 && (unsigned char)c <= 0x9F) {
       c = '?';
     }
+  }
+  return kept;
+}
+
+std::string name_for_console(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  bool utf8_console = platform::speaks_utf8();
+  for (size_t i = 0; i < text.size();) {
+    unsigned char byte = bytes[i];
+    size_t size = 1;
+    bool control = byte < 0x20 || byte == 0x7F;
+    if (byte >= 0x80 && !utf8_console) {
+      control = byte <= 0x9F;
+    } else if (byte >= 0x80) {
+      size = utf8::sequence_size(bytes + i, text.size() - i);
+      if (size == 0) {
+        size = 1;
+        control = true;
+      } else {
+        uint32_t c = utf8::code_point(bytes + i, size);
+        control = c >= 0x80 && c <= 0x9F;
+      }
+    }
+    if (byte == '\t') {
+      kept += ' ';
+    } else if (control) {
+      kept += '?';
+    } else {
+      kept.append(text.substr(i, size));
+    }
+    i += size;
   }
   return kept;
 }
@@ -546,7 +625,8 @@ void writing_index(const AreaLists& lists) {
   }
   say("\nWriting Index. . .");
   for (const auto& list : lists) {
-    say(format(" (& writing %s). . .", list->output.path.c_str()));
+    say(format(" (& writing %s). . .",
+               name_for_console(list->output.path).c_str()));
   }
   platform::flush_out();
 }
@@ -596,8 +676,8 @@ void shared_tags(const ListAreas& areas) {
 
 std::string area_list_sentence(const AreaList& list, bool would) {
   const AreaListMade& update = list.made;
-  std::string head =
-      std::string(list.format.option.preview_noun) + " " + list.output.path;
+  std::string head = std::string(list.format.option.preview_noun) + " " +
+                     name_for_console(list.output.path);
   if (!list.existed()) {
     return head + (would ? " would hold " : " holds ") +
            list.format.describe(update.bytes) + ".";
@@ -661,8 +741,8 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
             ? format(", %ld not found.", d->not_found)
             : format("; %ld not found in any list.", d->not_found);
     text += format("Descriptions list %s: %ld tags found%s%s\n",
-                   s.list_paths[k].c_str(), d->found[k], kept.c_str(),
-                   not_found.c_str());
+                   name_for_console(s.list_paths[k]).c_str(), d->found[k],
+                   kept.c_str(), not_found.c_str());
   }
   const IndexFigures& index = c.index;
   if (index.written) {
@@ -674,9 +754,10 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
       now = "; it does not describe the records now (" +
             index_difference(*index.now) + ")";
     }
-    text += format("Index %s %s %ld entries (%ld bytes)%s.\n",
-                   index.path.c_str(), how, index.bytes / long(kIndexEntrySize),
-                   index.bytes, now.c_str());
+    text +=
+        format("Index %s %s %ld entries (%ld bytes)%s.\n",
+               name_for_console(index.path).c_str(), how,
+               index.bytes / long(kIndexEntrySize), index.bytes, now.c_str());
   }
   for (const AreaList* list : c.area_lists_written) {
     text += area_list_sentence(*list, !did) + "\n";
@@ -691,13 +772,13 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
 
 void index_notice(const std::string& index_path, const IndexComparison* now) {
   if (!now) {
-    diagnostic(
-        format("\n%s does not exist; a run creates it.\n", index_path.c_str()));
+    diagnostic(format("\n%s does not exist; a run creates it.\n",
+                      name_for_console(index_path).c_str()));
   } else if (!now->describes()) {
-    diagnostic(
-        format("\n%s does not describe the records (%s); a run "
-               "rebuilds it.\n",
-               index_path.c_str(), index_difference(*now).c_str()));
+    diagnostic(format(
+        "\n%s does not describe the records (%s); a run "
+        "rebuilds it.\n",
+        name_for_console(index_path).c_str(), index_difference(*now).c_str()));
   }
 }
 

@@ -30,9 +30,9 @@ struct Reached {
 
 // What the pass went through, for the count at the end.
 struct Tally {
-  long changed = 0;               // areas whose fields changed
-  long gone_through = 0;          // areas the pass had in hand
-  bool stopped = false;           // a signal stopped the pass
+  long changed = 0;       // areas whose records changed, and so were written
+  long gone_through = 0;  // areas the pass had in hand
+  bool stopped = false;   // a signal stopped the pass
   std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
 };
 
@@ -58,17 +58,20 @@ class PassSink : public RecordSink {
       }
     }
   }
-  // A run counts the areas it changed as a preview counts those it shows.
+  // The count is of the records written: those whose bytes changed.
   bool wants_before() const override { return true; }
   Problem changed(uint64_t offset, const uint8_t* before,
                   const uint8_t* after) override {
-    tally_->changed += fields_changed(before, after);
-    if (!s_.search_tag.empty()) {
-      tally_->one_area.assign(after, after + kRecordSize);
-    }
+    ++tally_->changed;
     return written(writer_->write_record(offset, before, after));
   }
   void record_done(const uint8_t* record) override {
+    // The single-area pass's area is the first that carries the tag, as
+    // the pass left it, changed or not.
+    if (!s_.search_tag.empty() && tally_->one_area.empty() &&
+        tagged(record, s_.search_tag_text)) {
+      tally_->one_area.assign(record, record + kRecordSize);
+    }
     files_->index.add(record);
   }
   Problem batch_done() override { return written(writer_->end_batch()); }
@@ -197,7 +200,9 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
       report::problem(left);
       return kExitProblem;
     }
-    return kExitStopped;
+    // Another program's file was in the folder in the backup's place, if
+    // only for a moment: not a run that simply stopped.
+    return p.msg == Msg::kReplacedDuringRun ? kExitProblem : kExitStopped;
   }
   PassEnd pass =
       s.undo ? undo_records(s, f, writer, tally) : update(s, f, writer, tally);
@@ -230,8 +235,9 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   // The lists an undo made from the backup's records, when not every record
   // is back.
   if (s.undo && (ended || tally->stopped) && writer->writes()) {
-    if (Problem p = remake_area_lists(f->config, f->batch, s,
-                                      report::for_console, f->area_lists)) {
+    if (Problem p =
+            remake_area_lists(f->config, f->batch, s, report::name_for_console,
+                              report::for_console, f->area_lists)) {
       report::problem(Problem::error_reading(s.config_path, p.reason));
       give_up_area_lists(f->area_lists);
       return kExitProblem;
@@ -267,8 +273,8 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
 
 int run_listing(const RunSettings& s, platform::Env& env) {
   RunFiles files(env);
-  if (Problem p =
-          open_run_files(s, RunMode::kListing, report::for_console, &files)) {
+  if (Problem p = open_run_files(s, RunMode::kListing, report::name_for_console,
+                                 report::for_console, &files)) {
     report::problem(p);
     return kExitStopped;
   }
@@ -318,9 +324,9 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   platform::hold_signals();
   RunFiles files(env);
   report::summary(s);
-  if (Problem p =
-          open_run_files(s, s.preview ? RunMode::kPreview : RunMode::kRun,
-                         report::for_console, &files)) {
+  if (Problem p = open_run_files(
+          s, s.preview ? RunMode::kPreview : RunMode::kRun,
+          report::name_for_console, report::for_console, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
   }

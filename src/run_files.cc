@@ -89,6 +89,9 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
   if (locked == platform::LockResult::kInUse) {
     return Problem::in_use_by_program(s.config_path, system_reason(EBUSY));
   }
+  if (Problem p = board_sized(s.config_path, f->config)) {
+    return p;
+  }
   return read_records(s, f, findings);
 }
 
@@ -168,8 +171,8 @@ Problem make_spaces(const RunSettings& s, RunMode mode, RunFiles* f) {
 
 RunFiles::RunFiles(platform::Env& e) : env(e), config(e), index(e) {}
 
-Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show,
-                       RunFiles* f) {
+Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
+                       ShowText show, RunFiles* f) {
   RecordFindings findings;
   if (mode != RunMode::kListing) {
     f->area_lists = given_area_lists(f->env, s);
@@ -206,8 +209,8 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show,
       return p;
     }
   }
-  if (Problem p = make_area_lists(f->env, s.undo, show, f->config_place,
-                                  f->area_lists)) {
+  if (Problem p = make_area_lists(f->env, s.undo, show_name, show,
+                                  f->config_place, f->area_lists)) {
     return p;
   }
   if (Problem p = look_at_kept(f->env, s, f->area_lists, &f->backups)) {

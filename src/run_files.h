@@ -56,9 +56,10 @@ struct RunFiles {
 // problem found; every file is as it was then, and no temporary file is
 // left once `files` is gone.  A listing opens the configuration file
 // alone, and looks at the index without refusing anything on its account.
-// The area lists' notes show their texts through `show`.
-Problem open_run_files(const RunSettings& settings, RunMode mode, ShowText show,
-                       RunFiles* files);
+// The area lists' notes show the lists' names through `show_name` and
+// their texts from the files through `show`.
+Problem open_run_files(const RunSettings& settings, RunMode mode,
+                       ShowText show_name, ShowText show, RunFiles* files);
 
 // The records of the configuration file a batch at a time, for a pass.
 NextRecords config_records(RunFiles* files);

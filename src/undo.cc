@@ -69,6 +69,9 @@ Problem read_undo_records(const RunSettings& s, KeptFile& k, size_t batch_size,
   if (Problem p = k.current_backup.open(k.backup.place, false)) {
     return Problem::error_reading(k.backup.path, p.reason);
   }
+  if (Problem p = board_sized(k.backup.path, k.current_backup)) {
+    return p;
+  }
   take_backup_areas(lists, s);
   undo->batch.resize(batch_size);
   platform::Batches batches(k.current_backup, kRecordSize, undo->batch);

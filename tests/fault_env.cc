@@ -18,7 +18,8 @@ const char* const kFileOpNames[kFileOpCount] = {"open",
                                                 "may_write",
                                                 "free_space",
                                                 "readlink",
-                                                "hold"};
+                                                "hold",
+                                                "take_owner"};
 
 void FaultEnv::inject(FileOp op, int nth, int err) {
   Op& o = ops_[int(op)];
@@ -142,6 +143,9 @@ int FaultEnv::allocate(int fd, uint64_t length) {
 int FaultEnv::set_length(int fd, uint64_t length) {
   return fails(FileOp::kSetLength, fd) ? -1 : real().set_length(fd, length);
 }
+int FaultEnv::take_owner(int fd, const platform::FileStatus& like) {
+  return fails(FileOp::kOwner, fd) ? -1 : real().take_owner(fd, like);
+}
 int FaultEnv::take_permissions(int fd, const platform::FileStatus* like) {
   return fails(FileOp::kPermissions, fd) ? -1
                                          : real().take_permissions(fd, like);
@@ -150,6 +154,9 @@ int FaultEnv::free_space(platform::Folder at, platform::FreeSpace* space) {
   return fails(FileOp::kFreeSpace, int(at.handle))
              ? -1
              : real().free_space(at, space);
+}
+int FaultEnv::access_list(platform::Folder at, std::string* bytes) {
+  return real().access_list(at, bytes);
 }
 int FaultEnv::may_write(platform::Folder at, const char* name) {
   return fails(FileOp::kMayWrite, -1, name) ? -1 : real().may_write(at, name);

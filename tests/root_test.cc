@@ -3,12 +3,17 @@
 // users of their own, so they run as root only.
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,9 +182,11 @@ class Root : public ::testing::Test {
   }
 
   // The tool run as root, or as `user` (with CAP_DAC_OVERRIDE when
-  // `capable`), with "y" at its prompt.
+  // `capable`, in the user's groups when `grouped`, else in its own alone),
+  // with "y" at its prompt.
   RunResult run(const std::vector<std::string>& args,
-                const std::string& user = "", bool capable = false) {
+                const std::string& user = "", bool capable = false,
+                bool grouped = false) {
     // The copy, started as the built tool is (through an emulator, for a
     // tool built for another machine).
     std::vector<std::string> words = built_command(file("korvane"), args);
@@ -188,8 +195,9 @@ class Root : public ::testing::Test {
           board(), words[0],
           std::vector<std::string>(words.begin() + 1, words.end()), "y");
     }
-    std::vector<std::string> all = {"--reuid=" + user, "--regid=" + user,
-                                    "--clear-groups"};
+    std::vector<std::string> all = {
+        "--reuid=" + user, "--regid=" + user,
+        grouped ? "--init-groups" : "--clear-groups"};
     if (capable) {
       all.push_back("--inh-caps=+dac_override");
       all.push_back("--ambient-caps=+dac_override");
@@ -313,28 +321,381 @@ TEST_F(Root, PlantedWaysAreRefusedAndTheirTargetsKept) {
   }
 }
 
+// A file of two names is refused, whoever runs, where anyone but the run's
+// user can write its folder: another member of a shared board folder
+// could hard-link the board user's own files there (where
+// fs.protected_hardlinks is 0), and the run would rewrite them in place,
+// or follow a link of the user's own to them.  Root makes the links here,
+// as it may whatever the sysctl says.
+std::vector<std::string> listing_args(const std::string& board) {
+  return {"-c" + board + "/SYSMSG.DAT", "-l"};
+}
+
+// The board's file `name` made another name of `target`.
+void hard_link(const std::string& target, const std::string& path) {
+  unlink(path.c_str());
+  ASSERT_EQ(link(target.c_str(), path.c_str()), 0) << path;
+}
+
+// Whether setfacl is here to give a folder an access control list.
+bool has_setfacl() {
+  return std::system("command -v setfacl >/dev/null 2>&1") == 0;
+}
+
+TEST_F(Root, AFileOfTwoNamesIsRefusedWhereOthersCanWriteItsFolder) {
+  const std::string bbs_name = bbs.name, carol_name = carol.name,
+                    group = fido.name;
+  struct Shared {
+    const char* name;
+    std::function<void(Root*)> make;
+    std::string who;
+  } folders[] = {
+      {"a folder the group shares",
+       [&](Root* t) { t->give_board(bbs_name, group, 02775); },
+       "group " + group},
+      {"a folder of the other user's that the group shares",
+       [&](Root* t) {
+         t->give_board(bbs_name, group, 02775);
+         own(t->board(), carol_name, group);
+       },
+       "user " + carol_name},
+      {"a folder every user can write",
+       [&](Root* t) { t->give_board(bbs_name, bbs_name, 0777); }, "every user"},
+  };
+  struct Linked {
+    const char* name;
+    // The file linked in as the role's, made by root.
+    std::function<void(Root*, const std::string& path)> plant;
+  } linked[] = {
+      {"a file of the board's user",
+       [](Root* t, const std::string& path) {
+         hard_link(t->file("home/authorized_keys"), path);
+       }},
+      {"a symbolic link of the board's user, to its file",
+       [&](Root* t, const std::string& path) {
+         ASSERT_EQ(mkdir(t->file("links").c_str(), 0755), 0);
+         std::string own_link = t->file("links/keys");
+         ASSERT_EQ(
+             symlink(t->file("home/authorized_keys").c_str(), own_link.c_str()),
+             0);
+         own(own_link, bbs_name, bbs_name);
+         hard_link(own_link, path);
+       }},
+  };
+  std::vector<Role> roles(std::begin(kRoles), std::end(kRoles));
+  roles.push_back(
+      {"configuration file in a listing", "SYSMSG.DAT", listing_args});
+  for (const Shared& folder : folders) {
+    for (const Linked& l : linked) {
+      for (const Role& role : roles) {
+        SCOPED_TRACE(std::string(l.name) + " in " + folder.name + ", as the " +
+                     role.name);
+        fresh();
+        folder.make(this);
+        l.plant(this, board() + "/" + role.file);
+        std::map<std::string, EntryState> before = snapshot(*scratch);
+        RunResult r = run(role.args(board()), bbs.name);
+        EXPECT_EQ(r.status, 1) << r.output << r.errors;
+        EXPECT_EQ(r.errors, "\n" + board() + "/" + role.file +
+                                " has 2 hard links in a folder that " +
+                                folder.who +
+                                " can write; Korvane does not write through "
+                                "them.\n");
+        EXPECT_EQ(read_file(file("home/authorized_keys")), kPrecious);
+        EXPECT_TRUE(snapshot(*scratch) == before) << "a file changed";
+      }
+    }
+  }
+  // Where only the board's user can write the folder, a second name is its
+  // own doing, and the run goes on.
+  fresh();
+  give_board(bbs.name, bbs.name, 0755);
+  hard_link(board() + "/SYSMSG.DAT", file("home/SECOND.DAT"));
+  std::string before = read_file(board() + "/SYSMSG.DAT");
+  RunResult r = run({"-c" + board() + "/SYSMSG.DAT", "-q", "-x5"}, bbs.name);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(read_file(board() + "/SYSMSG.DAT"), before);
+}
+
+// A folder that an access control list lets another write is refused
+// naming whom it lets in: a root run used to blame the folder's group,
+// which the list's mask shows as a group write bit.
+TEST_F(Root, AnAccessControlListNamesWhomItLetsIn) {
+  if (!has_setfacl()) {
+    GTEST_SKIP() << "setfacl is not installed (Debian's acl package)";
+  }
+  const std::string bbs_name = bbs.name, carol_name = carol.name,
+                    group = fido.name;
+  struct Case {
+    const char* name;
+    // The board's owner and mode, and the entry setfacl -m adds.
+    const char* owner;
+    mode_t mode;
+    std::string entry;
+    bool as_bbs;
+    bool hard_linked;  // SYSMSG.DAT has a second name in bbs's home
+    int status;
+    // Standard error's whole text, for the board's folder.
+    std::function<std::string(const std::string& board)> errors;
+  } cases[] = {
+      {"a root run, the list letting a user in", "root", 0755,
+       "u:" + bbs_name + ":rwx", false, false, 1,
+       [&](const std::string& board) {
+         return "\n" + board + "/SYSMSG.DAT is in a folder that user " +
+                bbs_name + " can write through an access control list (" +
+                board +
+                "); a run as root does not work there: run it as that user "
+                "(runuser -u " +
+                bbs_name + " -- korvane ...).\n";
+       }},
+      {"a root run, the list letting a group in", "root", 0755,
+       "g:" + group + ":rwx", false, false, 1,
+       [&](const std::string& board) {
+         return "\n" + board + "/SYSMSG.DAT is in a folder that group " +
+                group + " can write through an access control list (" + board +
+                "); a run as root does not work there: run it as a user of "
+                "that group (runuser -u USER -- korvane ...).\n";
+       }},
+      {"a file of two names, the list letting the other user in", "", 0755,
+       "u:" + carol_name + ":rwx", true, true, 1,
+       [&](const std::string& board) {
+         return "\n" + board +
+                "/SYSMSG.DAT has 2 hard links in a folder that user " +
+                carol_name +
+                " can write through an access control list; Korvane does not "
+                "write through them.\n";
+       }},
+      {"a file of two names, the list naming the board's user alone", "", 0755,
+       "u:" + bbs_name + ":rwx", true, true, 0,
+       [](const std::string&) { return std::string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    std::string owner = *c.owner ? c.owner : bbs_name;
+    give_board(owner, owner, c.mode);
+    std::string command = "setfacl -m " + c.entry + " '" + board() + "'";
+    if (std::system(command.c_str()) != 0) {
+      GTEST_SKIP() << "this file system keeps no access control lists";
+    }
+    if (c.hard_linked) {
+      hard_link(board() + "/SYSMSG.DAT", file("home/SECOND.DAT"));
+    }
+    std::map<std::string, EntryState> before = snapshot(*scratch);
+    RunResult r = run({"-c" + board() + "/SYSMSG.DAT", "-q", "-x5"},
+                      c.as_bbs ? bbs.name : "");
+    EXPECT_EQ(r.status, c.status) << r.output << r.errors;
+    EXPECT_EQ(r.errors, c.errors(board()));
+    if (c.status != 0) {
+      EXPECT_TRUE(snapshot(*scratch) == before) << "a file changed";
+    }
+  }
+}
+
+// A board copied into a folder named with escapes, of the board's user:
+// root's refusal used to send the folder's name to the terminal raw (an
+// escape sequence, the 8-bit escape 0x9B, a newline), named as typed and
+// as the working folder alike.
+TEST_F(Root, AFoldersNameInARefusalIsShownWithoutControls) {
+  const std::string evil = "\x1b]0;PWNED\a\x1b[2J\x9b\n";
+  const std::string shown = "?]0;PWNED??[2J??";
+  struct Case {
+    const char* name;
+    bool from_inside;  // run in the folder, naming the file alone
+  } cases[] = {{"named as typed", false}, {"the working folder", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    std::string folder = board() + "/" + evil;
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    write_file(folder + "/SYSMSG.DAT", read_file(board() + "/SYSMSG.DAT"));
+    own(folder, bbs.name, bbs.name);
+    own(folder + "/SYSMSG.DAT", bbs.name, bbs.name);
+    std::string typed = c.from_inside ? "SYSMSG.DAT" : folder + "/SYSMSG.DAT";
+    std::vector<std::string> words =
+        built_command(file("korvane"), {"-c" + typed, "-q"});
+    RunResult r = run_program(
+        c.from_inside ? folder : board(), words[0],
+        std::vector<std::string>(words.begin() + 1, words.end()), "y");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.errors,
+        folder_refused(c.from_inside ? "SYSMSG.DAT"
+                                     : board() + "/" + shown + "/SYSMSG.DAT",
+                       "user " + bbs.name, board() + "/" + shown,
+                       "that user (runuser -u " + bbs.name));
+    for (const std::string& text : {r.output, r.errors}) {
+      EXPECT_EQ(text.find('\x1b'), std::string::npos);
+      EXPECT_EQ(text.find('\x9b'), std::string::npos);
+    }
+  }
+}
+
+// A file the run makes takes its mode from another, and used to take its
+// set-user-ID and set-group-ID bits too while it could not take that
+// file's owner: a group member's 6775 board gave the run's user a backup
+// that ran as that user.  Now the set-user-ID bit is kept only by a file
+// of the same owner, the set-group-ID bit only by one of the same group;
+// a privileged run that cannot give a file its owner is refused.
+TEST_F(Root, NoFileTakesTheSetIdBitsOfAnotherUserOrGroup) {
+  const std::string bbs_name = bbs.name, carol_name = carol.name,
+                    fido_name = fido.name;
+  struct Row {
+    const char* name;
+    std::string owner, group;  // of the 6775 configuration file
+    bool shared;    // in a folder of the board's user and group (2775),
+                    // else in root's (0755)
+    bool as_bbs;    // in its groups; else as root
+    bool capable;   // with CAP_DAC_OVERRIDE alone
+    uint32_t mode;  // of each file made, 0 when refused
+    std::string made_group;  // and its group
+  } rows[] = {
+      {"a file of another user of the board's group", carol_name, fido_name,
+       true, true, false, 02775, fido_name},
+      {"a file of the run's user and of another group", bbs_name, carol_name,
+       true, true, false, 04775, fido_name},
+      {"a file of the run's user and group", bbs_name, fido_name, true, true,
+       false, 06775, fido_name},
+      {"a file of the board's user, run as root", bbs_name, fido_name, false,
+       false, false, 06775, fido_name},
+      {"a run holding CAP_DAC_OVERRIDE alone", carol_name, carol_name, false,
+       true, true, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fresh();
+    std::string config = board() + "/SYSMSG.DAT";
+    ASSERT_EQ(unlink((board() + "/SYSMSG.IDX").c_str()), 0);
+    if (row.shared) {
+      give_board(bbs_name, fido_name, 02775);
+    }
+    own(config, row.owner, row.group);
+    ASSERT_EQ(chmod(config.c_str(), 06775), 0);
+    std::vector<std::string> args = {"-c" + config, "-q", "-b",
+                                     "-s" + board() + "/SQUISH.CFG"};
+    // The board's files: its folder's time tells of a temporary file made
+    // and removed.
+    auto board_files = [&] {
+      std::map<std::string, EntryState> shot;
+      for (const std::string& name : list_folder(board())) {
+        shot[name] = entry_state(board() + "/" + name);
+      }
+      return shot;
+    };
+    std::map<std::string, EntryState> before = board_files();
+    RunResult r = run(args, row.as_bbs ? bbs_name : "", row.capable, true);
+    if (row.mode == 0) {
+      // The preview says it too, from the capabilities the run holds.
+      for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "previewed" : "run");
+        if (preview) {
+          args.push_back("-n");
+          r = run(args, row.as_bbs ? bbs_name : "", row.capable, true);
+        }
+        EXPECT_EQ(r.status, 1) << r.errors;
+        EXPECT_EQ(r.errors, "\n" + board() +
+                                "/SYSMSG.IDX cannot keep its owner " +
+                                row.owner +
+                                " (Operation not permitted); nothing was "
+                                "changed.\n");
+        EXPECT_TRUE(board_files() == before) << "a file changed";
+      }
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::string made_owner = row.as_bbs ? bbs_name : row.owner;
+    auto expect_made = [&](const std::string& name, const char* when) {
+      struct stat st;
+      ASSERT_EQ(stat((board() + "/" + name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 07777, row.mode) << name << when;
+      EXPECT_EQ(st.st_uid, uid_t(std::stoul(id_of("-u", made_owner))))
+          << name << when;
+      const group* made_group = getgrnam(row.made_group.c_str());
+      ASSERT_NE(made_group, nullptr) << row.made_group;
+      EXPECT_EQ(st.st_gid, made_group->gr_gid) << name << when;
+    };
+    for (const char* name : {"SYSMSG.BAK", "SYSMSG.IDX", "SQUISH.CFG"}) {
+      expect_made(name, "");
+    }
+    // The file as it was before an undo is kept as the newest backup, made
+    // as the first one was.
+    ASSERT_EQ(chmod(config.c_str(), 06775), 0);
+    r = run({"-c" + config, "--undo"}, row.as_bbs ? bbs_name : "", row.capable,
+            true);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    expect_made("SYSMSG.BAK", ", kept by --undo");
+  }
+}
+
 // A pseudo-file of the kernel's is no list: -d linked to the run's own
-// environment would copy it into the board.
+// environment, or to a control of the kernel's, would copy it into the
+// board.  Each pseudo-file system is tried where a file of it can be
+// reached here.
 TEST_F(Root, APseudoFileIsNoList) {
+  struct Kind {
+    const char* name;
+    uint32_t magic;  // the file system's type, as statfs gives it
+    std::vector<const char*> files;
+  };
+  const Kind kinds[] = {
+      {"procfs", 0x9fa0, {"/proc/self/environ"}},
+      {"cgroup",
+       0x27e0eb,
+       {"/sys/fs/cgroup/pids/tasks", "/sys/fs/cgroup/memory/tasks",
+        "/sys/fs/cgroup/systemd/tasks"}},
+      {"cgroup2",
+       0x63677270,
+       {"/sys/fs/cgroup/cgroup.controllers",
+        "/sys/fs/cgroup/unified/cgroup.controllers"}},
+      {"tracefs",
+       0x74726163,
+       {"/sys/kernel/tracing/trace", "/sys/kernel/debug/tracing/trace"}},
+      {"securityfs", 0x73636673, {"/sys/kernel/security/lsm"}},
+      {"efivarfs",
+       0xde5e81e4,
+       {"/sys/firmware/efi/efivars/"
+        "SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c"}},
+  };
   struct Case {
     const char* name;
     bool as_bbs;
   } cases[] = {{"as root", false}, {"as the board's user", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fresh();
-    if (c.as_bbs) {
-      give_board(bbs.name, bbs.name, 0755);
+  std::string missing;
+  for (const Kind& kind : kinds) {
+    std::string found;
+    for (const char* path : kind.files) {
+      struct stat st;
+      struct statfs fs;
+      if (stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+          statfs(path, &fs) == 0 && uint32_t(fs.f_type) == kind.magic) {
+        found = path;
+        break;
+      }
     }
-    plant_link("FIDONET.NA", "/proc/self/environ",
-               c.as_bbs ? bbs.name : "root");
-    std::map<std::string, EntryState> before = snapshot(*scratch);
-    RunResult r = run(list_args(board()), c.as_bbs ? bbs.name : "");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "\nUnable to open " + board() +
-                            "/FIDONET.NA descriptions file (not a regular "
-                            "file).\n");
-    EXPECT_TRUE(snapshot(*scratch) == before);
+    if (found.empty()) {
+      missing += std::string(missing.empty() ? "" : ", ") + kind.name;
+      continue;
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + " (" + found + "), " + c.name);
+      fresh();
+      if (c.as_bbs) {
+        give_board(bbs.name, bbs.name, 0755);
+      }
+      plant_link("FIDONET.NA", found, c.as_bbs ? bbs.name : "root");
+      std::map<std::string, EntryState> before = snapshot(*scratch);
+      RunResult r = run(list_args(board()), c.as_bbs ? bbs.name : "");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.errors, "\nUnable to open " + board() +
+                              "/FIDONET.NA descriptions file (not a regular "
+                              "file).\n");
+      EXPECT_TRUE(snapshot(*scratch) == before);
+    }
+  }
+  if (!missing.empty()) {
+    // Said, not skipped: the kinds found here ran.
+    std::printf("Rows not run, no file of theirs is mounted here: %s\n",
+                missing.c_str());
   }
 }
 

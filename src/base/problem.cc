@@ -115,14 +115,22 @@ Problem Problem::not_area_file(std::string name, long record) {
   return p;
 }
 
+Problem Problem::too_many_records(std::string name, uint64_t records) {
+  Problem p = about(Msg::kTooManyRecords, std::move(name));
+  p.records = records;
+  return p;
+}
+
 Problem Problem::list_not_opened(std::string name, std::string reason) {
   return about(Msg::kListNotOpened, std::move(name), std::move(reason));
 }
 
 Problem Problem::writable_folder(std::string name, std::string who,
-                                 std::string folder, std::string user) {
+                                 bool via_acl, std::string folder,
+                                 std::string user) {
   Problem p = about(Msg::kWritableFolder, std::move(name));
   p.who = std::move(who);
+  p.via_acl = via_acl;
   p.folder = std::move(folder);
   p.user = std::move(user);
   return p;
@@ -147,6 +155,15 @@ Problem Problem::link_on_way(std::string name, std::string user,
   Problem p = about(Msg::kLinkOnWay, std::move(name));
   p.user = std::move(user);
   p.link = std::move(link);
+  return p;
+}
+
+Problem Problem::hard_links(std::string name, uint64_t links, std::string who,
+                            bool via_acl) {
+  Problem p = about(Msg::kHardLinks, std::move(name));
+  p.links = links;
+  p.who = std::move(who);
+  p.via_acl = via_acl;
   return p;
 }
 
@@ -204,6 +221,13 @@ Problem Problem::space_failed(std::string name, std::string reason) {
   return about(Msg::kSpaceFailed, std::move(name), std::move(reason));
 }
 
+Problem Problem::owner_not_kept(std::string name, std::string user,
+                                std::string reason) {
+  Problem p = about(Msg::kOwnerNotKept, std::move(name), std::move(reason));
+  p.user = std::move(user);
+  return p;
+}
+
 Problem Problem::too_large(std::string name, std::string reason) {
   return about(Msg::kTooLarge, std::move(name), std::move(reason));
 }
@@ -240,6 +264,17 @@ Problem Problem::area_list_left(std::string list_noun, std::string name) {
 
 Problem Problem::area_list_changed(std::string name) {
   return about(Msg::kAreaListChanged, std::move(name));
+}
+
+Problem Problem::replaced_during_run(std::string name) {
+  return about(Msg::kReplacedDuringRun, std::move(name));
+}
+
+Problem Problem::writing_failed(std::string name, const Problem& failed) {
+  if (failed.msg == Msg::kReplacedDuringRun) {
+    return replaced_during_run(std::move(name));
+  }
+  return error_writing(std::move(name), failed.reason);
 }
 
 Problem Problem::interrupted(std::vector<std::string> backups_written) {

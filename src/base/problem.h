@@ -1,8 +1,8 @@
 // A reason for stopping or a problem to report, as a value: the phases
 // return it and the report (src/report.cc) turns it into its message, from
 // the fields its kind fills in: each kind's text is one row of the
-// report's table of messages, in the order of Msg.  Each kind is made by its own constructor,
-// which names what it takes.
+// report's table of messages, in the order of Msg.  Each kind is made by its
+// own constructor, which names what it takes.
 //
 // A step that knows only that something refused it (a system call, a limit
 // of its own) returns a failure(), which holds the reason alone; its
@@ -11,6 +11,7 @@
 //   if (Problem p = file.sync()) return Problem::error_writing(path, p.reason);
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,13 @@ enum class Msg {
   kInUse,
   kInUseByProgram,
   kNotAreaFile,
+  kTooManyRecords,
   kListNotOpened,
   kWritableFolder,
   kRootLink,
   kLinkOfOther,
   kLinkOnWay,
+  kHardLinks,
   kNoDot,
   kIndexNotOpened,
   kIndexFolder,
@@ -53,6 +56,7 @@ enum class Msg {
   kAreaListNotWritten,
   kNoSpace,
   kSpaceFailed,
+  kOwnerNotKept,
   kTooLarge,
   kWouldBeTooLarge,
   kErrorReading,
@@ -66,6 +70,7 @@ enum class Msg {
   kTagNotInList,
   kAreaListLeft,
   kAreaListChanged,
+  kReplacedDuringRun,
   kBackupNotRotated,
   kBackupNotPutBack,
   kInterrupted,
@@ -90,6 +95,7 @@ struct Problem {
   std::string other_role;   // and its role
   std::string folder;       // a folder on the file's way
   std::string who;          // who else can write it: "user bbs", "group fido"
+  bool via_acl = false;     // they write through an access control list
   std::string user;         // a link's user, or the user to run as instead
   std::string link;         // a link on the file's way
   std::string list_noun;    // a kind of area list: "Squish area list"
@@ -99,6 +105,8 @@ struct Problem {
   long capacity = 0;        // the most characters a text holds
   long record = 0;          // a record of the file, from 1
   long line = 0;            // a line of the file, from 1
+  uint64_t records = 0;     // how many whole records a file holds
+  uint64_t links = 0;       // how many names (hard links) a file has
   // The backups a run wrote, as shown, in their order.
   std::vector<std::string> backups_written;
 
@@ -136,15 +144,21 @@ struct Problem {
   // no name, and the caller names the file.
   static Problem in_use_by_program(std::string name, std::string reason);
   static Problem not_area_file(std::string name, long record);
+  // A file of more whole records than a board has areas.
+  static Problem too_many_records(std::string name, uint64_t records);
   static Problem list_not_opened(std::string name, std::string reason);
   // `user` is empty when there is no one user to run as instead.
   static Problem writable_folder(std::string name, std::string who,
-                                 std::string folder, std::string user);
+                                 bool via_acl, std::string folder,
+                                 std::string user);
   static Problem root_link(std::string name, std::string user,
                            std::string link);
   static Problem link_of_other(std::string name, std::string user);
   static Problem link_on_way(std::string name, std::string user,
                              std::string link);
+  // A file of `links` names in a folder that `who` can write.
+  static Problem hard_links(std::string name, uint64_t links, std::string who,
+                            bool via_acl);
   static Problem no_dot(std::string name);
   static Problem index_not_opened(std::string name, std::string reason);
   static Problem index_folder(std::string name, std::string folder,
@@ -163,6 +177,11 @@ struct Problem {
   static Problem no_space(std::string name, std::string reason);
   static Problem space_failed(std::string name, std::string reason);
   static Problem too_large(std::string name, std::string reason);
+  // A privileged run could not give the file that replaces `name` its
+  // owner `user` (and its group).  A step that meets it gives it without the
+  // name, and the caller names the file.
+  static Problem owner_not_kept(std::string name, std::string user,
+                                std::string reason);
   static Problem would_be_too_large(std::string name, std::string reason);
   static Problem error_reading(std::string name, std::string reason);
   static Problem error_writing(std::string name, std::string reason);
@@ -185,6 +204,13 @@ struct Problem {
   // A list another program changed between its reading and its
   // replacement.
   static Problem area_list_changed(std::string name);
+  // The name `name` was to hold the file the run wrote, and holds another:
+  // another program put its own in the temporary file's place.  A step that
+  // meets it gives it without the name, and the caller names the file.
+  static Problem replaced_during_run(std::string name);
+  // The problem of writing the file `name` that the step `failed` met: a
+  // file replaced during the run says so, else the system's reason.
+  static Problem writing_failed(std::string name, const Problem& failed);
   // With the backups the run wrote, as shown.
   static Problem interrupted(std::vector<std::string> backups_written = {});
   // A backup could not be renamed to its number, or (after something else

@@ -64,7 +64,7 @@ class FidoAreas : public ListAreas {
     if (old) {
       if (long line = squish_shaped_line(*old); line != 0) {
         return Problem::area_list_refused(
-            show(name) + " holds a line of a Squish area list (line " +
+            std::string(name) + " holds a line of a Squish area list (line " +
             std::to_string(line) +
             "), which the husky tossers refuse; --fidoconfig takes only a "
             "fidoconfig file.");

@@ -44,6 +44,8 @@ enum class EntryKind {
 };
 
 // The permission bits a folder or file may have (those of POSIX).
+constexpr uint32_t kSetUserId = 04000;
+constexpr uint32_t kSetGroupId = 02000;
 constexpr uint32_t kGroupWrite = 0020;
 constexpr uint32_t kOtherWrite = 0002;
 
@@ -57,6 +59,8 @@ struct FileStatus {
   uint32_t owner = 0;
   uint32_t group = 0;
   uint32_t permissions = 0;
+  // How many names (hard links) the file has.
+  uint64_t links = 1;
   // Where the system has them (Windows), the file's attributes (hidden,
   // system, archive...), which a file that replaces it keeps; 0 elsewhere.
   uint32_t attributes = 0;
@@ -74,9 +78,14 @@ struct RunUser {
   // superuser, or a process holding any capability.  Never on a system
   // without owners.
   bool privileged = false;
+  // Whether it may give a file to another user and then set its mode: the
+  // superuser, or a process holding CAP_CHOWN and CAP_FOWNER, as far as the
+  // process can tell (a file system may still refuse: NFS that squashes
+  // root).
+  bool gives_files_away = false;
 };
 
-// The space left on a file system.
+// The room left on a file system.
 struct FreeSpace {
   uint64_t file_system = 0;  // which one: equal for two folders on one
   uint64_t available = 0;    // bytes this process may still take
@@ -103,8 +112,15 @@ class Env {
   // Puts the folder itself on disk, so that names made in it are; where
   // the system has no such call, nothing.
   virtual int sync_folder(Folder at) = 0;
-  // The space on the file system the folder is on.
+  // The room on the file system the folder is on.
   virtual int free_space(Folder at, FreeSpace* space) = 0;
+  // The folder's own access control list, as the system keeps it beside
+  // the permission bits: on POSIX the bytes of the extended attribute
+  // "system.posix_acl_access" as the kernel gives them (a 4-byte version,
+  // then an 8-byte entry for each user, group, mask and other, every number
+  // little-endian).  Empty when the folder has none beyond its permission
+  // bits, or the system keeps none of that form (Windows).
+  virtual int access_list(Folder at, std::string* bytes) = 0;
   // Whether this process may write the entry `name` of `at`, or make files
   // in the folder itself when `name` is ".".
   virtual int may_write(Folder at, const char* name) = 0;
@@ -149,17 +165,23 @@ class Env {
   // that a later sync has less to wait for.  Only a hint: it guarantees
   // nothing, and a failure is no error.
   virtual void start_writeback(int fd, uint64_t offset, uint64_t length) = 0;
-  // Gives the file `length` bytes of space on its file system, so that
+  // Gives the file `length` bytes of room on its file system, so that
   // writing it cannot run out of space: returns 0 or the error number.
   // EOPNOTSUPP or EINVAL when the file system cannot; setting the end of
   // file, as Windows does, reserves nothing on some.
   virtual int allocate(int fd, uint64_t length) = 0;
   // Cuts the file, or stretches it with zero bytes, to `length` bytes.
   virtual int set_length(int fd, uint64_t length) = 0;
-  // Gives a new file the permissions, owner and group of `like` (the owner
-  // only where this process may give files away; the group alone then,
-  // where it can) and its attributes; without `like`, the permissions a
-  // new file gets by default (0666 less the umask).
+  // Gives a new file the owner and group of `like`.  Where this process
+  // may not give files away it gives the group alone, where it can, and
+  // fails all the same (errno set), for the owner is not kept.  Where files
+  // have no owners (Windows), nothing.
+  virtual int take_owner(int fd, const FileStatus& like) = 0;
+  // Gives a new file the permission bits of `like`, as they are (the
+  // caller clears the set-id bits it may not keep), and its attributes;
+  // without `like`, the permissions a new file gets by default (0666 less
+  // the umask).  Cutting or writing a file may clear its set-id bits, so
+  // this comes after the last of them.
   virtual int take_permissions(int fd, const FileStatus* like) = 0;
 
   // ---- The process.

@@ -120,6 +120,7 @@ int status_of(HANDLE h, FileStatus* status) {
   status->modified =
       int64_t((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
               uint64_t(info.ftLastWriteTime.dwLowDateTime));
+  status->links = info.nNumberOfLinks;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
       is_symbolic_link(h)) {
     status->kind = EntryKind::kLink;
@@ -336,6 +337,11 @@ class WindowsEnv : public Env {
   // Windows tells whether a folder takes new files only by trying (its
   // access lists), so "." is always allowed here and a refusal comes from
   // making the file itself; a file is refused when it is read-only.
+  int access_list(Folder, std::string* bytes) override {
+    // Windows keeps its own kind of list, which the walk does not read.
+    bytes->clear();
+    return 0;
+  }
   int may_write(Folder at, const char* name) override {
     if (std::strcmp(name, ".") == 0) {
       return 0;
@@ -589,6 +595,8 @@ class WindowsEnv : public Env {
     }
     return set_end(h, length) ? 0 : fail_last();
   }
+  // Files have no owners here.
+  int take_owner(int, const FileStatus&) override { return 0; }
   // A file that replaces another keeps its hidden, system and archive
   // attributes; never its read-only one, which would stop the next run.
   // Without `like`, the new file keeps what its folder gave it.

@@ -60,11 +60,21 @@ Ran run(const TempDir& dir, std::vector<std::string> words, FaultEnv& env,
   return r;
 }
 
+// A folder as the file names it: with '/' between its names, on Windows
+// too.
+std::string slashed(std::string folder) {
+  for (char& c : folder) {
+    c = c == '\\' ? '/' : c;
+  }
+  return folder;
+}
+
 // The lines a new file gets for the board, on drive D: mapped to `d`.
 std::string new_file(const TempDir& dir, const std::string& d) {
-  return "EchoArea LORA " + d + "/MSG/LORA -b Squish -p 14 -$m 200 -d \"The " +
-         "LORA echo\"\nLocalArea SYSOP " + dir.path() +
-         "/MSG/SYSOP/ -b Msg -p 0 -$m 0 -d \"Sysop\"\n";
+  return "EchoArea LORA " + slashed(d) +
+         "/MSG/LORA -b Squish -p 14 -$m 200 -d \"The LORA echo\"\nLocalArea "
+         "SYSOP " +
+         slashed(dir.path()) + "/MSG/SYSOP/ -b Msg -p 0 -$m 0 -d \"Sysop\"\n";
 }
 
 TEST(FidoconfigRun, ANewFileAndAnUpdate) {
@@ -94,10 +104,11 @@ TEST(FidoconfigRun, ANewFileAndAnUpdate) {
       dir, {"--fidoconfig", dir.file("AREAS.FC"), "--drive", "d:=" + d}, env);
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(read_file(dir.file("AREAS.FC")),
-            "EchoArea LORA " + d +
+            "EchoArea LORA " + slashed(d) +
                 "/MSG/LORA -b Squish 2:5020/1 -d \"The LORA echo\" -p 14 -$m "
                 "200\r\n# EchoArea GONE /gone -b Msg\r\nLocalArea SYSOP " +
-                dir.path() + "/MSG/SYSOP/ -b Msg -p 0 -$m 0 -d \"Sysop\"\r\n");
+                slashed(dir.path()) +
+                "/MSG/SYSOP/ -b Msg -p 0 -$m 0 -d \"Sysop\"\r\n");
   EXPECT_NE(second.err.find(" line 2: EchoArea GONE is commented out: area "
                             "GONE is left out of the area lists.\n"),
             std::string::npos)
@@ -255,6 +266,11 @@ TEST(FidoconfigRun, BackedUpAndPutBackWithTheBoard) {
 // A tosser's area-fix may write the file while the run waits at its prompt
 // or passes over the records: the file it wrote must not be lost.
 TEST(FidoconfigRun, AFileChangedDuringTheRunIsLeftAsItWas) {
+  if (KORVANE_TEST_WINDOWS) {
+    GTEST_SKIP() << "on Windows the run holds the file, sharing nothing, "
+                    "from its checks to its rename: no other program can "
+                    "write it meanwhile";
+  }
   TempDir dir;
   write_file(dir.file("SYSMSG.DAT"), board_bytes("MSG\\LORA"));
   write_file(dir.file("AREAS.FC"), "EchoArea LORA /old -b Msg\n");

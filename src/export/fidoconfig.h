@@ -222,7 +222,9 @@ struct FidoNote {
 
 struct FidoUpdate {
   std::string bytes;
-  std::vector<FidoNote> notes;  // the areas' first, then the old lines'
+  // The areas' notes in the records' order, then the old lines' in theirs,
+  // then those of the areas found in included files.
+  std::vector<FidoNote> notes;
   FidoCounts counts;
 };
 

@@ -286,7 +286,7 @@ Problem replace_area_lists(AreaLists& lists, Writer* writer) {
       return Problem::area_list_changed(list->output.path);
     }
     if (Problem p = writer->replace(&list->output.file, list->made.bytes)) {
-      return Problem::writing_failed(list->output.path, p);
+      return writing_problem(list->output, p);
     }
   }
   return {};

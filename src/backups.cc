@@ -183,7 +183,7 @@ Problem keep_backups(platform::Env& env, Backups* b,
     }
     if (!p && !k->backup_is_current) {
       if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
-        p = Problem::writing_failed(k->backup.path, failed);
+        p = writing_problem(k->backup, failed);
       } else {
         k->written = true;
       }
@@ -299,4 +299,13 @@ Problem make_backup_space(bool run, platform::Env& env, SpaceClaims* claims,
     }
   }
   return {};
+}
+
+bool backup_swapped(const Backups& b) {
+  for (const auto& k : b.kept) {
+    if (k->backup.file.swapped()) {
+      return true;
+    }
+  }
+  return false;
 }

@@ -110,5 +110,9 @@ Problem keep_backups(platform::Env& env, Backups* backups,
                      std::vector<uint8_t>& buffer, Writer* writer,
                      Problem* left);
 
+// Whether another program's file took a backup's name during the run, in
+// the place of the one written: not every file is then as it was.
+bool backup_swapped(const Backups& backups);
+
 // The names of the backups written so far, as shown.
 std::vector<std::string> written_backups(const Backups& backups);

@@ -148,7 +148,7 @@ Problem derive_index(platform::ByteFile& config, std::vector<uint8_t>& batch,
 
 Problem replace_index(IndexFile* index, Writer* writer) {
   if (Problem p = writer->replace(&index->output.file, index->bytes)) {
-    return Problem::writing_failed(index->output.path, p);
+    return writing_problem(index->output, p);
   }
   return {};
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/problem.h"
 #include "platform/env.h"
 #include "platform/place.h"
 #include "platform/replacement_file.h"
@@ -19,3 +20,12 @@ struct OutputFile {
   platform::Place place;           // where it is, or is to be
   platform::ReplacementFile file;  // made in a run only
 };
+
+// The problem of writing `file` that `failed` says: a file replaced by
+// another program during the run says so, else the system's reason.
+inline Problem writing_problem(const OutputFile& file, const Problem& failed) {
+  if (file.file.swapped()) {
+    return Problem::replaced_during_run(file.path);
+  }
+  return Problem::error_writing(file.path, failed.reason);
+}

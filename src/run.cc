@@ -202,7 +202,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     }
     // Another program's file was in the folder in the backup's place, if
     // only for a moment: not a run that simply stopped.
-    return p.msg == Msg::kReplacedDuringRun ? kExitProblem : kExitStopped;
+    return backup_swapped(f->backups) ? kExitProblem : kExitStopped;
   }
   PassEnd pass =
       s.undo ? undo_records(s, f, writer, tally) : update(s, f, writer, tally);

@@ -270,13 +270,6 @@ Problem Problem::replaced_during_run(std::string name) {
   return about(Msg::kReplacedDuringRun, std::move(name));
 }
 
-Problem Problem::writing_failed(std::string name, const Problem& failed) {
-  if (failed.msg == Msg::kReplacedDuringRun) {
-    return replaced_during_run(std::move(name));
-  }
-  return error_writing(std::move(name), failed.reason);
-}
-
 Problem Problem::interrupted(std::vector<std::string> backups_written) {
   Problem p = of(Msg::kInterrupted);
   p.backups_written = std::move(backups_written);

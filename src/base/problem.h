@@ -208,9 +208,6 @@ struct Problem {
   // another program put its own in the temporary file's place.  A step that
   // meets it gives it without the name, and the caller names the file.
   static Problem replaced_during_run(std::string name);
-  // The problem of writing the file `name` that the step `failed` met: a
-  // file replaced during the run says so, else the system's reason.
-  static Problem writing_failed(std::string name, const Problem& failed);
   // With the backups the run wrote, as shown.
   static Problem interrupted(std::vector<std::string> backups_written = {});
   // A backup could not be renamed to its number, or (after something else

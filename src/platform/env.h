@@ -85,7 +85,7 @@ struct RunUser {
   bool gives_files_away = false;
 };
 
-// The room left on a file system.
+// The space left on a file system.
 struct FreeSpace {
   uint64_t file_system = 0;  // which one: equal for two folders on one
   uint64_t available = 0;    // bytes this process may still take
@@ -112,7 +112,7 @@ class Env {
   // Puts the folder itself on disk, so that names made in it are; where
   // the system has no such call, nothing.
   virtual int sync_folder(Folder at) = 0;
-  // The room on the file system the folder is on.
+  // The space on the file system the folder is on.
   virtual int free_space(Folder at, FreeSpace* space) = 0;
   // The folder's own access control list, as the system keeps it beside
   // the permission bits: on POSIX the bytes of the extended attribute
@@ -165,7 +165,7 @@ class Env {
   // that a later sync has less to wait for.  Only a hint: it guarantees
   // nothing, and a failure is no error.
   virtual void start_writeback(int fd, uint64_t offset, uint64_t length) = 0;
-  // Gives the file `length` bytes of room on its file system, so that
+  // Gives the file `length` bytes of space on its file system, so that
   // writing it cannot run out of space: returns 0 or the error number.
   // EOPNOTSUPP or EINVAL when the file system cannot; setting the end of
   // file, as Windows does, reserves nothing on some.

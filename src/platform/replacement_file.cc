@@ -142,7 +142,7 @@ Problem can_replace(Env& env, const Place& target, const FileStatus* like,
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
-Problem ReplacementFile::create(const Place& target, uint64_t room,
+Problem ReplacementFile::create(const Place& target, uint64_t space,
                                 const FileStatus* like, ReplaceStep* step) {
   target_ = target;
   if (target.exists && target.status.kind != EntryKind::kRegular) {
@@ -170,7 +170,7 @@ Problem ReplacementFile::create(const Place& target, uint64_t room,
     return p;
   }
   *step = ReplaceStep::kSpace;
-  if (Problem p = take_space(room)) {
+  if (Problem p = take_space(space)) {
     abandon();
     return p;
   }
@@ -249,16 +249,16 @@ Problem ReplacementFile::take_owner() {
   return {};
 }
 
-Problem ReplacementFile::take_space(uint64_t room) {
-  if (room > env_.file_size_limit()) {
+Problem ReplacementFile::take_space(uint64_t space) {
+  if (space > env_.file_size_limit()) {
     return Problem::failure(system_reason(EFBIG));
   }
-  if (room == 0) {
+  if (space == 0) {
     return {};
   }
-  int r = env_.allocate(fd_, room);
-  // A file system that cannot allocate ahead leaves the room to the writes;
-  // one that can but finds no room refuses here.
+  int r = env_.allocate(fd_, space);
+  // A file system that cannot allocate ahead leaves the space to the writes;
+  // one that can but finds no space refuses here.
   if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
     return Problem::failure(system_reason(r));
   }
@@ -306,6 +306,7 @@ Problem ReplacementFile::commit() {
   // the target's: the name must hold the file written.
   int ours = leads_to(env_, target_.at(), target_.name, id_);
   if (ours == 0) {
+    swapped_ = true;
     return Problem::replaced_during_run("");
   }
   if (ours < 0) {

@@ -18,12 +18,12 @@ enum class ReplaceStep {
             // replaced (it is read-only)
   kInUse,   // another program holds the target open
   kFolder,  // the folder takes no new file
-  kSpace,   // the room could not be had (no space, or over ulimit -f)
+  kSpace,   // the space could not be had (no space, or over ulimit -f)
   kOwner,   // a privileged run could not give the file its owner and group
 };
 
-// Whether `reason`, for which a file's room could not be had, is the file
-// system's lack of room: no space left, or the user's quota spent.
+// Whether `reason`, for which a file's space could not be had, is the file
+// system's lack of space: no space left, or the user's quota spent.
 bool means_no_space(const std::string& reason);
 
 // A file replaced whole: its bytes go to a temporary file beside the target,
@@ -42,7 +42,7 @@ class ReplacementFile {
 
   // Makes the temporary file for `target` in the target's folder (a link
   // on the way was followed by the walk, so the file it leads to is the one
-  // replaced) and gives it `room` bytes, so that writing it later cannot run
+  // replaced) and gives it `space` bytes, so that writing it later cannot run
   // out of space.  An existing target is held (Env::hold) from now until
   // just before the rename.  The new file gets the permissions, owner and
   // group of `like` when given, else those of the target when it exists:
@@ -56,7 +56,7 @@ class ReplacementFile {
   // no file runs as a user or group that did not make it so.
   // On failure, `*step` says which step failed.  Every function that fails
   // returns a failure with the system's reason, unless it says otherwise.
-  Problem create(const Place& target, uint64_t room, const FileStatus* like,
+  Problem create(const Place& target, uint64_t space, const FileStatus* like,
                  ReplaceStep* step);
   // Writes bytes after those written before.
   Problem write(std::string_view bytes);
@@ -70,6 +70,9 @@ class ReplacementFile {
   // True once commit() has put the file in the target's place, even when
   // syncing the folder afterwards failed.
   bool replaced() const { return replaced_; }
+  // True once commit() found another file than the one written under the
+  // target's name.
+  bool swapped() const { return swapped_; }
   bool made() const { return fd_ >= 0; }
   // Removes the temporary file; the target is left as it was.
   void abandon();
@@ -78,7 +81,7 @@ class ReplacementFile {
   Problem make_locked_temp();
   Problem take_owner();
   void release_hold();
-  Problem take_space(uint64_t room);
+  Problem take_space(uint64_t space);
 
   Env& env_;
   int fd_ = -1;
@@ -88,6 +91,7 @@ class ReplacementFile {
   FileId id_;         // the file written, which the target is to be
   int hold_ = -1;     // the existing target, held
   bool replaced_ = false;
+  bool swapped_ = false;
   // The file whose permissions, owner and group the new one takes (its
   // set-id bits cleared where the new file is not of its owner or group);
   // none: a new file's own.

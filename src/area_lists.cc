@@ -80,6 +80,7 @@ class EnvDisk : public ListDisk {
  public:
   EnvDisk(platform::Env& env, const AreaList& list) : env_(env), list_(list) {}
   std::string board_folder() const override { return list_.board_folder; }
+  bool names_in_any_case() const override { return env_.names_in_any_case(); }
   std::optional<std::vector<std::string>> names_in(
       const std::string& path) const override {
     platform::Place place;

@@ -115,6 +115,40 @@ TEST(FidoconfigRun, ANewFileAndAnUpdate) {
       << second.err;
 }
 
+// The run asks the disk: the names of a path in their case there, a base
+// whose files a DOS program made in upper case, an included file's areas.
+TEST(FidoconfigRun, TheDiskIsAskedForCaseAndIncludes) {
+  TempDir dir;
+  write_file(dir.file("SYSMSG.DAT"), board_bytes());
+  std::string d = dir.file("d");
+  make_folder(d);
+  make_folder(d + "/msg");
+  write_file(d + "/msg/LORA.SQD", "");
+  write_file(d + "/msg/LORA.SQI", "");
+  write_file(dir.file("inc.fc"), "LocalArea sysop /elsewhere/sysop/ -b Msg\n");
+  write_file(dir.file("AREAS.FC"), "include inc.fc\n");
+  FaultEnv env;
+  Ran r =
+      run(dir, {"--fidoconfig=" + dir.file("AREAS.FC"), "--drive=D=" + d}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("AREAS.FC")),
+            "include inc.fc\nEchoArea LORA " + slashed(d) +
+                "/msg/LORA -b Squish -p 14 -$m 200 -d \"The LORA echo\"\n")
+      << "the folder's case on disk, the base's name as its files have it, "
+         "SYSOP found in the included file";
+  // Where the system finds names in any case (Windows), so do the tossers.
+  bool named = r.err.find(": area LORA's message base " + slashed(d) +
+                          "/msg/LORA has its files in another case (LORA.S") !=
+               std::string::npos;
+  EXPECT_EQ(named, !KORVANE_TEST_WINDOWS) << r.err;
+  EXPECT_NE(r.err.find(": area SYSOP is in the included file inc.fc (line "
+                       "1), which is left as it is; it is not added.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(dir.file("inc.fc")),
+            "LocalArea sysop /elsewhere/sysop/ -b Msg\n");
+}
+
 // `text` with each '@' as the board's folder and a slash.
 std::string in_folder(const TempDir& dir, const std::string& text) {
   std::string out;

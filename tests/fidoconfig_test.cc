@@ -816,6 +816,11 @@ TEST(FidoconfigPaths, NamesInTheirCaseOnDisk) {
     EXPECT_EQ(p.path, c.path) << c.name;
     EXPECT_EQ(p.other_case, c.other_case) << c.name;
   }
+  // Where the system finds names in any case, the tossers find the files.
+  s.disk.names_in_any_case = true;
+  FidoPath news = fido_path(fido_area(cases[2].record.bytes), s);
+  EXPECT_EQ(news.path, cases[2].path);
+  EXPECT_EQ(news.other_case, "");
 }
 
 TEST(FidoconfigDescribe, CountsTheAreaLines) {

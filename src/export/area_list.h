@@ -48,6 +48,8 @@ class ListDisk {
   // The bytes of the file `path` (a name relative to the list's folder, or
   // a whole path); nullopt when it cannot be read.
   virtual std::optional<std::string> read(const std::string& path) const = 0;
+  // Whether the system finds a file by its name in any case (Windows).
+  virtual bool names_in_any_case() const = 0;
 };
 
 // What a format takes from the records for its list, a record at a time in

@@ -147,6 +147,9 @@ struct FidoDisk {
   // The bytes of the file an "include" line names, as the line names it;
   // nullopt when it cannot be read.
   std::function<std::optional<std::string>(const std::string& name)> include;
+  // Whether the system finds a file by its name in any case (Windows):
+  // then no base's files are in the wrong case.
+  bool names_in_any_case = false;
 };
 
 struct FidoSetup {
@@ -174,7 +177,8 @@ struct FidoPath {
   std::string path;
   char drive = 0;  // kUnmapped: the drive, upper-cased
   // The base's files where they exist only in another case than the
-  // tosser's library looks for (lower-case .sqd, .sqi, *.msg): one of them.
+  // tosser's library looks for (lower-case .sqd, .sqi, *.msg), on a system
+  // that finds names in their case only: one of them.
   std::string other_case;
 };
 FidoPath fido_path(const FidoArea& area, const FidoSetup& setup);

@@ -87,6 +87,7 @@ class FidoAreas : public ListAreas {
     setup.disk.include = [&disk](const std::string& file) {
       return disk.read(file);
     };
+    setup.disk.names_in_any_case = disk.names_in_any_case();
     FidoUpdate update = make_fidoconfig(old, areas_, setup);
     AreaListMade made;
     made.bytes = std::move(update.bytes);

@@ -186,6 +186,9 @@ FidoPath fido_path(const FidoArea& area, const FidoSetup& setup) {
       result.other_case = upper;
     }
   }
+  if (setup.disk.names_in_any_case) {
+    result.other_case.clear();
+  }
   result.path = area.squish ? folder : joined(folder, "");
   return result;
 }

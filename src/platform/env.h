@@ -200,6 +200,9 @@ class Env {
   // The largest size this process may give a file (ulimit -f), or
   // UINT64_MAX when there is no limit.
   virtual uint64_t file_size_limit() = 0;
+  // Whether the system finds a file by its name in any case (Windows), so
+  // that no program needs a name in the case it was made in.
+  virtual bool names_in_any_case() = 0;
 };
 
 // The system the tool was built for.

@@ -409,6 +409,7 @@ class PosixEnv : public Env {
     }
     return std::to_string(gid);
   }
+  bool names_in_any_case() override { return false; }
   uint64_t file_size_limit() override {
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 ||

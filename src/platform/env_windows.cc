@@ -650,6 +650,7 @@ class WindowsEnv : public Env {
   std::string user_name(uint32_t uid) override { return std::to_string(uid); }
   std::string group_name(uint32_t gid) override { return std::to_string(gid); }
   uint64_t file_size_limit() override { return UINT64_MAX; }
+  bool names_in_any_case() override { return true; }
 
  private:
   struct Held {

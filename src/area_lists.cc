@@ -163,7 +163,6 @@ AreaList::AreaList(platform::Env& env, const AreaListFormat& f,
                    const std::string& path,
                    const std::vector<FurtherValue>& further)
     : env(env), format(f), output(env), areas(f.take_areas(further)) {
-  output.wanted = true;
   output.path = path;
 }
 

@@ -77,7 +77,6 @@ KeptFile* Backups::keep(platform::Env& env, const std::string& path,
   KeptFile* k = kept.back().get();
   k->of = path;
   k->file = file ? file : &k->list_file;
-  k->backup.wanted = true;
   k->backup.path = derive_backup_path(path);
   return k;
 }

@@ -67,7 +67,7 @@ Problem make_space(bool run, platform::Env& env, OutputFile* r, uint64_t space,
   if (step == platform::ReplaceStep::kSpace) {
     return space_problem(r->path, p.reason);
   }
-  if (p.msg == Msg::kOwnerNotKept) {
+  if (step == platform::ReplaceStep::kOwner) {
     return Problem::owner_not_kept(r->path, p.user, p.reason);
   }
   return role_problem(p.reason);

@@ -98,7 +98,6 @@ Problem open_index(platform::Env& env, const RunSettings& s,
     return p;
   }
   OutputFile& index = index_file->output;
-  index.wanted = true;
   if (!index.place.exists) {
     return {};
   }

@@ -13,7 +13,6 @@
 
 struct OutputFile {
   explicit OutputFile(platform::Env& env) : file(env) {}
-  bool wanted = false;
   std::string path;                // as typed, or as derived from a name typed
   bool placed = false;             // its folder was found
   int missing = 0;                 // else the system's reason

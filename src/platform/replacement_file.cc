@@ -165,7 +165,7 @@ Problem ReplacementFile::create(const Place& target, uint64_t space,
     return p;
   }
   *step = ReplaceStep::kOwner;
-  if (Problem p = has_like_ ? take_owner() : Problem()) {
+  if (Problem p = has_like_ ? take_owner(step) : Problem()) {
     abandon();
     return p;
   }
@@ -218,7 +218,7 @@ Problem ReplacementFile::make_locked_temp() {
   return Problem::failure(system_reason(EEXIST));
 }
 
-Problem ReplacementFile::take_owner() {
+Problem ReplacementFile::take_owner(ReplaceStep* step) {
   RunUser user = env_.run_user();
   if (env_.take_owner(fd_, like_) != 0 && user.privileged) {
     return Problem::owner_not_kept("", env_.user_name(like_.owner),
@@ -226,6 +226,8 @@ Problem ReplacementFile::take_owner() {
   }
   FileStatus mine;
   if (env_.status(fd_, &mine) != 0) {
+    // The temporary file's own status: a step of its making.
+    *step = ReplaceStep::kFolder;
     return Problem::failure(system_reason(errno));
   }
   // A privileged run that gave the file away may still be one that cannot

@@ -79,7 +79,8 @@ class ReplacementFile {
 
  private:
   Problem make_locked_temp();
-  Problem take_owner();
+  // Fails at `*step` kOwner only when the owner could not be kept.
+  Problem take_owner(ReplaceStep* step);
   void release_hold();
   Problem take_space(uint64_t space);
 

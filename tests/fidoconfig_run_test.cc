@@ -186,6 +186,13 @@ TEST(FidoconfigRun, RefusedBeforeThePromptWithEveryFileAsItWas) {
        "D:\\MSG\\LORA",
        "\n@AREAS.FC holds a line of a Squish area list (line 1), which the "
        "husky tossers refuse; --fidoconfig takes only a fidoconfig file.\n"},
+      {"a digit as the comment character",
+       "CommentChar 7\n",
+       {"--fidoconfig=@AREAS.FC", "--drive=D=/srv/d"},
+       "D:\\MSG\\LORA",
+       "\n@AREAS.FC line 1: this CommentChar would turn what --fidoconfig "
+       "writes into comments (a line's first letter, a number such as -p 7); "
+       "--fidoconfig takes any comment character but a digit, E, N and L.\n"},
       {"--drive without --fidoconfig",
        nullptr,
        {"--drive=D=/srv/d", "-s@SQUISH.CFG"},

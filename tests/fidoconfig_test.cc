@@ -610,6 +610,29 @@ TEST(FidoconfigShape, ASquishListIsRefused) {
   }
 }
 
+// A digit as the comment character made "-p 6" read as "-p" and a comment,
+// and each update wrote the line's options again after it; "CommentChar E"
+// made every line written a comment.
+TEST(FidoconfigShape, AnUnsafeCommentCharIsFound) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    long line;
+  };
+  const Case cases[] = {
+      {"none", "# x\nEchoArea A /a -b Msg -p 6\n", 0},
+      {"another character", "CommentChar ;\nEchoArea A /a -p 6\n", 0},
+      {"a digit", "# x\nCommentChar 6\nEchoArea A /a\n", 2},
+      {"a digit on the last line", "# x\nCommentChar 0", 2},
+      {"a digit, then '#' again", "CommentChar 6\nCommentChar #\n", 1},
+      {"a keyword's first letter", "# x\n# y\nCommentChar E\n", 3},
+      {"a lower-case letter", "CommentChar e\nEchoArea A /a\n", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(unsafe_comment_line(c.bytes), c.line) << c.name;
+  }
+}
+
 // ---- Updating a file ------------------------------------------------------
 
 // An operator's file over the board below, CR LF throughout.
@@ -772,6 +795,9 @@ TEST(FidoconfigUpdate, LineEndsFollowTheFirstLine) {
        "# x\r\n# y\r\n" + added + "\r\n"},
       {"one line without an end", "# x", "# x\n" + added + "\n"},
       {"empty", "", added + "\n"},
+      // A last line that ended in a CR and got a LF read as one without it.
+      {"a last line ending in a CR", "# x\n# y\r",
+       "# x\n# y\r\r\n" + added + "\n"},
   };
   FidoSetup s = setup();
   std::vector<AreaRecord> board = {record("A", "D:\\MSG\\A", 0x01, 1)};
@@ -779,6 +805,35 @@ TEST(FidoconfigUpdate, LineEndsFollowTheFirstLine) {
     EXPECT_EQ(make_fidoconfig(c.old, areas_of(board), s).bytes, c.bytes)
         << c.name;
   }
+}
+
+// A line with a quote it never closed took the tool's options into the
+// quote, and each update added them again.
+TEST(FidoconfigUpdate, ALineWithAnOpenQuoteIsKept) {
+  FidoSetup s = setup();
+  std::vector<AreaRecord> board = {record("LORA", "D:\\MSG\\A", 0x01, 1)};
+  const std::string old = "EchoArea LORA /old -b Msg -d \"old\n";
+  FidoUpdate u = make_fidoconfig(old, areas_of(board), s);
+  EXPECT_EQ(u.bytes, old);
+  EXPECT_TRUE(has_note(u, FidoNoteKind::kOpenQuote)) << notes_text(u);
+  EXPECT_NE(notes_text(u).find("AREAS.FC line 1: EchoArea LORA opens a quote "
+                               "it never closes, and is kept as it was"),
+            std::string::npos)
+      << notes_text(u);
+}
+
+// Under "CommentChar /" a path is written "[/]srv/...", and an area
+// without a tag no longer found its line by that path: it was added again.
+TEST(FidoconfigUpdate, AnEscapedPathStillMatches) {
+  FidoSetup s = setup();
+  std::vector<AreaRecord> board = {record("", "D:\\MSG\\NET", 0x02, 1)};
+  const std::string old =
+      "CommentChar /\nNetmailArea NetMail [/]srv/lora/d/MSG/Net/ -b Msg\n";
+  FidoUpdate u = make_fidoconfig(old, areas_of(board), s);
+  EXPECT_EQ(u.counts.added, 0) << u.bytes;
+  EXPECT_EQ(u.bytes,
+            "CommentChar /\nNetmailArea NetMail [/]srv/lora/d/MSG/Net/ -b Msg "
+            "-p 0 -$m 0 -d \"\"\n");
 }
 
 TEST(FidoconfigPaths, NamesInTheirCaseOnDisk) {

@@ -235,6 +235,7 @@ std::vector<FidoLine> read_fido_lines(std::string_view bytes) {
         }
       }
     }
+    line.comment_after = comment;
     lines.push_back(line);
   }
   return lines;
@@ -268,6 +269,22 @@ long squish_shaped_line(std::string_view bytes) {
       if (is_squish_option(line.words[w])) {
         return long(i) + 1;
       }
+    }
+  }
+  return 0;
+}
+
+bool is_unsafe_comment(char c) {
+  return (c >= '0' && c <= '9') || c == 'E' || c == 'N' || c == 'L';
+}
+
+long unsafe_comment_line(std::string_view bytes) {
+  std::vector<FidoLine> lines = read_fido_lines(bytes);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const FidoLine& line = lines[i];
+    if (line.comment_after != line.comment_char &&
+        is_unsafe_comment(line.comment_after)) {
+      return long(i) + 1;
     }
   }
   return 0;

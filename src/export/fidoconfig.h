@@ -118,6 +118,7 @@ struct FidoLine {
   std::string_view gap;      // the blanks between the last word and comment
   std::string_view comment;  // from the comment character on; "" when none
   char comment_char = '#';   // in effect on this line
+  char comment_after = '#';  // in effect after it
   int keyword = -1;          // an area keyword, in either case; -1 for none
 };
 
@@ -130,6 +131,14 @@ std::vector<FidoLine> read_fido_lines(std::string_view bytes);
 // with a Squish-only option (-$ joined to a value, -p joined to an address,
 // -0, -f); 0 when there is none.
 long squish_shaped_line(std::string_view bytes);
+
+// Whether `c` as the comment character would turn what the tool writes
+// into comments: a digit (a number such as "-p 7"), or the first letter of
+// a line it writes (E, N, L).
+bool is_unsafe_comment(char c);
+// The first line (from 1) of `bytes` whose CommentChar makes such a
+// character the comment character; 0 when there is none.
+long unsafe_comment_line(std::string_view bytes);
 
 // What `bytes` holds, for the preview and the count: "4 EchoArea, 1
 // NetmailArea and 2 LocalArea lines".
@@ -208,6 +217,7 @@ enum class FidoNoteKind {
   kInInclude,         // found in an included file: not added
   kIncludeUnread,     // an included file that could not be read
   kContinued,         // kept: an area line continued on the next line
+  kOpenQuote,         // kept: an area line with a quote never closed
 };
 
 struct FidoNote {

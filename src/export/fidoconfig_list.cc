@@ -70,6 +70,16 @@ class FidoAreas : public ListAreas {
             "fidoconfig file.");
       }
     }
+    if (old) {
+      if (long line = unsafe_comment_line(*old); line != 0) {
+        return Problem::area_list_refused(
+            std::string(name) + " line " + std::to_string(line) +
+            ": this CommentChar would turn what --fidoconfig writes into "
+            "comments (a line's first letter, a number such as -p 7); "
+            "--fidoconfig takes any comment character but a digit, E, N and "
+            "L.");
+      }
+    }
     std::string unmapped = fido_unmapped_drive(areas_, drives_, show);
     if (!unmapped.empty()) {
       return Problem::area_list_refused(unmapped);

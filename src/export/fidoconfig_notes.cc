@@ -84,6 +84,10 @@ std::string fido_note_text(const FidoNote& n, std::string_view file_name,
     case FidoNoteKind::kIncludeUnread:
       return at + "the included file " + show(n.path) +
              " could not be read; an area it holds may be added again.";
+    case FidoNoteKind::kOpenQuote:
+      return at + line +
+             " opens a quote it never closes, and is kept as it was; the "
+             "tossers refuse it.";
     case FidoNoteKind::kContinued:
       return at + line + " goes on over the next line, and is kept as it was.";
   }

@@ -225,7 +225,7 @@ void match(Making* m) {
       const FidoLine& line = m->old[i];
       if (m->old_tool[i] < 0 && line.keyword == tool.area->keyword &&
           line.words.size() >= 3 && m->keys.count(key_of_line(line)) == 0 &&
-          same_path(line.words[2], tool.path)) {
+          same_path(unescaped(line.words[2], line.comment_char), tool.path)) {
         m->old_tool[i] = long(t);
         tool.old = long(i);
         break;
@@ -277,6 +277,13 @@ std::string new_line(const ToolArea& t, char comment) {
 void append(std::string_view text, std::string_view end, Making* m) {
   m->result.bytes.append(text);
   m->result.bytes.append(end);
+}
+
+// The end the tool gives a line: the file's, or CR LF for a text that ends
+// in a CR, which the tossers would otherwise take as the line's end.
+std::string_view end_for(std::string_view text, const Making& m) {
+  return !text.empty() && text.back() == '\r' ? "\r\n"
+                                              : std::string_view(m.line_end);
 }
 
 // Whether the old words already say what the new ones do: the keyword
@@ -343,7 +350,7 @@ void write_matched(size_t i, std::string_view end, Making* m) {
     text += line.gap;
     text += line.comment;
   }
-  append(text, m->line_end, m);
+  append(text, end_for(text, *m), m);
   ++m->result.counts.updated;
   if (kept > 0) {
     ++m->result.counts.updated_with_words_kept;
@@ -359,12 +366,23 @@ bool is_continued(const FidoLine& line) {
   return !line.words.empty() && line.words.back() == "\\";
 }
 
+// A word that opens a quote and never closes it runs to the line's end: a
+// word written after it would be read into it.
+bool has_open_quote(const FidoLine& line) {
+  for (std::string_view word : line.words) {
+    if (word[0] == '"' && word.find('"', 1) == std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void write_old_line(size_t i, Making* m) {
   const FidoLine& line = m->old[i];
   // A line kept ends as it did; the last one, when lines follow it, gets
   // the file's line end.
   std::string_view end = line.end.empty() && i + 1 < m->old.size()
-                             ? std::string_view(m->line_end)
+                             ? end_for(line.text, *m)
                              : line.end;
   if (line.keyword < 0 || line.words.size() < 2) {
     append(line.text, end, m);
@@ -378,6 +396,8 @@ void write_old_line(size_t i, Making* m) {
     m->result.notes.push_back(std::move(n));
   } else if (m->old_tool[i] >= 0 && is_continued(line)) {
     m->result.notes.push_back(line_note(FidoNoteKind::kContinued, line, i));
+  } else if (m->old_tool[i] >= 0 && has_open_quote(line)) {
+    m->result.notes.push_back(line_note(FidoNoteKind::kOpenQuote, line, i));
   } else if (m->old_tool[i] >= 0) {
     write_matched(i, end, m);
     return;
@@ -393,7 +413,7 @@ void write_old_line(size_t i, Making* m) {
     n.left_out = area.left_out;
     m->result.notes.push_back(std::move(n));
     append(std::string(1, line.comment_char) + " " + std::string(line.text),
-           m->line_end, m);
+           end_for(line.text, *m), m);
     ++m->result.counts.commented_out;
     return;
   }
@@ -421,10 +441,9 @@ FidoUpdate make_fidoconfig(std::optional<std::string_view> old,
     for (size_t i = 0; i < m.old.size(); ++i) {
       write_old_line(i, &m);
     }
-    // The comment character in effect after the last line.
-    std::string after(*old);
-    after += "\nx";
-    comment = read_fido_lines(after).back().comment_char;
+    if (!m.old.empty()) {
+      comment = m.old.back().comment_after;
+    }
   }
   bool needs_end = !m.old.empty() && m.old.back().end.empty() &&
                    !m.result.bytes.empty() && m.result.bytes.back() != '\n';
@@ -441,7 +460,7 @@ FidoUpdate make_fidoconfig(std::optional<std::string_view> old,
       continue;
     }
     if (needs_end) {
-      m.result.bytes += m.line_end;
+      m.result.bytes += end_for(m.old.back().text, m);
       needs_end = false;
     }
     append(new_line(t, comment), m.line_end, &m);

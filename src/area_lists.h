@@ -29,8 +29,8 @@ struct AreaList {
   platform::Env& env;
   const AreaListFormat& format;
   OutputFile output;  // its path as typed, where it goes, its replacement
-  // Its bytes before the run, whole (the update keeps what follows a
-  // Ctrl-Z too); none when there was no such file.
+  // Its bytes before the run, whole, for its format to update; none when
+  // there was no such file.
   std::optional<std::string> old;
   // The old file as it was read: its identity, size and time, for a format
   // that looks again before its file is replaced.
@@ -84,8 +84,8 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
                         AreaLists& lists);
 
 // Each list's temporary file and its space; a new list takes the
-// configuration file's mode, owner and group (`config`), as its tags and
-// paths are the board's.
+// configuration file's mode (`config`) alone, as its tags and paths are
+// the board's.
 Problem make_area_list_space(bool run, platform::Env& env,
                              const platform::FileStatus& config,
                              SpaceClaims* claims, AreaLists& lists);

@@ -10,14 +10,14 @@ namespace {
 
 // An existing list's bytes, whole, into *old, each line checked against
 // its format.
-Problem read_old_list(platform::Env& env, const AreaList& list,
-                      std::string* old) {
+Problem read_old_list(platform::Env& env, AreaList& list, std::string* old) {
   const OutputFile& r = list.output;
   platform::ByteFile file(env);
   if (Problem p = file.open(r.place, false)) {
     return Problem::area_list_not_written(r.path, list.format.option.noun,
                                           p.reason);
   }
+  list.old_status = file.status();
   constexpr size_t kPiece = 1 << 16;
   std::vector<char> buf(kPiece);
   uint64_t at = 0;
@@ -49,6 +49,107 @@ Problem read_old_list(platform::Env& env, const AreaList& list,
   return {};
 }
 
+// A folder's path made whole and written with '/': "/srv/lora", "C:/LORA".
+std::string whole_folder(platform::Env& env, const std::string& walked) {
+  std::string folder = walked;
+  bool whole = !folder.empty() && (folder[0] == '/' || folder[0] == '\\' ||
+                                   (folder.size() >= 2 && folder[1] == ':'));
+  std::string here;
+  if (!whole && env.working_folder(&here) == 0) {
+    folder = here + "/" + folder;
+  }
+  // The names, without "." and empty ones, from "/" when it was whole.
+  std::string path =
+      !folder.empty() && (folder[0] == '/' || folder[0] == '\\') ? "/" : "";
+  std::string name;
+  for (char c : folder + "/") {
+    if (c != '/' && c != '\\') {
+      name += c;
+      continue;
+    }
+    if (!name.empty() && name != ".") {
+      path += (path.empty() || path.back() == '/' ? "" : "/") + name;
+    }
+    name.clear();
+  }
+  return path.empty() ? "/" : path;
+}
+
+// The disk as a format sees it, through the Env and the walk's rules.
+class EnvDisk : public ListDisk {
+ public:
+  EnvDisk(platform::Env& env, const AreaList& list) : env_(env), list_(list) {}
+  std::string board_folder() const override { return list_.board_folder; }
+  bool names_in_any_case() const override { return env_.names_in_any_case(); }
+  std::optional<std::vector<std::string>> names_in(
+      const std::string& path) const override {
+    platform::Place place;
+    platform::WayRefusal why;
+    if (!platform::locate(env_, path, &place, &why) || !place.exists ||
+        place.status.kind != platform::EntryKind::kFolder) {
+      return std::nullopt;
+    }
+    platform::Folder entry;
+    platform::FileStatus status;
+    if (env_.open_entry(place.at(), place.name.c_str(), &entry, &status) != 0) {
+      return std::nullopt;
+    }
+    std::vector<std::string> names;
+    int error = env_.list_folder(entry, &names);
+    env_.close_entry(entry);
+    if (error != 0) {
+      return std::nullopt;
+    }
+    return names;
+  }
+  std::optional<std::string> read(const std::string& path) const override {
+    bool whole = !path.empty() && (path[0] == '/' || path[0] == '\\' ||
+                                   (path.size() >= 2 && path[1] == ':'));
+    std::string name =
+        whole ? path : list_.output.place.folder_path + "/" + path;
+    platform::Place place;
+    platform::WayRefusal why;
+    if (!platform::locate(env_, name, &place, &why) || !place.exists) {
+      return std::nullopt;
+    }
+    platform::ByteFile file(env_);
+    if (file.open(place, false)) {
+      return std::nullopt;
+    }
+    // An included file is a configuration's: far smaller than this.
+    constexpr size_t kPiece = 1 << 16;
+    constexpr uint64_t kMost = uint64_t(1) << 24;
+    std::string bytes;
+    std::vector<char> buf(kPiece);
+    for (uint64_t at = 0; at < kMost;) {
+      size_t got;
+      if (file.read_some(at, buf.data(), kPiece, &got) || got == 0) {
+        break;
+      }
+      bytes.append(buf.data(), got);
+      at += got;
+    }
+    return bytes;
+  }
+
+ private:
+  platform::Env& env_;
+  const AreaList& list_;
+};
+
+// Whether the file the list replaces is still the one read: the same
+// identity, size and time.
+bool unchanged_since_read(const AreaList& list) {
+  platform::ByteFile file(list.env);
+  if (file.open(list.output.place, false)) {
+    return false;
+  }
+  const platform::FileStatus& now = file.status();
+  const platform::FileStatus& then = list.old_status;
+  return now.id == then.id && now.size == then.size &&
+         now.modified == then.modified;
+}
+
 std::optional<std::string_view> old_bytes(const AreaList& list) {
   if (!list.old) {
     return std::nullopt;
@@ -61,7 +162,7 @@ std::optional<std::string_view> old_bytes(const AreaList& list) {
 AreaList::AreaList(platform::Env& env, const AreaListFormat& f,
                    const std::string& path,
                    const std::vector<FurtherValue>& further)
-    : format(f), output(env), areas(f.take_areas(further)) {
+    : env(env), format(f), output(env), areas(f.take_areas(further)) {
   output.path = path;
 }
 
@@ -107,8 +208,10 @@ Problem place_area_lists(platform::Env& env, AreaLists& lists,
 }
 
 Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
-                        ShowText show, AreaLists& lists) {
+                        ShowText show, const platform::Place& config,
+                        AreaLists& lists) {
   for (auto& list : lists) {
+    list->board_folder = whole_folder(env, config.folder_path);
     const OutputFile& r = list->output;
     if (!r.placed) {
       return Problem::area_list_not_written(r.path, list->format.option.noun,
@@ -121,16 +224,17 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
         return p;
       }
     }
-    if (Problem p = list->areas->refusal()) {
+    std::string name = show_name(r.path);
+    if (Problem p = list->areas->refusal(old_bytes(*list), name, show)) {
       return p;
     }
-    std::string name = show_name(r.path);
-    list->made = list->areas->make(old_bytes(*list), name, show);
+    EnvDisk disk(env, *list);
+    list->made = list->areas->make(old_bytes(*list), name, show, disk);
     list->space = list->made.bytes.size();
     if (undo) {
       list->space = std::max<uint64_t>(
-          list->space,
-          list->areas_now->make(old_bytes(*list), name, show).bytes.size());
+          list->space, list->areas_now->make(old_bytes(*list), name, show, disk)
+                           .bytes.size());
     }
   }
   return {};
@@ -173,14 +277,19 @@ Problem remake_area_lists(platform::ByteFile& config,
     return p;
   }
   for (auto& list : lists) {
-    list->made =
-        list->areas->make(old_bytes(*list), show_name(list->output.path), show);
+    EnvDisk disk(list->env, *list);
+    list->made = list->areas->make(old_bytes(*list),
+                                   show_name(list->output.path), show, disk);
   }
   return {};
 }
 
 Problem replace_area_lists(AreaLists& lists, Writer* writer) {
   for (auto& list : lists) {
+    if (list->format.checked_before_replacing && list->existed() &&
+        writer->writes() && !unchanged_since_read(*list)) {
+      return Problem::area_list_changed(list->output.path);
+    }
     if (Problem p = writer->replace(&list->output.file, list->made.bytes)) {
       return writing_problem(list->output, p);
     }

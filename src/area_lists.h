@@ -26,11 +26,18 @@ struct AreaList {
   AreaList(platform::Env& env, const AreaListFormat& format,
            const std::string& path, const std::vector<FurtherValue>& further);
 
+  platform::Env& env;
   const AreaListFormat& format;
   OutputFile output;  // its path as typed, where it goes, its replacement
   // Its bytes before the run, whole, for its format to update; none when
   // there was no such file.
   std::optional<std::string> old;
+  // The old file as it was read: its identity, size and time, for a format
+  // that looks again before its file is replaced.
+  platform::FileStatus old_status;
+  // The configuration file's folder after its links, as a whole path: where
+  // the format's paths without a drive lead.
+  std::string board_folder;
   // What it takes from the records it is made of (for an undo, the
   // backup's), and for an undo, from the file's as they are before it.
   std::unique_ptr<ListAreas> areas;
@@ -73,7 +80,8 @@ Problem place_area_lists(platform::Env& env, AreaLists& lists,
 // list as `show_name` shows its name, with the texts from the files shown
 // by `show`.
 Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
-                        ShowText show, AreaLists& lists);
+                        ShowText show, const platform::Place& config,
+                        AreaLists& lists);
 
 // Each list's temporary file and its space; a new list takes the
 // configuration file's mode (`config`) alone, as its tags and paths are

@@ -268,6 +268,7 @@ constexpr MessageRow kMessages[] = {
     {Msg::kNotAreaList,
      "\n{name} holds more than area lines and comments (line {line}); "
      "{option} takes only those.\n"},
+    {Msg::kAreaListRefused, "\n{reason}\n"},
     {Msg::kAreaListNotWritten,
      "\nUnable to write {name} {list_noun} ({reason}).\n"},
     {Msg::kNoSpace,
@@ -299,6 +300,9 @@ constexpr MessageRow kMessages[] = {
     {Msg::kTagNotInList,
      "\nUnable to locate tag {tag} in descriptions file {name}\n"},
     {Msg::kAreaListLeft, "\n{list_noun} {name} left as it was.\n"},
+    {Msg::kAreaListChanged,
+     "\n{name} changed during the run; it was left as it was: run Korvane "
+     "again.\n"},
     {Msg::kReplacedDuringRun,
      "\n{name} was replaced by another program during the run; run Korvane "
      "again to rebuild it.\n"},

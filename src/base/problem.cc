@@ -213,6 +213,12 @@ Problem Problem::not_area_list(std::string name, long line,
   return p;
 }
 
+Problem Problem::area_list_refused(std::string text) {
+  Problem p = about(Msg::kAreaListRefused, "");
+  p.reason = std::move(text);
+  return p;
+}
+
 Problem Problem::area_list_not_written(std::string name, std::string list_noun,
                                        std::string reason) {
   Problem p =
@@ -268,6 +274,10 @@ Problem Problem::area_list_left(std::string list_noun, std::string name) {
   Problem p = about(Msg::kAreaListLeft, std::move(name));
   p.list_noun = std::move(list_noun);
   return p;
+}
+
+Problem Problem::area_list_changed(std::string name) {
+  return about(Msg::kAreaListChanged, std::move(name));
 }
 
 Problem Problem::replaced_during_run(std::string name) {

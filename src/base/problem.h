@@ -54,6 +54,7 @@ enum class Msg {
   kIndexFolder,
   kSameFile,
   kNotAreaList,
+  kAreaListRefused,
   kAreaListNotWritten,
   kNoSpace,
   kSpaceFailed,
@@ -70,6 +71,7 @@ enum class Msg {
   kTagNotInConfig,
   kTagNotInList,
   kAreaListLeft,
+  kAreaListChanged,
   kReplacedDuringRun,
   kBackupNotRotated,
   kBackupNotPutBack,
@@ -175,6 +177,8 @@ struct Problem {
                            std::string other_name, std::string other_role);
   // `option` is the list's: "-s".
   static Problem not_area_list(std::string name, long line, std::string option);
+  // An area-list format's own refusal, its sentence made by the format.
+  static Problem area_list_refused(std::string text);
   static Problem area_list_not_written(std::string name, std::string list_noun,
                                        std::string reason);
   // The space for a file could not be had before the prompt: no space, some
@@ -207,6 +211,9 @@ struct Problem {
   static Problem tag_not_in_config(std::string tag, std::string name);
   static Problem tag_not_in_list(std::string tag, std::string name);
   static Problem area_list_left(std::string list_noun, std::string name);
+  // A list another program changed between its reading and its
+  // replacement.
+  static Problem area_list_changed(std::string name);
   // The name `name` was to hold the file the run wrote, and holds another:
   // another program put its own in the temporary file's place.  A step that
   // meets it gives it without the name, and the caller names the file.

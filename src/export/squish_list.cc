@@ -17,9 +17,12 @@ class SquishAreas : public ListAreas {
   void add(const uint8_t* record) override {
     areas_.push_back(squish_area(record));
   }
-  Problem refusal() const override { return {}; }
+  Problem refusal(std::optional<std::string_view>, std::string_view,
+                  ShowText) const override {
+    return {};
+  }
   AreaListMade make(std::optional<std::string_view> old, std::string_view name,
-                    ShowText show) const override {
+                    ShowText show, const ListDisk&) const override {
     SquishUpdate update = update_squish_list(old, areas_);
     AreaListMade made;
     made.bytes = std::move(update.bytes);
@@ -48,7 +51,13 @@ std::unique_ptr<ListAreas> take_squish_areas(const std::vector<FurtherValue>&) {
 }  // namespace
 
 const AreaListFormat kSquishFormat = {
-    {"-s", "  Squish.Cfg (-s)", "Squish area list", "Squish list", {}, nullptr},
+    {"-s",
+     "  Squish.Cfg (-s)",
+     "Squish area list",
+     "Squish list",
+     {},
+     nullptr,
+     true},
     ';',
     "\r\n",
     is_squish_line,

@@ -195,6 +195,14 @@ std::vector<Problem> leave_area_lists(AreaLists& lists) {
   return left;
 }
 
+std::vector<std::string> area_list_nouns(const AreaLists& lists) {
+  std::vector<std::string> nouns;
+  for (const auto& list : lists) {
+    nouns.push_back(list->format.option.preview_noun);
+  }
+  return nouns;
+}
+
 std::vector<const AreaList*> written_area_lists(const AreaLists& lists,
                                                 const Writer& writer) {
   std::vector<const AreaList*> written;

@@ -98,6 +98,9 @@ Problem replace_area_lists(AreaLists& lists, Writer* writer);
 // said of each.
 std::vector<Problem> leave_area_lists(AreaLists& lists);
 
+// Each list's noun as the count names it ("Squish list"), in their order.
+std::vector<std::string> area_list_nouns(const AreaLists& lists);
+
 // The lists put in place (or, in a preview, that would be), for the count.
 std::vector<const AreaList*> written_area_lists(const AreaLists& lists,
                                                 const Writer& writer);

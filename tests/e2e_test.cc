@@ -154,7 +154,9 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
           "BBS.CHAT                          <- Talk about boards"
           "                       \n"
           "\nWriting Index. . . (& writing squish.cfg). . . Done.\n"
-          "\n7 of 9 areas changed.\n"
+          // Three areas have a read level of their own.
+          "\n7 of 9 areas changed (3 kept a filled field: read level; -f "
+          "replaces them).\n"
           "Descriptions list fidonet.na: 5 tags found (4 written, 1 left as "
           "it was: -f replaces it), 4 not found.\n"
           "Index SYSMSG.IDX holds 9 entries (198 bytes).\n"

@@ -112,7 +112,7 @@ TEST(UpdateRules, EachRuleWritesOpenFieldsOnly) {
                      (full ? "filled record" : "empty record"));
         AreaRecord before = make_record(full ? full_area() : empty_area());
         AreaRecord r = before;
-        bool changed = apply_update_rules(s, c.description, r.bytes);
+        bool changed = apply_update_rules(s, c.description, r.bytes).wrote;
         bool expected =
             full ? (c.on_full_changes || (forced && c.on_empty_changes))
                  : c.on_empty_changes;
@@ -139,7 +139,7 @@ TEST(UpdateRules, TextsAreCutAndEndedInsideTheirFields) {
   AreaRecord r = make_record(empty_area());
   encode_text(r.bytes, kTag, std::string(35, 'T'), 35);  // a tag with no NUL
   std::string description(69, 'd');
-  EXPECT_TRUE(apply_update_rules(s, description + "xyz", r.bytes));
+  EXPECT_TRUE(apply_update_rules(s, description + "xyz", r.bytes).wrote);
   EXPECT_EQ(get_text(r, kDescription), description);
   EXPECT_EQ(r.bytes[69], 0);
   EXPECT_EQ(get_text(r, kOrigin), std::string(55, 'o'));
@@ -153,7 +153,7 @@ TEST(UpdateRules, QwkFromAnEmptyTagClearsTheField) {
   RunSettings s = parsed({"-cA", "-q"});
   RecordFields fields;
   AreaRecord r = make_record(fields);
-  EXPECT_TRUE(apply_update_rules(s, "", r.bytes));
+  EXPECT_TRUE(apply_update_rules(s, "", r.bytes).wrote);
   for (size_t i = 465; i < 478; ++i) {
     EXPECT_EQ(r.bytes[i], 0) << i;
   }
@@ -185,7 +185,7 @@ TEST(UpdateRules, TabsInWrittenTextsBecomeSpaces) {
   for (const Case& c : cases) {
     RunSettings s = parsed(c.args);
     AreaRecord r = make_record(empty_area());
-    EXPECT_TRUE(apply_update_rules(s, c.description, r.bytes)) << c.name;
+    EXPECT_TRUE(apply_update_rules(s, c.description, r.bytes).wrote) << c.name;
     EXPECT_EQ(record_bytes(r).substr(c.offset, c.field.size()), c.field)
         << c.name;
   }
@@ -193,7 +193,7 @@ TEST(UpdateRules, TabsInWrittenTextsBecomeSpaces) {
   RecordFields fields = empty_area();
   fields.tag = "A\tB";
   AreaRecord r = make_record(fields);
-  EXPECT_TRUE(apply_update_rules(s, "", r.bytes));
+  EXPECT_TRUE(apply_update_rules(s, "", r.bytes).wrote);
   EXPECT_EQ(record_bytes(r).substr(465, 4), std::string("A\tB\0", 4))
       << "a tag is copied as it is";
 }

@@ -383,12 +383,30 @@ std::vector<Case> cases() {
            fresh_but({kLora, kBothEcho}),
        counts(1, 1, 1, 4, 0, 0),
        {}},
+      // A bare EchoArea line, which the tosser stops at, was kept without
+      // a word.
       {"a passthrough area and a line without a tag kept",
        nullptr,
        crlf({R"(EchoArea PASS.THRU PASSTHRU\ -0 1:2/9)", "EchoArea"}),
        crlf({R"(EchoArea PASS.THRU PASSTHRU\ -0 1:2/9)", "EchoArea"}) + kFresh,
        counts(0, 0, 0, 6, 2, 0),
-       {}},
+       {"SQUISH.CFG line 2: EchoArea without a tag and a path; the tosser "
+        "refuses it."}},
+      {"an area line with a tag and no path kept, named",
+       nullptr,
+       crlf({"netarea PASS.THRU ; no path"}),
+       crlf({"netarea PASS.THRU ; no path"}) + kFresh,
+       counts(0, 0, 0, 6, 1, 0),
+       {"SQUISH.CFG line 1: NetArea without a tag and a path; the tosser "
+        "refuses it."}},
+      // A line added on the path of a line kept went unmentioned.
+      {"a line added on the path of an operator's line",
+       nullptr,
+       crlf({R"(LocalArea SYSOP_LOCAL msg\local)"}),
+       crlf({R"(LocalArea SYSOP_LOCAL msg\local)"}) + kFresh,
+       counts(0, 0, 0, 6, 1, 0),
+       {"SQUISH.CFG: LOCAL.CHAT (MSG\\LOCAL\\) is added on the path of line 1 "
+        "(SYSOP_LOCAL); the tosser would keep two areas in one base."}},
       {"the same in other letters is left as it is",
        nullptr,
        crlf({R"(echoarea lora msg\lora/ -$ 1:2/3)",
@@ -487,7 +505,9 @@ std::vector<Case> cases() {
        counts(0, 0, 0, 6, 1, 0),
        {"SQUISH.CFG line 1: NetArea LORA is kept as it was; area LORA now "
         "gives an EchoArea line, and the tosser still takes LORA as a netmail "
-        "area until that line goes."}},
+        "area until that line goes.",
+        "SQUISH.CFG: Area_1 (MSG\\NET\\) is added on the path of line 1 "
+        "(LORA); the tosser would keep two areas in one base."}},
       {"two areas without a tag of one number: one line each, no more",
        [](std::vector<RecordFields>* b) {
          b->push_back(area("", "msg\\net\\", 0x02, 1));
@@ -495,7 +515,8 @@ std::vector<Case> cases() {
        crlf({R"(NetArea NETMAIL MSG\NET\)"}),
        crlf({R"(NetArea NETMAIL MSG\NET\)"}) + fresh_but({kNet}) + crlf({kNet}),
        counts(0, 0, 1, 6, 0, 0),
-       {}},
+       {"SQUISH.CFG: Area_1 (MSG\\NET\\) is added on the path of line 1 "
+        "(NETMAIL); the tosser would keep two areas in one base."}},
       {"LF line ends, a last line without one, a closing Ctrl-Z",
        nullptr,
        "EchoArea LORA MSG\\LORA -$ 1:2/3\n; note\n   \n; last\x1a\r\n\x1a",

@@ -68,6 +68,14 @@ std::string squish_note_text(const SquishNote& n, std::string_view list_name,
              " is kept as it was; the tosser reads it with line " +
              std::to_string(n.other_line) + " as one area stored in " +
              show(n.path) + " (the last line's path).";
+    case SquishNoteKind::kNoTagOrPath:
+      return text + kSquishKeywords[n.keyword] +
+             " without a tag and a path; the tosser refuses it.";
+    case SquishNoteKind::kAddedOnPath:
+      return std::string(list_name) + ": " + show(n.area) + " (" +
+             show(n.path) + ") is added on the path of line " +
+             std::to_string(n.line) + " (" + show(n.tag) +
+             "); the tosser would keep two areas in one base.";
     case SquishNoteKind::kAfterCtrlZ:
       return text +
              "the tosser reads no further than the Ctrl-Z on this line; what "

@@ -180,22 +180,56 @@ void write_unmatched(size_t i, Lists* l) {
     ++l->result.counts.commented_out;
     return;
   }
+  if (line.parts.words.size() < 3) {
+    l->result.notes.push_back(note(SquishNoteKind::kNoTagOrPath, line, i));
+  }
   append(line.text, l);
   ++l->result.counts.kept;
 }
 
+// The old area line, kept in the list, of another area than the added
+// line `t` on the same path, if any: the tosser would keep the two areas
+// in one message base.  A line of the area's own tag (kept while the area
+// changed kind) is the same area.
+long kept_on_path(const ToolLine& t, const std::vector<bool>& commented,
+                  const Lists& l) {
+  for (size_t i = 0; i < l.old.size(); ++i) {
+    const OldLine& line = l.old[i];
+    if (line.parts.keyword < 0 || line.parts.words.size() < 3 || commented[i] ||
+        !same_path(line.parts.words[2], t.area->path) ||
+        equal_ignoring_case(line.parts.words[1], t.tag)) {
+      continue;
+    }
+    if (line.tool < 0 || l.tool[size_t(line.tool)].area != t.area) {
+      return long(i);
+    }
+  }
+  return -1;
+}
+
 void write_lines(std::string_view tail, Lists* l) {
+  // The old lines commented out, for the lines added on a kept one's path.
+  std::vector<bool> commented(l->old.size(), false);
   for (size_t i = 0; i < l->old.size(); ++i) {
     if (l->old[i].tool >= 0) {
       write_matched(i, l);
     } else if (l->old[i].parts.keyword >= 0) {
+      long before = l->result.counts.commented_out;
       write_unmatched(i, l);
+      commented[i] = l->result.counts.commented_out != before;
     } else {
       append(l->old[i].text, l);
     }
   }
   for (const ToolLine& t : l->tool) {
     if (t.old < 0) {
+      if (long i = kept_on_path(t, commented, *l); i >= 0) {
+        SquishNote n =
+            note(SquishNoteKind::kAddedOnPath, l->old[size_t(i)], size_t(i));
+        n.area = t.tag;
+        n.path = t.area->path;
+        l->result.notes.push_back(std::move(n));
+      }
       append(squish_line(*t.area, t.keyword), l);
       ++l->result.counts.added;
     }

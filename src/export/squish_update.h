@@ -70,6 +70,10 @@ enum class SquishNoteKind {
   kKindChanged,   // kept: the tool writes its tag under other keywords
   kRepeated,      // kept: the tosser reads it with a matched line as one
   kAfterCtrlZ,    // the tosser stops at a Ctrl-Z; what follows is kept
+  kNoTagOrPath,   // kept: an area line the tosser refuses, for it lacks a
+                  // tag or a path
+  kAddedOnPath,   // a line added on the path of an old line kept, of
+                  // another area: the tosser would keep both in one base
 };
 
 struct SquishNote {
@@ -85,7 +89,7 @@ struct SquishNote {
   bool keywords[kSquishKeywordCount] = {false, false, false};
   long other_line = 0;  // kRepeated: the first matched line of the tag
   std::string path;     // kRepeated: the last line's path, which the
-                        // tosser takes
+                        // tosser takes; kAddedOnPath: the added line's
 };
 
 struct SquishUpdate {
@@ -101,7 +105,9 @@ SquishUpdate update_squish_list(std::optional<std::string_view> old,
                                 const std::vector<SquishArea>& areas);
 
 // A note as the operator reads it, without a line end:
-// "SQUISH.CFG line 4: -$m500 dropped: LORA is stored as *.MSG."
+// "SQUISH.CFG line 4: -$m500 dropped: LORA is stored as *.MSG.", or of a
+// line added (kAddedOnPath): "SQUISH.CFG: Area_2 (MSG\SYSOP\) is added on
+// the path of line 5 (SYSOP_LOCAL); ...".
 // `list_name` is the list's name as typed; the texts from the files go
 // through `show`.
 std::string squish_note_text(const SquishNote& note, std::string_view list_name,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/batches.h"
+#include "platform/place.h"
 #include "record/layout.h"
 #include "writers.h"
 
@@ -47,6 +48,54 @@ Problem read_old_list(platform::Env& env, const AreaList& list,
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
   }
   return {};
+}
+
+// The bytes of `name`, a file the list names: a whole path, or one
+// relative to the list's folder, found by the walk's rules; nullopt when it
+// cannot be read.
+std::optional<std::string> read_named(platform::Env& env, const AreaList& list,
+                                      const std::string& name) {
+  bool whole = !name.empty() && (name[0] == '/' || name[0] == '\\' ||
+                                 (name.size() >= 2 && name[1] == ':'));
+  std::string path = whole ? name : list.output.place.folder_path + "/" + name;
+  platform::Place place;
+  platform::WayRefusal why;
+  if (!platform::locate(env, path, &place, &why) || !place.exists) {
+    return std::nullopt;
+  }
+  platform::ByteFile file(env);
+  if (file.open(place, false)) {
+    return std::nullopt;
+  }
+  // A file a list includes is a configuration's, far smaller than this.
+  constexpr size_t kPiece = 1 << 16;
+  constexpr uint64_t kMost = uint64_t(1) << 24;
+  std::string bytes;
+  std::vector<char> buf(kPiece);
+  for (uint64_t at = 0; at < kMost;) {
+    size_t got;
+    if (file.read_some(at, buf.data(), kPiece, &got)) {
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;
+    }
+    bytes.append(buf.data(), got);
+    at += got;
+  }
+  return bytes;
+}
+
+// What the list's format reads of the files the list names: each read
+// once, before the prompt, and kept for the run.
+ReadListFile reader(platform::Env& env, AreaList& list) {
+  return [&env, &list](const std::string& name) {
+    auto at = list.named_files.find(name);
+    if (at == list.named_files.end()) {
+      at = list.named_files.emplace(name, read_named(env, list, name)).first;
+    }
+    return at->second;
+  };
 }
 
 std::optional<std::string_view> old_bytes(const AreaList& list) {
@@ -125,12 +174,13 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
       return p;
     }
     std::string name = show_name(r.path);
-    list->made = list->areas->make(old_bytes(*list), name, show);
+    ReadListFile read = reader(env, *list);
+    list->made = list->areas->make(old_bytes(*list), name, show, read);
     list->space = list->made.bytes.size();
     if (undo) {
       list->space = std::max<uint64_t>(
-          list->space,
-          list->areas_now->make(old_bytes(*list), name, show).bytes.size());
+          list->space, list->areas_now->make(old_bytes(*list), name, show, read)
+                           .bytes.size());
     }
   }
   return {};
@@ -167,9 +217,14 @@ Problem remake_area_lists(platform::ByteFile& config,
       })) {
     return p;
   }
+  // The files the lists name were read before the prompt.
   for (auto& list : lists) {
-    list->made =
-        list->areas->make(old_bytes(*list), show_name(list->output.path), show);
+    list->made = list->areas->make(
+        old_bytes(*list), show_name(list->output.path), show,
+        [&list](const std::string& name) {
+          auto at = list->named_files.find(name);
+          return at == list->named_files.end() ? std::nullopt : at->second;
+        });
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ struct AreaList {
   // Its bytes before the run, whole (the update keeps what follows a
   // Ctrl-Z too); none when there was no such file.
   std::optional<std::string> old;
+  // The files it names (those it includes), by name as it writes them,
+  // read before the prompt: their bytes, or nullopt where unreadable.
+  std::map<std::string, std::optional<std::string>> named_files;
   // What it takes from the records it is made of (for an undo, the
   // backup's), and for an undo, from the file's as they are before it.
   std::unique_ptr<ListAreas> areas;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ struct AreaListMade {
                                    // list's lines, each without a line end
 };
 
+// The bytes of a file that a list names (a file it includes: a name
+// relative to the list's folder, or a whole path), read by the run before
+// the prompt; nullopt when it cannot be read.
+using ReadListFile =
+    std::function<std::optional<std::string>(const std::string& name)>;
+
 // What a format takes from the records for its list, a record at a time in
 // the records' order, and what it makes of them.
 class ListAreas {
@@ -44,9 +51,11 @@ class ListAreas {
   virtual Problem refusal() const = 0;
   // The list for these areas, made from the old list's bytes, or a new one
   // when there is none (nullopt).  Its notes name the list `name` as typed,
-  // and its texts from the files go through `show`.
+  // and its texts from the files go through `show`; a file the old list
+  // names is read through `read`.
   virtual AreaListMade make(std::optional<std::string_view> old,
-                            std::string_view name, ShowText show) const = 0;
+                            std::string_view name, ShowText show,
+                            const ReadListFile& read) const = 0;
   // The sentences of the tags that two or more areas' lines carry, in the
   // records' order, each without a line end.
   virtual std::vector<std::string> shared_tags(ShowText show) const = 0;

@@ -699,4 +699,50 @@ TEST(Preview, ATargetThatCannotBeHeldIsRefusedByARunAndItsPreview) {
   }
 }
 
+// A missing index whose folder takes no new file was said to be "Unable
+// to replace"; there is nothing to replace, and the message says "create".
+TEST(Preview, AMissingIndexThatCannotBeMadeIsUnableToCreate) {
+  for (bool preview : {false, true}) {
+    std::string name = preview ? "previewed" : "run";
+    Board board;
+    std::remove(board.dir.file("SYSMSG.IDX").c_str());
+    std::vector<std::string> args = {"-cSYSMSG.DAT", "-q"};
+    if (preview) {
+      args.push_back("-n");
+    }
+    // Where the index's temporary file is made (a run), or asked to be
+    // makeable (a preview), with no fault.
+    FaultEnv looking;
+    int opens = 0;
+    int nth = 0;
+    looking.before = [&](FileOp op, int, const char* path) {
+      if (op == FileOp::kOpen) {
+        ++opens;
+        if (nth == 0 && path && std::strstr(path, "SYSMSG.IDX.korvane-")) {
+          nth = opens;
+        }
+      }
+    };
+    std::string out, errors;
+    {
+      Board look;
+      std::remove(look.dir.file("SYSMSG.IDX").c_str());
+      run_here(look, args, looking, &out, &errors);
+    }
+    if (preview) {
+      nth = looking.calls(FileOp::kMayWrite);
+    }
+    ASSERT_GT(nth, 0) << name;
+    auto before = snapshot(board.dir);
+    FaultEnv env;
+    env.inject(preview ? FileOp::kMayWrite : FileOp::kOpen, nth, EACCES);
+    EXPECT_EQ(run_here(board, args, env, &out, &errors), 1) << name;
+    EXPECT_EQ(errors, "\nUnable to create " + board.dir.file("SYSMSG.IDX") +
+                          " index file (folder " + board.dir.path() +
+                          ": Permission denied).\n")
+        << name;
+    EXPECT_EQ(snapshot(board.dir), before) << name;
+  }
+}
+
 }  // namespace

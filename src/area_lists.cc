@@ -192,8 +192,13 @@ Problem make_area_list_space(bool run, platform::Env& env,
   for (auto& list : lists) {
     OutputFile& r = list->output;
     const char* noun = list->format.option.noun;
+    // A new list takes its mode alone: its tags and paths are the board's,
+    // and the file stays the run's, for the tosser that reads it may be
+    // root's.
     const platform::FileStatus* like = r.place.exists ? nullptr : &config;
-    if (Problem p = make_space(run, env, &r, list->space, like, claims,
+    platform::Takes takes = r.place.exists ? platform::Takes::kModeOwnerAndGroup
+                                           : platform::Takes::kModeOnly;
+    if (Problem p = make_space(run, env, &r, list->space, like, takes, claims,
                                [&r, noun](const std::string& reason) {
                                  return Problem::area_list_not_written(
                                      r.path, noun, reason);

@@ -29,8 +29,8 @@ struct AreaList {
 
   const AreaListFormat& format;
   OutputFile output;  // its path as typed, where it goes, its replacement
-  // Its bytes before the run, whole (the update keeps what follows a
-  // Ctrl-Z too); none when there was no such file.
+  // Its bytes before the run, whole, for its format to update; none when
+  // there was no such file.
   std::optional<std::string> old;
   // The files it names (those it includes), by name as it writes them,
   // read before the prompt: their bytes, or nullopt where unreadable.
@@ -80,8 +80,8 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
                         ShowText show, AreaLists& lists);
 
 // Each list's temporary file and its space; a new list takes the
-// configuration file's mode, owner and group (`config`), as its tags and
-// paths are the board's.
+// configuration file's mode (`config`) alone, as its tags and paths are
+// the board's.
 Problem make_area_list_space(bool run, platform::Env& env,
                              const platform::FileStatus& config,
                              SpaceClaims* claims, AreaLists& lists);

@@ -291,7 +291,8 @@ Problem make_backup_space(bool run, platform::Env& env, SpaceClaims* claims,
     OutputFile& backup = k->backup;
     if (Problem p =
             make_space(run, env, &backup, k->file->size(), &k->file->status(),
-                       claims, [&backup](const std::string& reason) {
+                       platform::Takes::kModeOwnerAndGroup, claims,
+                       [&backup](const std::string& reason) {
                          return Problem::error_writing(backup.path, reason);
                        })) {
       return p;

@@ -23,11 +23,12 @@ Problem space_problem(const std::string& path, const std::string& reason) {
 // failure holds the system's reason, and *step says which step failed.
 Problem make_temporary(bool run, platform::Env& env, OutputFile* r,
                        uint64_t space, const platform::FileStatus* like,
-                       SpaceClaims* claims, platform::ReplaceStep* step) {
+                       platform::Takes takes, SpaceClaims* claims,
+                       platform::ReplaceStep* step) {
   if (run) {
-    return r->file.create(r->place, space, like, step);
+    return r->file.create(r->place, space, like, step, takes);
   }
-  if (Problem p = platform::can_replace(env, r->place, like, step)) {
+  if (Problem p = platform::can_replace(env, r->place, like, step, takes)) {
     return p;
   }
   *step = platform::ReplaceStep::kSpace;
@@ -54,10 +55,10 @@ bool claim_space(platform::Env& env, platform::Folder folder, uint64_t space,
 }
 
 Problem make_space(bool run, platform::Env& env, OutputFile* r, uint64_t space,
-                   const platform::FileStatus* like, SpaceClaims* claims,
-                   const RoleProblem& role_problem) {
+                   const platform::FileStatus* like, platform::Takes takes,
+                   SpaceClaims* claims, const RoleProblem& role_problem) {
   platform::ReplaceStep step;
-  Problem p = make_temporary(run, env, r, space, like, claims, &step);
+  Problem p = make_temporary(run, env, r, space, like, takes, claims, &step);
   if (!p) {
     return {};
   }

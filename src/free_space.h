@@ -13,6 +13,7 @@
 #include "base/problem.h"
 #include "output_file.h"
 #include "platform/env.h"
+#include "platform/replacement_file.h"
 
 // The space asked of each file system so far, by its id, as the files
 // replaced take it.
@@ -28,12 +29,13 @@ bool claim_space(platform::Env& env, platform::Folder folder, uint64_t space,
 // index's, an area list's, a backup's.
 using RoleProblem = std::function<Problem(const std::string& reason)>;
 
-// Makes the temporary file of `r` and gives it `space` bytes, with the mode
-// and owner of `like` when given; a preview (`run` false) only makes sure
-// that it could, and that the space is there.  A file another program
+// Makes the temporary file of `r` and gives it `space` bytes, with what
+// `takes` says of `like` when given (its mode, owner and group, or its mode
+// alone); a preview (`run` false) only makes sure that it could, and that
+// the space is there.  A file another program
 // holds open is in use; for want of space, the problem says which want
 // (no space, the file-size limit, another reason); an owner not kept says
 // so; any other failure is `role_problem`'s.
 Problem make_space(bool run, platform::Env& env, OutputFile* r, uint64_t space,
-                   const platform::FileStatus* like, SpaceClaims* claims,
-                   const RoleProblem& role_problem);
+                   const platform::FileStatus* like, platform::Takes takes,
+                   SpaceClaims* claims, const RoleProblem& role_problem);

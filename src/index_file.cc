@@ -128,7 +128,8 @@ Problem make_index_space(bool run, platform::Env& env,
                          SpaceClaims* claims, IndexFile* index) {
   OutputFile& r = index->output;
   const platform::FileStatus* like = r.place.exists ? nullptr : &config;
-  return make_space(run, env, &r, records * kIndexEntrySize, like, claims,
+  return make_space(run, env, &r, records * kIndexEntrySize, like,
+                    platform::Takes::kModeOwnerAndGroup, claims,
                     [&r](const std::string& reason) {
                       return Problem::index_folder(r.path, r.place.exists,
                                                    r.place.folder_path, reason);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "areas/changes.h"
 #include "areas/passes.h"
 #include "base/exit_status.h"
 #include "cli/check.h"
@@ -284,7 +283,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   } else if (writer->writes()) {
     report::done();
   }
-  if (Problem p = f->config.close()) {
+  if (Problem p = close_config(f)) {
     report::problem(Problem::error_writing(s.config_path, p.reason));
     clean = false;
   }

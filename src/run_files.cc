@@ -225,6 +225,8 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
   return {};
 }
 
+Problem close_config(RunFiles* f) { return f->config.close(); }
+
 NextRecords config_records(RunFiles* f) {
   auto batches =
       std::make_shared<platform::Batches>(f->config, kRecordSize, f->batch);

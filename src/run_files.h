@@ -61,6 +61,10 @@ struct RunFiles {
 Problem open_run_files(const RunSettings& settings, RunMode mode,
                        ShowText show_name, ShowText show, RunFiles* files);
 
+// Closes the configuration file after the run, its lock let go; fails with
+// the system's reason.
+Problem close_config(RunFiles* files);
+
 // The records of the configuration file a batch at a time, for a pass.
 NextRecords config_records(RunFiles* files);
 

@@ -79,11 +79,12 @@ TEST(ReplacementFile, AFailedCreateNamesItsStep) {
     int err;
     platform::ReplaceStep step;
     const char* reason;
+    bool folder_missing = false;  // the walk does not reach the target
   } cases[] = {
       {"the target is a folder", "FOLDER", FileOp::kOpen, 0,
        platform::ReplaceStep::kTarget, "not a regular file"},
       {"the folder is missing", "NOSUCH/SQUISH.CFG", FileOp::kOpen, 0,
-       platform::ReplaceStep::kFolder, "No such file or directory"},
+       platform::ReplaceStep::kFolder, "No such file or directory", true},
       {"the folder takes no file", "SQUISH.CFG", FileOp::kOpen, EACCES,
        platform::ReplaceStep::kFolder, "Permission denied"},
       {"no room", "SQUISH.CFG", FileOp::kAllocate, ENOSPC,
@@ -103,8 +104,10 @@ TEST(ReplacementFile, AFailedCreateNamesItsStep) {
       if (c.step == platform::ReplaceStep::kSpace) {
         step = platform::ReplaceStep::kTarget;
       }
-      Problem p =
-          file.create(place_of(dir.file(c.target)), 4096, nullptr, &step);
+      platform::Place target = c.folder_missing
+                                   ? place_nowhere(dir.file(c.target))
+                                   : place_of(dir.file(c.target));
+      Problem p = file.create(target, 4096, nullptr, &step);
       EXPECT_TRUE(p) << c.name;
       EXPECT_EQ(step, c.step) << c.name;
       EXPECT_EQ(p.reason, c.reason) << c.name;

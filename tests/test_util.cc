@@ -54,11 +54,17 @@ platform::Place place_of(const std::string& path) {
   platform::Place place;
   platform::WayRefusal why;
   if (!platform::locate(platform::system_env(), path, &place, &why)) {
-    place = platform::Place();
-    place.folder = std::make_shared<platform::HeldFolder>(
-        platform::system_env(), platform::Folder());
-    place.name = path;
+    throw std::runtime_error("the walk does not reach " + path + " (" +
+                             system_reason(why.error) + ")");
   }
+  return place;
+}
+
+platform::Place place_nowhere(const std::string& path) {
+  platform::Place place;
+  place.folder = std::make_shared<platform::HeldFolder>(platform::system_env(),
+                                                        platform::Folder());
+  place.name = path;
   return place;
 }
 
@@ -343,7 +349,10 @@ std::map<std::string, EntryState> snapshot(const TempDir& dir) {
 
 void copy_demo_board(const TempDir& dir) {
   for (const char* name : {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA"}) {
-    write_file(dir.file(name),
-               read_file(KORVANE_SOURCE_DIR "/demo/" + std::string(name)));
+    std::string demo = KORVANE_SOURCE_DIR "/demo/" + std::string(name);
+    if (!file_exists(demo)) {
+      throw std::runtime_error("the demo board has no " + demo);
+    }
+    write_file(dir.file(name), read_file(demo));
   }
 }

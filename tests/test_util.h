@@ -34,8 +34,11 @@ class TempDir {
 void write_file(const std::string& path, const std::string& bytes);
 
 // Where `path` leads, found as the tool finds its files.  A walk that stops
-// short gives a place where nothing exists.
+// short fails the test, loudly (an exception the test reports).
 platform::Place place_of(const std::string& path);
+// A place where nothing exists and no folder is held, named `path`: for a
+// test of what a file to be made does when its folder is missing.
+platform::Place place_nowhere(const std::string& path);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 // A new folder at `path`, and a second name `link` for the file `target`;

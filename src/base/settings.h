@@ -58,9 +58,9 @@ struct RunSettings {
   bool undo = false;     // --undo: swap the file and its newest backup
   // The letter of every option given, in lower case and in order.
   std::string letters_given;
-  // The letter of the first option given that changes records or files,
-  // or 0: the listing refuses them; and that option as messages name it
-  // ("-s"), a long one too.
+  // The first option given that changes records or files, which the
+  // listing refuses: as messages name it ("-s", "--name"), "" for none; and
+  // the first such letter option's letter, or 0.
   char first_change = 0;
   std::string first_change_option;
   // Whether the console speaks UTF-8: typed texts are converted.

@@ -58,9 +58,13 @@ void give_area_list(size_t list, const std::string& value, RunSettings* s) {
 
 void apply_option(char letter, const std::string& value, RunSettings* s) {
   s->letters_given += letter;
-  if (changes_something(*s, letter) && s->first_change == 0) {
-    s->first_change = letter;
-    s->first_change_option = std::string("-") + letter;
+  if (changes_something(*s, letter)) {
+    if (s->first_change == 0) {
+      s->first_change = letter;
+    }
+    if (s->first_change_option.empty()) {
+      s->first_change_option = std::string("-") + letter;
+    }
   }
   if (int field = owned_field_index(letter); field >= 0) {
     s->fields[field].given = true;

@@ -1,6 +1,7 @@
 // Reading an old Squish list and matching its lines to the tool's.
+#include "export/squish_match.h"
+
 #include "base/text.h"
-#include "export/squish_lists.h"
 
 namespace squish {
 

@@ -1,7 +1,7 @@
 #include "export/squish_update.h"
 
 #include "base/text.h"
-#include "export/squish_lists.h"
+#include "export/squish_match.h"
 
 namespace {
 

@@ -530,6 +530,17 @@ std::vector<Case> cases() {
         "is the DupeArea's."},
        {},
        {"EchoArea BAD_MSGS", "EchoArea DUPES"}},
+      {"a DupeArea of one word: its path",
+       [](std::vector<RecordFields>* b) {
+         b->push_back(area("DUP2", "msg\\dupes2", 0x01, 11));
+       },
+       crlf({R"(DupeArea MSG\DUPES2\)"}),
+       crlf({R"(DupeArea MSG\DUPES2\)"}) + kFresh,
+       counts(0, 0, 0, 6, 0, 0),
+       {"SQUISH.CFG line 1: area DUP2 (MSG\\DUPES2) is not added: its path is "
+        "the DupeArea's."},
+       {},
+       {"EchoArea DUP2"}},
       {"an area an included file holds is not added again",
        nullptr,
        crlf({"Include AREAS.CFG", R"(EchoArea LORA MSG\LORA -$)"}),

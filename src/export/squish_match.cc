@@ -29,10 +29,9 @@ void take_barriers(const std::vector<OldLine>& lines, const std::string& file,
       if (first_word_is(p, keyword) && p.words.size() >= 2) {
         Barrier b;
         b.keyword = keyword;
+        // A line of one word after the keyword is taken as either.
         b.tag = upper_cased(p.words[1]);
-        if (p.words.size() >= 3) {
-          b.path = upper_cased(bare_path(p.words[2]));
-        }
+        b.path = upper_cased(bare_path(p.words[p.words.size() >= 3 ? 2 : 1]));
         b.file = file;
         b.line = long(i) + 1;
         l->barriers.push_back(std::move(b));

@@ -46,7 +46,8 @@ struct Written {
 struct Barrier {
   const char* keyword;  // "BadArea" or "DupeArea"
   std::string tag;      // upper-cased
-  std::string path;     // bare, upper-cased; empty for none
+  std::string path;     // bare, upper-cased: the tag's word when no path
+                        // follows it
   std::string file;     // the file it is in; empty for the list
   long line = 0;        // from 1
 };

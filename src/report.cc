@@ -819,16 +819,18 @@ std::string one_area_sentence(const Counts& c, bool did) {
 
 void counts(Tense tense, const RunSettings& s, const Counts& c) {
   bool did = tense == Tense::kDid;
-  std::string text = c.stopped_after < 0
-                         ? "\n"
-                         : format("\nInterrupted after %ld of %ld areas.\n",
-                                  c.stopped_after, c.areas);
+  std::string text =
+      c.stopped_after < 0
+          ? "\n"
+          : format("\nInterrupted after %ld of %s.\n", c.stopped_after,
+                   areas(size_t(c.areas)).c_str());
   if (c.one_area) {
     text += one_area_sentence(c, did);
   } else {
-    text += format("%ld of %ld areas %s%s%s.\n", c.changed, c.areas,
-                   did ? "changed" : "would change", s.undo ? " back" : "",
-                   kept_fields_text(c, did).c_str());
+    text +=
+        format("%ld of %s %s%s%s.\n", c.changed, areas(size_t(c.areas)).c_str(),
+               did ? "changed" : "would change", s.undo ? " back" : "",
+               kept_fields_text(c, did).c_str());
   }
   // Each list counts the areas whose description it gave; those no list
   // described are counted once, after the last.

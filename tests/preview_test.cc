@@ -115,6 +115,7 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
   // The tense of each sentence: as the run says it, and as the preview.
   const std::pair<std::string, std::string> kTenses[] = {
       {" areas changed", " areas would change"},
+      {" area changed", " area would change"},
       {") changed.\n", ") would change.\n"},
       {") was already as asked.\n", ") is already as asked.\n"},
       {") was left as it was: ", ") would be left as it is: "},
@@ -141,7 +142,17 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
     // Then the description of area 7 (BBS.CHAT) as the run leaves it.
     std::string bbs_chat = "";
     std::string list_sentence = "";  // and the run says this of LONG.NA
+    size_t records = 9;              // the board cut to its first ones
   } cases[] = {
+      {"a board of one area: words by number",
+       {"-cSYSMSG.DAT", "-rN"},
+       "0 of 1 area changed (1 kept a filled field: read level; -f replaces "
+       "it).\n",
+       {"-cSYSMSG.DAT"},
+       "",
+       "",
+       "Index SYSMSG.IDX holds 1 entry (22 bytes).\n",
+       1},
       {"two kinds of field kept",
        {"-cSYSMSG.DAT", "-rN", "-wS"},
        "6 of 9 areas changed (4 kept a filled field: read level 3, write "
@@ -193,6 +204,9 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
     if (!c.list.empty()) {
       write_file(board.dir.file("LONG.NA"), c.list);
     }
+    write_file(
+        board.dir.file("SYSMSG.DAT"),
+        read_file(board.dir.file("SYSMSG.DAT")).substr(0, c.records * 512));
     // An index that describes the records, as a run leaves it.
     ASSERT_EQ(run_binary(board.dir.path(), c.before, "y").status, 0) << c.name;
     std::vector<std::string> look = c.args;

@@ -100,6 +100,7 @@ constexpr TextField kTextFields[] = {
     {"list_noun", &Problem::list_noun, nullptr},
     {"backup", &Problem::backup, nullptr},
     {"older", &Problem::older, nullptr},
+    {"dropped", &Problem::dropped, nullptr},
     {"largest", nullptr, &Problem::largest},
     {"capacity", nullptr, &Problem::capacity},
     {"record", nullptr, &Problem::record},
@@ -153,6 +154,15 @@ std::string level_letter_text(const Problem& p) {
 
 std::string flag_letters_text(const Problem& p) {
   return filled("\n{option} take only the letters ", p) + flag_letters() + "\n";
+}
+
+// What Windows drops of a name, in the count's grammar.
+std::string name_changed_text(const Problem& p) {
+  bool one = p.dropped == "dot" || p.dropped == "blank";
+  return filled("\n{name} names {other_name} on Windows (", p) +
+         (one ? "a " : "") + filled("trailing {dropped} ", p) +
+         (one ? "is" : "are") + " dropped); name the file without " +
+         (one ? "it" : "them") + ".\n";
 }
 
 // Whom to run as instead: the link's user, a user of the group that can
@@ -250,6 +260,10 @@ constexpr MessageRow kMessages[] = {
      "follows only links of its own user or of root.\n"},
     {Msg::kHardLinks, nullptr, hard_links_text},
     {Msg::kNoDot, "\nUnable to open {name}. Please notify author.\n"},
+    {Msg::kNameChanged, nullptr, name_changed_text},
+    {Msg::kStreamName,
+     "\n{name} names a stream of {other_name} on Windows (a colon after the "
+     "drive begins a stream's name); name the file without it.\n"},
     {Msg::kIndexNotOpened, "\nUnable to open {name} index file ({reason}).\n"},
     {Msg::kIndexFolder,
      "\nUnable to replace {name} index file (folder {folder}: {reason}).\n"},

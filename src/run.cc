@@ -6,6 +6,7 @@
 
 #include "areas/passes.h"
 #include "base/exit_status.h"
+#include "base/help_word.h"
 #include "cli/check.h"
 #include "cli/parse.h"
 #include "export/area_list.h"
@@ -399,7 +400,8 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
 
 bool asks_for_help(const char* arg) {
   return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
-         std::strcmp(arg, "-?") == 0;
+         std::strcmp(arg, "-?") == 0 ||
+         (!kSystemHelpWord.empty() && arg == kSystemHelpWord);
 }
 
 int run_phases(int argc, const char* const* argv, platform::Env& env,

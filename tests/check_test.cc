@@ -156,6 +156,71 @@ TEST(CheckSettings, FileOptionsNeedAFileAndRepeatsMustAgree) {
   expect_messages(cases);
 }
 
+// -cSYSMSG.DAT. opened SYSMSG.DAT on Windows, which drops the dot, but the
+// index was derived from the name as typed (SYSMSG.DAT.IDX), so a run made
+// a second index; a stream name (SYSMSG.DAT:old) led to a stream of the
+// file.  Such a name is refused, with what Windows makes of it.
+TEST(CheckSettings, NamesWindowsWouldChange) {
+  const char kDot[] =
+      " on Windows (a trailing dot is dropped); name the file "
+      "without it.\n";
+  const char kStream[] =
+      " on Windows (a colon after the drive begins a stream's name); name the "
+      "file without it.\n";
+  struct NameCase {
+    const char* typed;    // names the case
+    std::string message;  // empty: taken as it is
+  } cases[] = {
+      {"SYSMSG.DAT", ""},
+      {"D:\\LORA\\SYSMSG.DAT", ""},
+      {"D:SYSMSG.DAT", ""},
+      {"..\\LORA\\.\\SYSMSG.DAT", ""},
+      {"\\\\server\\share\\SYSMSG.DAT", ""},
+      {"\\\\?\\D:\\LORA\\SYSMSG.DAT.", ""},  // taken as it is
+      {"SYSMSG.DAT.", std::string("\nSYSMSG.DAT. names SYSMSG.DAT") + kDot},
+      {"D:\\LORA.\\SYSMSG.DAT",
+       std::string("\nD:\\LORA.\\SYSMSG.DAT names D:\\LORA\\SYSMSG.DAT") +
+           kDot},
+      {"SYSMSG.DAT ",
+       "\nSYSMSG.DAT  names SYSMSG.DAT on Windows (a trailing blank is "
+       "dropped); name the file without it.\n"},
+      {"D:/LORA /SYSMSG.DAT.",
+       "\nD:/LORA /SYSMSG.DAT. names D:/LORA/SYSMSG.DAT on Windows (trailing "
+       "dots and blanks are dropped); name the file without them.\n"},
+      {"SYSMSG.DAT..",
+       "\nSYSMSG.DAT.. names SYSMSG.DAT on Windows (trailing dots are "
+       "dropped); name the file without them.\n"},
+      {"SYSMSG.DAT:old", std::string("\nSYSMSG.DAT:old names a stream of "
+                                     "SYSMSG.DAT") +
+                             kStream},
+      {"D:\\LORA\\SYSMSG.DAT::$DATA",
+       std::string("\nD:\\LORA\\SYSMSG.DAT::$DATA names a stream of "
+                   "D:\\LORA\\SYSMSG.DAT") +
+           kStream},
+      {"\\\\?\\D:\\LORA\\SYSMSG.DAT:old",
+       std::string("\n\\\\?\\D:\\LORA\\SYSMSG.DAT:old names a stream of "
+                   "\\\\?\\D:\\LORA\\SYSMSG.DAT") +
+           kStream},
+  };
+  for (const NameCase& c : cases) {
+    Problem p = changed_name_problem(c.typed);
+    EXPECT_EQ(p ? message_of(p) : "", c.message) << c.typed;
+  }
+  // Every file name of a run is asked, before the files are looked at;
+  // elsewhere the names are names of their own.
+  for (std::vector<const char*> args :
+       {std::vector<const char*>{"-cSYSMSG.DAT."},
+        std::vector<const char*>{"-cSYSMSG.DAT", "-dFIDONET.NA", "-dNEW.NA."},
+        std::vector<const char*>{"-cSYSMSG.DAT", "-sSQUISH.CFG:x"},
+        std::vector<const char*>{"-cSYSMSG.DAT", "--undo", "-sSQUISH.CFG."},
+        std::vector<const char*>{"-cSYSMSG.DAT.", "-l"}}) {
+    Problem p = settle_problem(args);
+    EXPECT_EQ(p.msg == Msg::kNameChanged || p.msg == Msg::kStreamName,
+              bool(KORVANE_TEST_WINDOWS))
+        << args.back();
+  }
+}
+
 // With a UTF-8 console the texts typed are UTF-8, and each must have a
 // place in the board's code page; these checks come after the first three
 // and before the values.

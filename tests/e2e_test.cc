@@ -25,8 +25,12 @@ TEST(Binary, NoArgumentsShowsUsageWaitsAndExitsOne) {
 }
 
 // Asked for help or the version, the tool answers and succeeds, without
-// waiting for a key.
+// waiting for a key.  "/?" asks for help on Windows, as its own programs
+// take it; elsewhere it is no option.
 TEST(Binary, HelpAndVersionAnswerWithoutPausing) {
+  const std::string slash_help_alone =
+      "\n?? /? not recognized\n"
+      "\nNothing done: an argument was not recognized.\n";
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -37,6 +41,12 @@ TEST(Binary, HelpAndVersionAnswerWithoutPausing) {
       {"--help", {"--help"}, std::string(kUsage) + kExamples, "", 0},
       {"-h", {"-h"}, std::string(kUsage) + kExamples, "", 0},
       {"-?", {"-?"}, std::string(kUsage) + kExamples, "", 0},
+      {"/?",
+       {"/?"},
+       KORVANE_TEST_WINDOWS ? std::string(kUsage) + kExamples : "",
+       KORVANE_TEST_WINDOWS ? "" : slash_help_alone,
+       KORVANE_TEST_WINDOWS ? 0 : 1},
+      {"/? among other arguments", {"/?", "-cX"}, "", slash_help_alone, 1},
       {"--version", {"--version"}, "korvane 1.00\n", "", 0},
       {"help among other arguments is no option",
        {"-h", "-cX"},

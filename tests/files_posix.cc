@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -38,7 +40,10 @@ std::string make_scratch_folder() {
 
 EntryState entry_state(const std::string& path) {
   struct stat st;
-  lstat(path.c_str(), &st);
+  if (lstat(path.c_str(), &st) != 0) {
+    throw std::runtime_error("entry_state(" + path +
+                             "): " + std::strerror(errno));
+  }
   std::string bytes = S_ISDIR(st.st_mode)    ? "<folder>"
                       : S_ISLNK(st.st_mode)  ? "<link>"
                       : S_ISFIFO(st.st_mode) ? "<fifo>"

@@ -51,6 +51,10 @@ EntryState entry_state(const std::string& path) {
   EntryState state{"", 0, 0};
   std::wstring name = platform::to_utf16(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    throw std::runtime_error("entry_state(" + path + "): error " +
+                             std::to_string(GetLastError()));
+  }
   // The entry itself, a link (a reparse point) not followed.
   HANDLE h = CreateFileW(
       name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -67,10 +71,9 @@ EntryState entry_state(const std::string& path) {
     }
     CloseHandle(h);
   }
-  state.bytes = attributes == INVALID_FILE_ATTRIBUTES       ? read_file(path)
-                : attributes & FILE_ATTRIBUTE_REPARSE_POINT ? "<link>"
-                : attributes & FILE_ATTRIBUTE_DIRECTORY     ? "<folder>"
-                                                            : read_file(path);
+  state.bytes = attributes & FILE_ATTRIBUTE_REPARSE_POINT ? "<link>"
+                : attributes & FILE_ATTRIBUTE_DIRECTORY   ? "<folder>"
+                                                          : read_file(path);
   return state;
 }
 

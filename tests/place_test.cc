@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "fault_env.h"
@@ -110,6 +111,52 @@ TEST(FindPlace, LinksAreFollowedToTheirTarget) {
       EXPECT_EQ(why.error, c.error) << c.typed;
     }
   }
+}
+
+// A run whose user may not go up from its working folder to "/" (a folder
+// above it closed to that user) took "/" by its name, which an emulator
+// serves from a folder of its own (qemu-user's -L): every name from "/"
+// was then looked for in the wrong tree.  The walk is done by a child that
+// stands in such a folder: as root, one that has become user nobody; else
+// one whose folder above is closed to its owner too.
+TEST(FindPlace, FromRootWhereverTheRunStands) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  make_folder(dir.file("board"));
+  write_file(dir.file("board/SYSMSG.DAT"), "a");
+  make_folder(dir.file("closed"));
+  make_folder(dir.file("closed/here"));
+  const platform::Place want = place_of(dir.file("board/SYSMSG.DAT"));
+  bool as_root = geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (as_root) {
+    ASSERT_EQ(chmod(dir.file("closed").c_str(), 0700), 0);
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(dir.file("closed/here").c_str()) != 0) {
+      _exit(3);
+    }
+    if (as_root ? setgid(kNobody) != 0 || setuid(kNobody) != 0
+                : chmod(dir.file("closed").c_str(), 0) != 0) {
+      _exit(4);
+    }
+    platform::Place place;
+    platform::WayRefusal why;
+    bool found = platform::locate(platform::system_env(),
+                                  dir.file("board/SYSMSG.DAT"), &place, &why);
+    _exit(!found                                                  ? 5
+          : !place.exists || !(place.status.id == want.status.id) ? 6
+                                                                  : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(dir.file("closed").c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "3: could not enter the folder, 4: could not close the way up, 5: "
+         "the walk stopped, 6: it found another file";
 }
 
 // Which folders and links a run may use, by who owns them.  Planting a file

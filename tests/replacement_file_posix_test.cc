@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 #include "fault_env.h"
 #include "platform/replacement_file.h"
@@ -198,7 +199,9 @@ TEST(ReplacementFile, CanReplaceRefusesALinkToAFolder) {
 // A replaced file keeps the set-user-ID and set-group-ID bits of the one it
 // replaces: cutting a file clears them for a process that is not root, so
 // the new file is cut before it is given its mode.  Run as root, the
-// replacing is done by a child that has become user nobody.
+// replacing is done by a child that has become user nobody, in the scratch
+// folder it was given: the build folder, the test's working folder, may be
+// in a folder that only root can enter (a clone under /root).
 TEST(ReplacementFile, KeepsTheSetIdBitsOfTheFileItReplaces) {
   TempDir dir;
   const std::string target = dir.file("SYSMSG.IDX");
@@ -216,17 +219,28 @@ TEST(ReplacementFile, KeepsTheSetIdBitsOfTheFileItReplaces) {
     if (as_root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(3);
     }
+    if (chdir(dir.path().c_str()) != 0) {
+      _exit(5);
+    }
+    platform::Place place;
+    try {
+      place = place_of(target);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      _exit(6);
+    }
     platform::ReplacementFile file(platform::system_env());
     platform::ReplaceStep step;
-    bool fine = !file.create(place_of(target), 9, nullptr, &step) &&
+    bool fine = !file.create(place, 9, nullptr, &step) &&
                 !file.write("new index") && !file.commit();
     _exit(fine ? 0 : 4);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "3: could not become nobody, 4: the "
-                                       "replacement failed";
+  ASSERT_EQ(WEXITSTATUS(status), 0)
+      << "3: could not become nobody, 4: the replacement failed, 5: could "
+         "not enter the scratch folder, 6: the walk to it failed";
   EXPECT_EQ(read_file(target), "new index");
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);

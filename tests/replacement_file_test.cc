@@ -41,7 +41,7 @@ TEST(ReplacementFile, ANewFileAppearsAtCommitAndADroppedOneNever) {
 }
 
 // The file is cut to what was written when it is committed, and takes
-// its name then.  (The space taken at create, and the mode of the file it
+// its name then.  (The room taken at create, and the mode of the file it
 // is made like: replacement_file_posix_test.cc.)
 TEST(ReplacementFile, RoomIsHadAtCreateAndCutAtCommit) {
   TempDir dir;
@@ -75,19 +75,22 @@ TEST(ReplacementFile, AFailedCreateNamesItsStep) {
   struct Case {
     const char* name;
     std::string target;  // in the scratch folder
-    FileOp op;           // kOpen with err 0: no fault
+    // Whether the walk finds where it goes; a walk stops at a missing
+    // folder, and the file's own calls are then asked with the name as
+    // given.
+    bool walks;
+    FileOp op;  // kOpen with err 0: no fault
     int err;
     platform::ReplaceStep step;
     const char* reason;
-    bool folder_missing = false;  // the walk does not reach the target
   } cases[] = {
-      {"the target is a folder", "FOLDER", FileOp::kOpen, 0,
+      {"the target is a folder", "FOLDER", true, FileOp::kOpen, 0,
        platform::ReplaceStep::kTarget, "not a regular file"},
-      {"the folder is missing", "NOSUCH/SQUISH.CFG", FileOp::kOpen, 0,
-       platform::ReplaceStep::kFolder, "No such file or directory", true},
-      {"the folder takes no file", "SQUISH.CFG", FileOp::kOpen, EACCES,
+      {"the folder is missing", "NOSUCH/SQUISH.CFG", false, FileOp::kOpen, 0,
+       platform::ReplaceStep::kFolder, "No such file or directory"},
+      {"the folder takes no file", "SQUISH.CFG", true, FileOp::kOpen, EACCES,
        platform::ReplaceStep::kFolder, "Permission denied"},
-      {"no room", "SQUISH.CFG", FileOp::kAllocate, ENOSPC,
+      {"no room", "SQUISH.CFG", true, FileOp::kAllocate, ENOSPC,
        platform::ReplaceStep::kSpace, "No space left on device"},
   };
   for (const Case& c : cases) {
@@ -104,10 +107,10 @@ TEST(ReplacementFile, AFailedCreateNamesItsStep) {
       if (c.step == platform::ReplaceStep::kSpace) {
         step = platform::ReplaceStep::kTarget;
       }
-      platform::Place target = c.folder_missing
-                                   ? place_nowhere(dir.file(c.target))
-                                   : place_of(dir.file(c.target));
-      Problem p = file.create(target, 4096, nullptr, &step);
+      std::string target = dir.file(c.target);
+      Problem p =
+          file.create(c.walks ? place_of(target) : place_as_given(target), 4096,
+                      nullptr, &step);
       EXPECT_TRUE(p) << c.name;
       EXPECT_EQ(step, c.step) << c.name;
       EXPECT_EQ(p.reason, c.reason) << c.name;

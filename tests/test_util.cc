@@ -54,13 +54,18 @@ platform::Place place_of(const std::string& path) {
   platform::Place place;
   platform::WayRefusal why;
   if (!platform::locate(platform::system_env(), path, &place, &why)) {
-    throw std::runtime_error("the walk does not reach " + path + " (" +
-                             system_reason(why.error) + ")");
+    // A test that goes on with some other place would test something else,
+    // and show it only as a wrong result further on.
+    std::string reason =
+        why.kind == platform::WayRefusal::Kind::kSystem
+            ? system_reason(why.error)
+            : "the walk may not go through " + why.where + " (" + why.who + ")";
+    throw std::runtime_error("place_of(" + path + "): " + reason);
   }
   return place;
 }
 
-platform::Place place_nowhere(const std::string& path) {
+platform::Place place_as_given(const std::string& path) {
   platform::Place place;
   place.folder = std::make_shared<platform::HeldFolder>(platform::system_env(),
                                                         platform::Folder());

@@ -34,11 +34,12 @@ class TempDir {
 void write_file(const std::string& path, const std::string& bytes);
 
 // Where `path` leads, found as the tool finds its files.  A walk that stops
-// short fails the test, loudly (an exception the test reports).
+// short throws, with the path and the reason, and so fails the test.
 platform::Place place_of(const std::string& path);
-// A place where nothing exists and no folder is held, named `path`: for a
-// test of what a file to be made does when its folder is missing.
-platform::Place place_nowhere(const std::string& path);
+// `path` whole as the name of a place in the working folder, that nothing
+// was found at: for a test of what a file's own calls say where the walk
+// would have stopped (a folder of the way missing).
+platform::Place place_as_given(const std::string& path);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 // A new folder at `path`, and a second name `link` for the file `target`;
@@ -107,7 +108,8 @@ struct EntryState {
 };
 std::map<std::string, EntryState> snapshot(const TempDir& dir);
 
-// The state of one entry, a final link not followed.
+// The state of one entry, a final link not followed.  An entry that cannot
+// be looked at throws, with the path and the reason, and so fails the test.
 EntryState entry_state(const std::string& path);
 
 // A stream whose bytes a test reads back: a buffer in memory where the

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Builds korvane.exe for 64-bit Windows with MinGW-w64 (cmake/mingw-w64.cmake)
-# and puts it in korvane-<version>-win64.zip in the build folder, with
-# README.md, LICENSE and the manual page as plain text (korvane.txt).
+# and puts it in korvane-<version>-win64.zip in the build folder, with the
+# Windows operator's README (doc/README-Windows.txt), the manual page as
+# plain text (korvane.txt) and the licence (LICENSE.txt): UTF-8 text with
+# CR LF line ends, as Windows' own tools show it.  README.md, which is
+# Linux's, stays out.
 # One command from a Debian machine with cmake, g++-mingw-w64-x86-64-posix,
 # man-db, bsdextrautils (col) and zip:
 #   tools/make-win-zip.sh [build-folder]       (build-win by default)
@@ -39,13 +42,20 @@ rm -rf "$stage" "$zip"
 mkdir -p "$stage"
 # Without its debugging symbols, which a user has no use for.
 x86_64-w64-mingw32-strip -o "$stage/korvane.exe" "$exe"
-cp README.md LICENSE "$stage/"
+# Each text with CR LF line ends (a CR already there is not doubled).
+crlf() {
+  sed 's/\r*$/\r/' "$1" > "$2"
+  test -s "$2"
+}
+crlf doc/README-Windows.txt "$stage/README-Windows.txt"
+crlf LICENSE "$stage/LICENSE.txt"
 # The page as man shows it at 80 columns, words not broken across lines,
 # overstrikes taken out and tabs as spaces.
 MANWIDTH=80 MAN_KEEP_FORMATTING=0 LC_ALL=C.UTF-8 \
-  man --nh -P cat -l doc/korvane.1 | col -bx > "$stage/korvane.txt"
-test -s "$stage/korvane.txt"
-(cd "$stage" && zip -q -X "../$(basename "$zip")" korvane.exe README.md LICENSE korvane.txt)
+  man --nh -P cat -l doc/korvane.1 | col -bx > "$stage/korvane.man"
+crlf "$stage/korvane.man" "$stage/korvane.txt"
+(cd "$stage" &&
+  zip -q -X "../$(basename "$zip")" korvane.exe README-Windows.txt korvane.txt LICENSE.txt)
 rm -rf "$stage"
 unzip -l "$zip"
 echo "made $zip"

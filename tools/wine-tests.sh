@@ -13,6 +13,10 @@ what=$1
 WINEPREFIX=$2
 shift 2
 export WINEPREFIX WINEDEBUG=-all
+# Wine names the host's files in the locale's character set, so a name
+# beyond ASCII ("Ärger €.dat") needs a UTF-8 locale, whichever the user's
+# own is (a login without LANG has none).
+export LC_ALL=C.UTF-8
 # No window, no Gecko or Mono installer when the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 case $what in

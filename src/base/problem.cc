@@ -171,6 +171,20 @@ Problem Problem::no_dot(std::string name) {
   return about(Msg::kNoDot, std::move(name));
 }
 
+Problem Problem::name_changed(std::string name, std::string meant,
+                              std::string dropped) {
+  Problem p = about(Msg::kNameChanged, std::move(name));
+  p.other_name = std::move(meant);
+  p.dropped = std::move(dropped);
+  return p;
+}
+
+Problem Problem::stream_name(std::string name, std::string meant) {
+  Problem p = about(Msg::kStreamName, std::move(name));
+  p.other_name = std::move(meant);
+  return p;
+}
+
 Problem Problem::index_not_opened(std::string name, std::string reason) {
   return about(Msg::kIndexNotOpened, std::move(name), std::move(reason));
 }

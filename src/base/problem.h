@@ -48,6 +48,8 @@ enum class Msg {
   kLinkOnWay,
   kHardLinks,
   kNoDot,
+  kNameChanged,
+  kStreamName,
   kIndexNotOpened,
   kIndexFolder,
   kIndexFolderNew,
@@ -100,6 +102,7 @@ struct Problem {
   std::string list_noun;    // a kind of area list: "Squish area list"
   std::string backup;       // a file's backup: "SYSMSG.BAK"
   std::string older;        // an older backup, by its number: "SYSMSG.B03"
+  std::string dropped;      // what the system drops of a name: "dot", "blanks"
   long largest = 0;         // the largest value a field takes
   long capacity = 0;        // the most characters a text holds
   long record = 0;          // a record of the file, from 1
@@ -161,6 +164,13 @@ struct Problem {
   static Problem hard_links(std::string name, uint64_t links, std::string who,
                             bool via_acl);
   static Problem no_dot(std::string name);
+  // A name the system would change before opening it (Windows): `meant` is
+  // the name it would open, `dropped` what it drops ("dot", "dots",
+  // "blank", "blanks", "dots and blanks"); and a name that holds a stream
+  // of the file `meant`.
+  static Problem name_changed(std::string name, std::string meant,
+                              std::string dropped);
+  static Problem stream_name(std::string name, std::string meant);
   static Problem index_not_opened(std::string name, std::string reason);
   // The folder of the index takes no new file: one there is not
   // replaced, or none there is not created (`exists` tells which).

@@ -6,6 +6,7 @@
 
 #include "base/access_level.h"
 #include "base/code_page.h"
+#include "base/folders.h"
 #include "base/text.h"
 
 namespace {
@@ -289,6 +290,56 @@ std::string undo_options(const RunSettings& s) {
 
 }  // namespace
 
+Problem changed_name_problem(const std::string& typed) {
+  auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+  // "\\?\" and "\\.\" hand the rest of the name to the system as it is.
+  bool literal = typed.size() >= 4 && is_separator(typed[0]) &&
+                 is_separator(typed[1]) &&
+                 (typed[2] == '?' || typed[2] == '.') && is_separator(typed[3]);
+  size_t start = literal ? 4 : 0;
+  if (typed.size() >= start + 2 && typed[start + 1] == ':' &&
+      ((typed[start] >= 'A' && typed[start] <= 'Z') ||
+       (typed[start] >= 'a' && typed[start] <= 'z'))) {
+    start += 2;
+  }
+  if (size_t colon = typed.find(':', start); colon != std::string::npos) {
+    return Problem::stream_name(typed, typed.substr(0, colon));
+  }
+  if (literal) {
+    return {};
+  }
+  // Each part of the path without the dots and blanks that end it, but
+  // "." and "..", which name folders.
+  std::string meant = typed.substr(0, start);
+  size_t dots = 0, blanks = 0;
+  size_t at = start;
+  while (at <= typed.size()) {
+    size_t end = at;
+    while (end < typed.size() && !is_separator(typed[end])) {
+      ++end;
+    }
+    std::string part = typed.substr(at, end - at);
+    if (part != "." && part != "..") {
+      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
+        ++(part.back() == '.' ? dots : blanks);
+        part.pop_back();
+      }
+    }
+    meant += part;
+    if (end < typed.size()) {
+      meant += typed[end];
+    }
+    at = end + 1;
+  }
+  if (dots + blanks == 0) {
+    return {};
+  }
+  std::string dropped = blanks == 0 ? (dots == 1 ? "dot" : "dots")
+                        : dots == 0 ? (blanks == 1 ? "blank" : "blanks")
+                                    : "dots and blanks";
+  return Problem::name_changed(typed, meant, dropped);
+}
+
 Problem settle_settings(RunSettings* s) {
   if (Problem p = check_given(*s)) {
     return p;
@@ -299,6 +350,21 @@ Problem settle_settings(RunSettings* s) {
   }
   if (s->config_path.empty()) {
     return Problem::no_config();
+  }
+  // A name the system would change leads to another file than it names.
+  if (kSystemChangesNames) {
+    std::vector<const std::string*> names = {&s->config_path};
+    for (const std::string& path : s->list_paths) {
+      names.push_back(&path);
+    }
+    for (const std::string& path : s->area_list_paths) {
+      names.push_back(&path);
+    }
+    for (const std::string* name : names) {
+      if (Problem p = changed_name_problem(*name)) {
+        return p;
+      }
+    }
   }
   if (s->listing && !s->first_change_option.empty()) {
     return Problem::listing_refuses(s->first_change_option);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -116,26 +117,49 @@ void show_again(std::string_view again) {
   }
 }
 
+// One byte of standard input, the question shown again after each stop and
+// continue.  A stop and a continue are let in only while the wait for input
+// lets them in (ppoll), so that a pair that comes just before the wait is
+// seen by the check before it, rather than leaving the wait silent with the
+// question gone from the screen.
 int read_byte(std::string_view again) {
-  unsigned char c;
+  sigset_t stop_and_continue;
+  sigemptyset(&stop_and_continue);
+  sigaddset(&stop_and_continue, SIGTSTP);
+  sigaddset(&stop_and_continue, SIGCONT);
+  sigset_t waiting_mask;
+  sigprocmask(SIG_BLOCK, &stop_and_continue, &waiting_mask);
+  int key = kEndOfInput;
   for (;;) {
     // One that came while the question was being shown counts too.
     if (held_signal() != 0) {
-      return kInterrupted;
+      key = kInterrupted;
+      break;
     }
+    if (g_resumed) {
+      g_resumed = 0;
+      show_again(again);
+    }
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&input, 1, nullptr, &waiting_mask) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    unsigned char c;
     ssize_t n = read(STDIN_FILENO, &c, 1);
     if (n == 1) {
-      return c;
+      key = c;
+      break;
     }
     if (n < 0 && errno == EINTR) {
-      if (g_resumed) {
-        g_resumed = 0;
-        show_again(again);
-      }
       continue;
     }
-    return kEndOfInput;
+    break;
   }
+  sigprocmask(SIG_SETMASK, &waiting_mask, nullptr);
+  return key;
 }
 
 void take_signals(bool catch_stop, struct sigaction* old_stop,
@@ -208,7 +232,7 @@ int read_key_in_raw_mode(bool echo, std::string_view again) {
   }
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 
-  // A stop or a held signal interrupts the read (no SA_RESTART).
+  // A stop or a held signal interrupts the wait (no SA_RESTART).
   int key = read_byte(again);
   if (terminal) {
     // A function key sends several bytes; drop the rest of them so that

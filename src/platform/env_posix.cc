@@ -139,13 +139,16 @@ class PosixEnv : public Env {
   int open_root(Folder* root, FileStatus* status) override {
     // Up from the working folder until a folder is its own parent: an
     // emulator that serves "/" from a folder of its own (qemu-user's -L)
-    // still leads ".." to the real root.
+    // still leads ".." to the real root.  Where the way up is closed (a
+    // folder above the working one that the run's user may not enter),
+    // the root the system gives the process, which the emulator leaves
+    // alone, and only then "/".
     int fd = ::openat(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || status_of_fd(fd, status) != 0) {
       if (fd >= 0) {
         ::close(fd);
       }
-      return open_entry(Folder(), "/", root, status);
+      return open_given_root(root, status);
     }
     for (int depth = 0; depth < 4096; ++depth) {
       FileStatus up_status;
@@ -166,6 +169,18 @@ class PosixEnv : public Env {
       *status = up_status;
     }
     ::close(fd);
+    return open_given_root(root, status);
+  }
+  int open_given_root(Folder* root, FileStatus* status) {
+    int fd =
+        ::openat(AT_FDCWD, "/proc/self/root", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && status_of_fd(fd, status) == 0) {
+      root->handle = fd;
+      return 0;
+    }
+    if (fd >= 0) {
+      ::close(fd);
+    }
     return open_entry(Folder(), "/", root, status);
   }
   int close_entry(Folder entry) override {

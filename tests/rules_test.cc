@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -129,6 +130,62 @@ TEST(UpdateRules, EachRuleWritesOpenFieldsOnly) {
         EXPECT_EQ(r.bytes[463] & ~kOwnedExtraBits,
                   before.bytes[463] & ~kOwnedExtraBits);
       }
+    }
+  }
+}
+
+// The rules tell, field by field, what a filled field kept out: a value
+// other than the one there, never one equal to it, never with -f, never
+// the flags (written whenever given); and which texts they cut.
+TEST(UpdateRules, TellWhatAFilledFieldKeptOut) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* description;
+    std::vector<char> kept;  // the rows' letters
+    std::vector<char> cut;
+  } cases[] = {
+      {"a level kept", {"-rN"}, "", {'r'}, {}},
+      {"the level already there", {"-rL"}, "", {}, {}},
+      {"forced", {"-rN", "-f"}, "", {}, {}},
+      {"every kind kept",
+       {"-x5", "-e5", "-wN", "-oNew", "-q"},
+       "New",
+       {'x', 'e', 'w', 'u', 'o', 'q'},
+       {}},
+      {"the values already there",
+       {"-x100", "-e30", "-oOld origin"},
+       "Old description",
+       {},
+       {}},
+      {"flags are written, never kept", {"-gp"}, "", {}, {}},
+      {"a long description forced is cut, its last blank dropped",
+       {"-f"},
+       "",
+       {},
+       {'u'}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = {"-cA"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunSettings s = parsed(args);
+    AreaRecord r = make_record(full_area());
+    std::string description = c.description;
+    if (!c.cut.empty()) {
+      description = std::string(68, 'd') + "  tail";
+    }
+    RulesOutcome o = apply_update_rules(s, description, r.bytes);
+    for (size_t i = 0; i < kOwnedFieldCount; ++i) {
+      char letter = kOwnedFields[i].letter;
+      bool kept =
+          std::find(c.kept.begin(), c.kept.end(), letter) != c.kept.end();
+      bool cut = std::find(c.cut.begin(), c.cut.end(), letter) != c.cut.end();
+      EXPECT_EQ(o.kept[i], kept) << c.name << ", -" << letter;
+      EXPECT_EQ(o.cut[i], cut) << c.name << ", -" << letter;
+    }
+    EXPECT_EQ(o.any_kept(), !c.kept.empty()) << c.name;
+    if (!c.cut.empty()) {
+      EXPECT_EQ(get_text(r, kDescription), std::string(68, 'd')) << c.name;
     }
   }
 }

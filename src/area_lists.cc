@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/batches.h"
+#include "platform/place.h"
 #include "record/layout.h"
 #include "writers.h"
 
@@ -75,11 +76,47 @@ std::string whole_folder(platform::Env& env, const std::string& walked) {
   return path.empty() ? "/" : path;
 }
 
+// The bytes of `name`, a file the list names: a whole path, or one
+// relative to the list's folder, found by the walk's rules; nullopt when it
+// cannot be read.
+std::optional<std::string> read_named(platform::Env& env, const AreaList& list,
+                                      const std::string& name) {
+  bool whole = !name.empty() && (name[0] == '/' || name[0] == '\\' ||
+                                 (name.size() >= 2 && name[1] == ':'));
+  std::string path = whole ? name : list.output.place.folder_path + "/" + name;
+  platform::Place place;
+  platform::WayRefusal why;
+  if (!platform::locate(env, path, &place, &why) || !place.exists) {
+    return std::nullopt;
+  }
+  platform::ByteFile file(env);
+  if (file.open(place, false)) {
+    return std::nullopt;
+  }
+  // A file a list includes is a configuration's, far smaller than this.
+  constexpr size_t kPiece = 1 << 16;
+  constexpr uint64_t kMost = uint64_t(1) << 24;
+  std::string bytes;
+  std::vector<char> buf(kPiece);
+  for (uint64_t at = 0; at < kMost;) {
+    size_t got;
+    if (file.read_some(at, buf.data(), kPiece, &got)) {
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;
+    }
+    bytes.append(buf.data(), got);
+    at += got;
+  }
+  return bytes;
+}
+
 // The disk as a format sees it, through the Env and the walk's rules.
 class EnvDisk : public ListDisk {
  public:
-  EnvDisk(platform::Env& env, const AreaList& list) : env_(env), list_(list) {}
-  std::string board_folder() const override { return list_.board_folder; }
+  EnvDisk(platform::Env& env, AreaList& list) : env_(env), list_(&list) {}
+  std::string board_folder() const override { return list_->board_folder; }
   bool names_in_any_case() const override { return env_.names_in_any_case(); }
   std::optional<std::vector<std::string>> names_in(
       const std::string& path) const override {
@@ -102,39 +139,19 @@ class EnvDisk : public ListDisk {
     }
     return names;
   }
+  // Each file is read once, before the prompt, and kept for the run.
   std::optional<std::string> read(const std::string& path) const override {
-    bool whole = !path.empty() && (path[0] == '/' || path[0] == '\\' ||
-                                   (path.size() >= 2 && path[1] == ':'));
-    std::string name =
-        whole ? path : list_.output.place.folder_path + "/" + path;
-    platform::Place place;
-    platform::WayRefusal why;
-    if (!platform::locate(env_, name, &place, &why) || !place.exists) {
-      return std::nullopt;
+    auto at = list_->named_files.find(path);
+    if (at == list_->named_files.end()) {
+      at = list_->named_files.emplace(path, read_named(env_, *list_, path))
+               .first;
     }
-    platform::ByteFile file(env_);
-    if (file.open(place, false)) {
-      return std::nullopt;
-    }
-    // An included file is a configuration's: far smaller than this.
-    constexpr size_t kPiece = 1 << 16;
-    constexpr uint64_t kMost = uint64_t(1) << 24;
-    std::string bytes;
-    std::vector<char> buf(kPiece);
-    for (uint64_t at = 0; at < kMost;) {
-      size_t got;
-      if (file.read_some(at, buf.data(), kPiece, &got) || got == 0) {
-        break;
-      }
-      bytes.append(buf.data(), got);
-      at += got;
-    }
-    return bytes;
+    return at->second;
   }
 
  private:
   platform::Env& env_;
-  const AreaList& list_;
+  AreaList* list_;  // whose named files are kept
 };
 
 // Whether the file the list replaces is still the one read: the same
@@ -276,6 +293,7 @@ Problem remake_area_lists(platform::ByteFile& config,
       })) {
     return p;
   }
+  // The files the lists name were read before the prompt.
   for (auto& list : lists) {
     EnvDisk disk(list->env, *list);
     list->made = list->areas->make(old_bytes(*list),
@@ -307,6 +325,14 @@ std::vector<Problem> leave_area_lists(AreaLists& lists) {
     }
   }
   return left;
+}
+
+std::vector<std::string> area_list_nouns(const AreaLists& lists) {
+  std::vector<std::string> nouns;
+  for (const auto& list : lists) {
+    nouns.push_back(list->format.option.preview_noun);
+  }
+  return nouns;
 }
 
 std::vector<const AreaList*> written_area_lists(const AreaLists& lists,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ struct AreaList {
   // The configuration file's folder after its links, as a whole path: where
   // the format's paths without a drive lead.
   std::string board_folder;
+  // The files it names (those it includes), by name as it writes them,
+  // read before the prompt: their bytes, or nullopt where unreadable.
+  std::map<std::string, std::optional<std::string>> named_files;
   // What it takes from the records it is made of (for an undo, the
   // backup's), and for an undo, from the file's as they are before it.
   std::unique_ptr<ListAreas> areas;
@@ -105,6 +109,9 @@ Problem replace_area_lists(AreaLists& lists, Writer* writer);
 // Leaves the lists not yet replaced as they were, and returns what is to be
 // said of each.
 std::vector<Problem> leave_area_lists(AreaLists& lists);
+
+// Each list's noun as the count names it ("Squish list"), in their order.
+std::vector<std::string> area_list_nouns(const AreaLists& lists);
 
 // The lists put in place (or, in a preview, that would be), for the count.
 std::vector<const AreaList*> written_area_lists(const AreaLists& lists,

@@ -52,6 +52,7 @@ enum class Msg {
   kStreamName,
   kIndexNotOpened,
   kIndexFolder,
+  kIndexFolderNew,
   kSameFile,
   kNotAreaList,
   kAreaListRefused,
@@ -112,6 +113,8 @@ struct Problem {
   uint64_t links = 0;       // how many names (hard links) a file has
   // The backups a run wrote, as shown, in their order.
   std::vector<std::string> backups_written;
+  // The area lists a run writes, each by its format's noun ("Squish list").
+  std::vector<std::string> list_nouns;
 
   explicit operator bool() const { return msg != Msg::kNone; }
 
@@ -171,7 +174,9 @@ struct Problem {
                               std::string dropped);
   static Problem stream_name(std::string name, std::string meant);
   static Problem index_not_opened(std::string name, std::string reason);
-  static Problem index_folder(std::string name, std::string folder,
+  // The folder of the index takes no new file: one there is not
+  // replaced, or none there is not created (`exists` tells which).
+  static Problem index_folder(std::string name, bool exists, std::string folder,
                               std::string reason);
   static Problem same_file(std::string name, std::string role,
                            std::string other_name, std::string other_role);
@@ -219,7 +224,8 @@ struct Problem {
   // meets it gives it without the name, and the caller names the file.
   static Problem replaced_during_run(std::string name);
   // With the backups the run wrote, as shown.
-  static Problem interrupted(std::vector<std::string> backups_written = {});
+  static Problem interrupted(std::vector<std::string> list_nouns,
+                             std::vector<std::string> backups_written = {});
   // A backup could not be renamed to its number, or (after something else
   // failed) back from it.
   static Problem backup_not_rotated(std::string backup, std::string older,

@@ -96,14 +96,13 @@ void feed_line(WantedTags* tags, Line* line, const char* p, const char* e) {
 
 void finish_line(WantedTags* tags, Line* line, uint16_t list) {
   if (line->phase == Phase::kDesc || line->phase == Phase::kDone) {
+    // A description cut loses the blanks the cut leaves at its end too.
     size_t size = line->desc_size;
-    if (!line->more) {
-      while (size > 0 && is_white(line->desc[size - 1])) {
-        --size;
-      }
+    while (size > 0 && is_white(line->desc[size - 1])) {
+      --size;
     }
     set_found_description(tags, line->entry, std::string_view(line->desc, size),
-                          list);
+                          list, line->more);
   }
   line->phase = Phase::kLead;
   line->tag_size = 0;

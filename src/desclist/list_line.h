@@ -25,8 +25,8 @@ struct Line {
   size_t tag_size = 0;
   size_t desc_size = 0;
   // A byte other than white space follows the kept bytes of the
-  // description, so the cut falls inside it and the kept bytes stand as
-  // they are; without one they are trimmed at the end of the line.
+  // description: the cut falls inside it.  Either way the kept bytes are
+  // trimmed at their end.
   bool more = false;
   WantedEntry* entry = nullptr;  // the wanted entry of the tag, from kGap on
   char tag[kLongestTag];         // upper-cased

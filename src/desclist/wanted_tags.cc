@@ -85,7 +85,8 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
 }
 
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
-                             std::string_view* description, size_t* list) {
+                             std::string_view* description, size_t* list,
+                             bool* cut) {
   // No key is longer than kLongestTag (nor empty, nor holds a blank).
   if (tag.size() > kLongestTag) {
     return false;
@@ -97,6 +98,9 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
   }
   const WantedEntry& entry = at->second;
   *list = entry.list;
+  if (cut) {
+    *cut = entry.cut;
+  }
   *description = std::string_view(tags.descriptions)
                      .substr(entry.description_at, entry.description_size);
   return true;
@@ -116,7 +120,9 @@ WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper) {
 }
 
 void set_found_description(WantedTags* tags, WantedEntry* entry,
-                           std::string_view description, uint16_t list) {
+                           std::string_view description, uint16_t list,
+                           bool cut) {
+  entry->cut = cut || description.size() > kFoundDescriptionMost;
   description = description.substr(0, kFoundDescriptionMost);
   entry->found = true;
   entry->list = list;

@@ -37,6 +37,7 @@ constexpr size_t kFoundDescriptionMost = kDescription.capacity();
 struct WantedEntry {
   bool found = false;
   uint8_t description_size = 0;
+  bool cut = false;   // the list's description was longer, and cut
   uint16_t list = 0;  // the list that gave it, when found
   uint32_t description_at = 0;
 };
@@ -80,7 +81,8 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
                              std::string_view* description);
 // The same, with the list that gave it in *list.
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
-                             std::string_view* description, size_t* list);
+                             std::string_view* description, size_t* list,
+                             bool* cut = nullptr);
 
 // How many of the table's entries have a description.
 size_t found_description_count(const WantedTags& tags);
@@ -94,5 +96,7 @@ WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper);
 // Keeps `description`, cut to kFoundDescriptionMost bytes, as what the
 // list `list` (by its place among the lists given) gave `entry`, an entry
 // of `tags`.
+// `cut` tells that the list's description was longer.
 void set_found_description(WantedTags* tags, WantedEntry* entry,
-                           std::string_view description, uint16_t list);
+                           std::string_view description, uint16_t list,
+                           bool cut = false);

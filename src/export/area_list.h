@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,7 +67,8 @@ class ListAreas {
                           std::string_view name, ShowText show) const = 0;
   // The list for these areas, made from the old list's bytes, or a new one
   // when there is none (nullopt).  Its notes name the list `name` as typed,
-  // and its texts from the files go through `show`.
+  // and its texts from the files go through `show`; a file the old list
+  // names is read through `read`.
   virtual AreaListMade make(std::optional<std::string_view> old,
                             std::string_view name, ShowText show,
                             const ListDisk& disk) const = 0;

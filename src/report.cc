@@ -257,13 +257,47 @@ std::string message(const Problem& p) {
   return "";
 }
 
-// `text` for the console, cut or padded to `width` characters.
-std::string fitted(std::string_view text, size_t width) {
-  std::string_view kept = text.substr(0, width);
-  std::string line = for_console(kept);
-  line.append(width - kept.size(), ' ');
-  return line;
+// Appends `text` as for_console() makes it to *out: the printable ASCII
+// a stretch at a time, every other byte on its own.
+void append_for_console(std::string_view text, bool utf8, std::string* out) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t plain = i;
+    while (plain < text.size() && (unsigned char)text[plain] >= 0x20 &&
+           (unsigned char)text[plain] < 0x7F) {
+      ++plain;
+    }
+    out->append(text.data() + i, plain - i);
+    if (plain == text.size()) {
+      return;
+    }
+    unsigned char byte = (unsigned char)text[plain];
+    if (byte == '\t') {
+      *out += ' ';
+    } else if (byte < 0x20 || byte == 0x7F) {
+      *out += '?';
+    } else if (utf8) {
+      append_cp437_as_utf8(text.substr(plain, 1), out);
+    } else {
+      // An 8-bit terminal takes 0x80 to 0x9F for controls too.
+      *out += byte <= 0x9F ? '?' : char(byte);
+    }
+    i = plain + 1;
+  }
 }
+
+// Appends `text` for the console to *out, cut or padded to `width`
+// characters.
+void append_fitted(std::string_view text, size_t width, bool utf8,
+                   std::string* out) {
+  std::string_view kept = text.substr(0, width);
+  append_for_console(kept, utf8, out);
+  out->append(width - kept.size(), ' ');
+}
+
+// The progress line in the making, kept from one line to the next so that
+// a line takes no memory of its own.
+std::string g_progress_line;
 
 // An area as the preview and the count name it: "HOLYSMOKE (area 4)".
 std::string area_heading(const uint8_t* record) {
@@ -467,24 +501,20 @@ void list_converted(const std::string& path, long marked) {
 }
 
 std::string for_console(std::string_view text) {
-  std::string kept = shown(text);  // the control bytes first
-  if (platform::speaks_utf8()) {
-    return cp437_to_utf8(kept);
-  }
-  // An 8-bit terminal takes 0x80 to 0x9F for controls too.
-  for (char& c : kept) {
-    if ((unsigned char)c >= 0x80 && (unsigned char)c <= 0x9F) {
-      c = '?';
-    }
-  }
-  return kept;
+  std::string line;
+  append_for_console(text, platform::speaks_utf8(), &line);
+  return line;
 }
 
 void progress_start() { say("\n"); }
 
 void progress_area(std::string_view tag) {
   if (platform::out_is_terminal()) {
-    say("\r" + fitted(tag, 33));
+    std::string& line = g_progress_line;
+    line.clear();
+    line += '\r';
+    append_fitted(tag, 33, platform::speaks_utf8(), &line);
+    say(line);
     platform::flush_out();
   }
 }
@@ -495,9 +525,14 @@ void progress_found(std::string_view tag, std::string_view description,
   // with no carriage return.  A description kept out is cut shorter, so
   // that its mark stays within 80 columns.
   bool terminal = platform::out_is_terminal();
-  std::string line = terminal ? "" : fitted(tag, 33);
+  bool utf8 = platform::speaks_utf8();
+  std::string& line = g_progress_line;
+  line.clear();
+  if (!terminal) {
+    append_fitted(tag, 33, utf8, &line);
+  }
   line += " <- ";
-  line += fitted(description, kept ? 33 : 40);
+  append_fitted(description, kept ? 33 : 40, utf8, &line);
   line += kept ? " (kept)\n" : "\n";
   say(line);
   if (terminal) {

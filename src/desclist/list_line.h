@@ -36,6 +36,15 @@ struct Line {
 // looking its tag up in `tags` as soon as it is complete.
 void feed_line(WantedTags* tags, Line* line, const char* p, const char* e);
 
+// The same for the list's own bytes [p, e), which may hold the line feed
+// that ends the line in hand and more lines after it: reads up to that line
+// feed, or to `e`, and returns where it stopped, which is the line feed or
+// `e`, or any byte before them once the phase is kDone or kSkip and the
+// rest of the line no longer matters.  So each byte of a line is looked at
+// once, here or by the search for its line feed.
+const char* feed_list_bytes(WantedTags* tags, Line* line, const char* p,
+                            const char* e);
+
 // The line in hand has ended: its description, if it has one, goes to its
 // entry in `tags`, and the next line starts afresh.
 void finish_line(WantedTags* tags, Line* line);

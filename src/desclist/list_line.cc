@@ -73,21 +73,24 @@ const char* feed_tag(WantedTags* tags, Line* line, const char* p,
 }
 
 // The description, kept up to its cut, carriage returns dropped; kDone
-// once the rest no longer matters.
+// once the rest no longer matters.  The bytes that mean something here are
+// a carriage return or below.
 template <bool kToLineFeed>
 const char* feed_description(Line* line, const char* p, const char* e) {
   size_t size = line->desc_size;
   for (; p < e; ++p) {
     char c = *p;
-    if (c == '\0') {
-      line->phase = Phase::kDone;
-      break;
-    }
-    if (c == '\r') {
-      continue;
-    }
-    if (kToLineFeed && c == '\n') {
-      break;
+    if ((unsigned char)c <= '\r') {
+      if (c == '\0') {
+        line->phase = Phase::kDone;
+        break;
+      }
+      if (c == '\r') {
+        continue;
+      }
+      if (kToLineFeed && c == '\n') {
+        break;
+      }
     }
     if (size < kFoundDescriptionMost) {
       line->desc[size++] = c;

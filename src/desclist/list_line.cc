@@ -1,5 +1,7 @@
 #include "desclist/list_line.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace {
@@ -32,41 +34,53 @@ const char* feed_white(Line* line, const char* p, const char* e, Phase next) {
 // dropped.  The tag is then looked up: a wanted tag without a description
 // goes on to kGap, any other tag skips the rest of the line.  A NUL ends
 // the line before its description, and a tag longer than any wanted one is
-// not wanted.  Every byte that means something here is a space or below,
-// so the others are copied after one comparison.  The size is kept in a
-// local while the bytes are copied, since a store through a char may
-// change any field of `line`.
+// not wanted.  Every byte that means something here is a space or below:
+// the others are copied a stretch at a time, each stretch at most to one
+// byte past the longest tag, after one comparison each.
 template <bool kToLineFeed>
 const char* feed_tag(WantedTags* tags, Line* line, const char* p,
                      const char* e) {
   size_t size = line->tag_size;
-  for (; p < e; ++p) {
-    char c = *p;
-    if ((unsigned char)c <= ' ') {
-      if (is_blank(c)) {
-        line->tag_size = size;
-        line->entry =
-            find_wanted_entry(tags, std::string_view(line->tag, size));
-        line->phase =
-            line->entry && !line->entry->found ? Phase::kGap : Phase::kSkip;
-        return p + 1;
-      }
-      if (c == '\r') {
-        continue;
-      }
-      if (c == '\0') {
-        line->phase = Phase::kSkip;
-        return p;
-      }
-      if (kToLineFeed && c == '\n') {
-        break;
-      }
+  while (p < e) {
+    size_t most = std::min(size_t(e - p), kLongestTag + 1 - size);
+    size_t n = 0;
+    while (n < most && (unsigned char)p[n] > ' ') {
+      line->tag[size + n] = upper_ascii(p[n]);
+      ++n;
     }
-    if (size == kLongestTag) {
+    size += n;
+    p += n;
+    if (size > kLongestTag) {
       line->phase = Phase::kSkip;
       return p;
     }
-    line->tag[size++] = upper_ascii(c);
+    if (p == e) {
+      break;
+    }
+    char c = *p;
+    if (is_blank(c)) {
+      line->tag_size = size;
+      line->entry = find_wanted_entry(tags, std::string_view(line->tag, size));
+      line->phase =
+          line->entry && !line->entry->found ? Phase::kGap : Phase::kSkip;
+      return p + 1;
+    }
+    if (c == '\0') {
+      line->phase = Phase::kSkip;
+      return p;
+    }
+    if (kToLineFeed && c == '\n') {
+      break;
+    }
+    // Any other control byte but a carriage return is part of the tag.
+    if (c != '\r') {
+      if (size == kLongestTag) {
+        line->phase = Phase::kSkip;
+        return p;
+      }
+      line->tag[size++] = c;
+    }
+    ++p;
   }
   line->tag_size = size;
   return p;

@@ -28,7 +28,8 @@ struct Line {
   // they are; without one they are trimmed at the end of the line.
   bool more = false;
   WantedEntry* entry = nullptr;  // the wanted entry of the tag, from kGap on
-  char tag[kLongestTag];         // upper-cased
+  // Upper-cased, with a byte more to tell a tag too long.
+  char tag[kLongestTag + 1];
   char desc[kFoundDescriptionMost];
 };
 

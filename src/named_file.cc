@@ -2,7 +2,11 @@
 
 Problem way_problem(const std::string& typed, const platform::WayRefusal& why) {
   if (why.kind == platform::WayRefusal::Kind::kWritableFolder) {
-    return Problem::writable_folder(typed, why.who, why.where, why.user);
+    return Problem::writable_folder(typed, why.who, why.via_acl, why.where,
+                                    why.user);
+  }
+  if (why.kind == platform::WayRefusal::Kind::kHardLinks) {
+    return Problem::hard_links(typed, why.links, why.who, why.via_acl);
   }
   // A link of a user the run may not follow.
   if (why.privileged) {

@@ -7,9 +7,11 @@
 #include "base/access_level.h"
 #include "base/code_page.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "base/version.h"
 #include "cli/summary.h"
 #include "cli/usage.h"
+#include "desclist/wanted_tags.h"
 #include "export/area_list.h"
 #include "export/listing.h"
 #include "platform/console.h"
@@ -71,6 +73,11 @@ std::string flag_letters() {
     text += kFlagBits[i].letter;
   }
   return text;
+}
+
+// How another can write a folder, beyond its permission bits.
+const char* acl_words(const Problem& p) {
+  return p.via_acl ? " through an access control list" : "";
 }
 
 std::string message(const Problem& p) {
@@ -137,6 +144,10 @@ std::string message(const Problem& p) {
           "\n%s is not a LORA message areas configuration file (record "
           "%ld).\n",
           name, p.record);
+    case Msg::kTooManyRecords:
+      return format(
+          "\n%s holds %llu records; a LORA board has at most %zu areas.\n",
+          name, (unsigned long long)p.records, kMostAreas);
     case Msg::kListNotOpened:
       return format("\nUnable to open %s descriptions file (%s).\n", name,
                     reason);
@@ -147,10 +158,15 @@ std::string message(const Problem& p) {
               ? std::string("a user of that group (runuser -u USER")
               : std::string("the board's own user (runuser -u USER");
       return format(
-          "\n%s is in a folder that %s can write (%s); a run as root does not "
-          "work there: run it as %s -- korvane ...).\n",
-          name, p.who.c_str(), p.folder.c_str(), as.c_str());
+          "\n%s is in a folder that %s can write%s (%s); a run as root does "
+          "not work there: run it as %s -- korvane ...).\n",
+          name, p.who.c_str(), acl_words(p), p.folder.c_str(), as.c_str());
     }
+    case Msg::kHardLinks:
+      return format(
+          "\n%s has %llu hard links in a folder that %s can write%s; Korvane "
+          "does not write through them.\n",
+          name, (unsigned long long)p.links, p.who.c_str(), acl_words(p));
     case Msg::kRootLink:
       return format(
           "\n%s is reached through a link of user %s (%s); a run as root does "
@@ -328,9 +344,10 @@ struct BackupNames {
   std::vector<std::string> written, older, already;
   explicit BackupNames(const Backups& b) {
     for (const auto& k : b.kept) {
-      (k->already ? already : written).push_back(k->backup.path);
+      (k->already ? already : written)
+          .push_back(name_for_console(k->backup.path));
       if (k->sets_aside) {
-        older.push_back(k->older_path);
+        older.push_back(name_for_console(k->older_path));
       }
     }
   }
@@ -367,8 +384,9 @@ std::string undo_text(const KeptFile& k, bool would) {
     return would ? "(it is already as the file is: nothing would change)"
                  : "(it is already as the file is: nothing changes)";
   }
-  return "(kept as " + k.older_path + "; the file as it is now " +
-         (would ? "would become " : "becomes ") + k.backup.path + ")";
+  return "(kept as " + name_for_console(k.older_path) +
+         "; the file as it is now " + (would ? "would become " : "becomes ") +
+         name_for_console(k.backup.path) + ")";
 }
 
 // "1 area", "35 areas".
@@ -429,22 +447,39 @@ std::string backups_sentence(const Backups& b, bool did) {
 
 // The count's sentence of an undo.
 std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
+  std::string backup = name_for_console(k.backup.path);
   if (!did) {
-    return k.backup.path + " would be put back " + undo_text(k, true) + ".\n";
+    return backup + " would be put back " + undo_text(k, true) + ".\n";
   }
   if (k.already) {
-    return k.backup.path + " was put back (it is already as the file is: " +
+    return backup + " was put back (it is already as the file is: " +
            "nothing changed).\n";
   }
-  return k.backup.path +
-         (stopped ? " was put back only in part" : " was put back") +
-         " (kept as " + k.older_path + "; the file as it was became " +
-         k.backup.path + ").\n";
+  return backup + (stopped ? " was put back only in part" : " was put back") +
+         " (kept as " + name_for_console(k.older_path) +
+         "; the file as it was became " + backup + ").\n";
+}
+
+// The problem with every text it holds (names, typed values, reasons) as
+// the console may show it: the one place a message's fields pass the
+// control rule, whatever its kind.
+Problem shown_fields(Problem p) {
+  for (std::string* text :
+       {&p.name, &p.reason, &p.argument, &p.option, &p.letter, &p.value,
+        &p.other_value, &p.character, &p.tag, &p.role, &p.other_name,
+        &p.other_role, &p.folder, &p.who, &p.user, &p.link, &p.list_noun,
+        &p.backup, &p.older}) {
+    *text = name_for_console(*text);
+  }
+  for (std::string& written : p.backups_written) {
+    written = name_for_console(written);
+  }
+  return p;
 }
 
 }  // namespace
 
-void problem(const Problem& p) { diagnostic(message(p)); }
+void problem(const Problem& p) { diagnostic(message(shown_fields(p))); }
 
 void usage(bool pause) {
   say(kUsage);
@@ -458,7 +493,7 @@ void usage(bool pause) {
 void version() { say(format("korvane %s\n", kVersion)); }
 
 void summary(const RunSettings& s) {
-  platform::show_dialogue(summary_text(s), true);
+  platform::show_dialogue(summary_text(s, name_for_console), true);
 }
 
 void backups_line(const Backups& b) {
@@ -468,11 +503,12 @@ void backups_line(const Backups& b) {
 void undo_line(const RunSettings& s, const Backups& b, size_t areas_now,
                size_t areas_back) {
   const KeptFile& k = *b.kept[0];
-  std::string text = "\n    Undo (--undo): " + k.backup.path + " put back " +
-                     undo_text(k, false);
+  std::string backup = name_for_console(k.backup.path);
+  std::string text =
+      "\n    Undo (--undo): " + backup + " put back " + undo_text(k, false);
   if (areas_now != areas_back) {
-    text += "\n    Undo (--undo): " + k.backup.path + " holds " +
-            areas(areas_back) + ", " + s.config_path + " " +
+    text += "\n    Undo (--undo): " + backup + " holds " + areas(areas_back) +
+            ", " + name_for_console(s.config_path) + " " +
             std::to_string(areas_now) +
             ": areas added or removed since are lost";
   }
@@ -497,13 +533,46 @@ void list_converted(const std::string& path, long marked) {
   say(
       format("\n%s is UTF-8 text; descriptions are converted to code page "
              "437 (%ld characters as ?).\n",
-             path.c_str(), marked));
+             name_for_console(path).c_str(), marked));
 }
 
 std::string for_console(std::string_view text) {
   std::string line;
   append_for_console(text, platform::speaks_utf8(), &line);
   return line;
+}
+
+std::string name_for_console(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  bool utf8_console = platform::speaks_utf8();
+  for (size_t i = 0; i < text.size();) {
+    unsigned char byte = bytes[i];
+    size_t size = 1;
+    bool control = byte < 0x20 || byte == 0x7F;
+    if (byte >= 0x80 && !utf8_console) {
+      control = byte <= 0x9F;
+    } else if (byte >= 0x80) {
+      size = utf8::sequence_size(bytes + i, text.size() - i);
+      if (size == 0) {
+        size = 1;
+        control = true;
+      } else {
+        uint32_t c = utf8::code_point(bytes + i, size);
+        control = c >= 0x80 && c <= 0x9F;
+      }
+    }
+    if (byte == '\t') {
+      kept += ' ';
+    } else if (control) {
+      kept += '?';
+    } else {
+      kept.append(text.substr(i, size));
+    }
+    i += size;
+  }
+  return kept;
 }
 
 void progress_start() { say("\n"); }
@@ -547,7 +616,8 @@ void writing_index(const RunSettings& s) {
   say("\nWriting Index. . .");
   for (size_t i = 0; i < kAreaListCount; ++i) {
     if (!s.area_list_paths[i].empty()) {
-      say(format(" (& writing %s). . .", s.area_list_paths[i].c_str()));
+      say(format(" (& writing %s). . .",
+                 name_for_console(s.area_list_paths[i]).c_str()));
     }
   }
   platform::flush_out();
@@ -586,7 +656,9 @@ void preview_change_back(const uint8_t* now, const uint8_t* back) {
 
 void area_list_notes(const std::string& path, const SquishUpdate& update) {
   for (const SquishNote& note : update.notes) {
-    diagnostic("\n" + squish_note_text(note, path, for_console) + "\n");
+    diagnostic("\n" +
+               squish_note_text(note, name_for_console(path), for_console) +
+               "\n");
   }
 }
 
@@ -599,8 +671,8 @@ void shared_tags(const std::vector<SquishSharedTag>& shared) {
 std::string area_list_sentence(size_t kind, const std::string& path,
                                bool existed, const SquishUpdate& update,
                                bool would) {
-  std::string head =
-      std::string(kAreaListKinds[kind].preview_noun) + " " + path;
+  std::string head = std::string(kAreaListKinds[kind].preview_noun) + " " +
+                     name_for_console(path);
   if (!existed) {
     return head + (would ? " would hold " : " holds ") +
            kAreaListFormats[kind].describe(update.bytes) + ".";
@@ -663,8 +735,8 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
             ? format(", %ld not found.", c.not_found)
             : format("; %ld not found in any list.", c.not_found);
     text += format("Descriptions list %s: %ld tags found%s%s\n",
-                   s.list_paths[k].c_str(), c.found[k], kept.c_str(),
-                   not_found.c_str());
+                   name_for_console(s.list_paths[k]).c_str(), c.found[k],
+                   kept.c_str(), not_found.c_str());
   }
   if (c.index_written) {
     const char* how = c.index_created
@@ -675,9 +747,10 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
       now = "; it does not describe the records now (" +
             index_difference(*c.index_now) + ")";
     }
-    text += format(
-        "Index %s %s %ld entries (%ld bytes)%s.\n", c.index_path.c_str(), how,
-        c.index_bytes / long(kIndexEntrySize), c.index_bytes, now.c_str());
+    text += format("Index %s %s %ld entries (%ld bytes)%s.\n",
+                   name_for_console(c.index_path).c_str(), how,
+                   c.index_bytes / long(kIndexEntrySize), c.index_bytes,
+                   now.c_str());
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     if (c.area_list_written[i]) {
@@ -697,13 +770,13 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
 
 void index_notice(const std::string& index_path, const IndexComparison* now) {
   if (!now) {
-    diagnostic(
-        format("\n%s does not exist; a run creates it.\n", index_path.c_str()));
+    diagnostic(format("\n%s does not exist; a run creates it.\n",
+                      name_for_console(index_path).c_str()));
   } else if (!now->describes()) {
-    diagnostic(
-        format("\n%s does not describe the records (%s); a run "
-               "rebuilds it.\n",
-               index_path.c_str(), index_difference(*now).c_str()));
+    diagnostic(format(
+        "\n%s does not describe the records (%s); a run "
+        "rebuilds it.\n",
+        name_for_console(index_path).c_str(), index_difference(*now).c_str()));
   }
 }
 

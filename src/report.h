@@ -53,6 +53,14 @@ void list_converted(const std::string& path, long marked);
 // to 0x9F, which an 8-bit terminal takes as controls, as "?" too).
 std::string for_console(std::string_view text);
 
+// A name or a typed value made ready for this console: the system's bytes,
+// not the board's code page, so only the control bytes are changed (a tab
+// as a space, the others as "?"), and what a terminal takes for a control
+// beyond them: where the console speaks UTF-8, a byte that is no part of a
+// well-formed sequence and the characters U+0080 to U+009F; elsewhere the
+// bytes 0x80 to 0x9F.  Each is shown as "?".
+std::string name_for_console(std::string_view text);
+
 // The all-areas pass as it goes: each tag on a line the next one
 // overwrites, on a terminal only, and a found description after an arrow,
 // marked "(kept)" when the record keeps its own.

@@ -28,7 +28,7 @@ bool g_changes = false;
 
 // What the pass went through, for the count at the end.
 struct Tally {
-  long changed = 0;  // areas whose fields changed
+  long changed = 0;  // areas whose records changed, and so were written
   // For each list: the tags it described, and of those the descriptions
   // the areas kept; and the tags no list described.
   std::vector<long> found;
@@ -63,17 +63,22 @@ class PassSink : public RecordSink {
       }
     }
   }
-  // A run counts the areas it changed as a preview counts those it shows.
+  // The count is of the records written: those whose bytes changed.
   bool wants_before() const override { return true; }
   Problem changed(uint64_t offset, const uint8_t* before,
                   const uint8_t* after) override {
-    tally_->changed += fields_changed(before, after);
-    if (!s_.search_tag.empty()) {
-      tally_->one_area.assign(after, after + kRecordSize);
-    }
+    ++tally_->changed;
     return writer_->write_record(offset, before, after);
   }
-  void record_done(const uint8_t* record) override { derived_->add(record); }
+  void record_done(const uint8_t* record) override {
+    // The single-area pass's area is the first that carries the tag, as
+    // the pass left it, changed or not.
+    if (!s_.search_tag.empty() && tally_->one_area.empty() &&
+        tagged(record, s_.search_tag_text)) {
+      tally_->one_area.assign(record, record + kRecordSize);
+    }
+    derived_->add(record);
+  }
   Problem batch_done() override { return writer_->end_batch(); }
   bool stop() override {
     tally_->stopped = platform::held_signal() != 0;

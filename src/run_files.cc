@@ -84,6 +84,17 @@ Problem read_records(const RunSettings& s, RunFiles* f,
   return taken;
 }
 
+// A file of more whole records than a board has areas is no board: told
+// from its size alone, before a record is read, so that a file far larger
+// is neither walked nor written back.
+Problem board_sized(const std::string& name, const platform::ByteFile& file) {
+  uint64_t records = file.size() / kRecordSize;
+  if (records > kMostAreas) {
+    return Problem::too_many_records(name, records);
+  }
+  return {};
+}
+
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
                     RecordFindings* findings) {
   platform::Place place;
@@ -113,6 +124,9 @@ Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
   }
   if (locked == platform::LockResult::kInUse) {
     return Problem::in_use_by_program(s.config_path, system_reason(EBUSY));
+  }
+  if (Problem p = board_sized(s.config_path, f->config)) {
+    return p;
   }
   return read_records(s, f, findings);
 }
@@ -571,6 +585,9 @@ Problem read_undo_records(const RunSettings& s, RunFiles* f,
   KeptFile& k = *f->backups.kept[0];
   if (Problem p = k.existing.open(k.backup.place, false)) {
     return Problem::error_reading(k.backup.path, p.reason);
+  }
+  if (Problem p = board_sized(k.backup.path, k.existing)) {
+    return p;
   }
   bool lists = false;
   for (const std::string& path : s.area_list_paths) {

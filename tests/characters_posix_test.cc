@@ -29,14 +29,84 @@ TEST(Characters, TypedTextsUnderTheCLocaleAndBytesNotUtf8) {
           "y", locale);
       std::string after = read_file(dir.file("SYSMSG.DAT"));
       if (utf8 && c.refused) {
+        // Shown under C, a typed value's bytes 0x80 to 0x9F are "?".
+        std::string refusal = c.in_utf8;
+        for (char& byte : refusal) {
+          if (std::string(locale) == "C" && uint8_t(byte) >= 0x80 &&
+              uint8_t(byte) <= 0x9F) {
+            byte = '?';
+          }
+        }
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.errors, c.in_utf8);
+        EXPECT_EQ(r.errors, refusal);
         EXPECT_EQ(after, before);
         continue;
       }
       EXPECT_EQ(r.status, 0) << r.errors;
       std::string want = utf8 ? c.in_utf8 : c.typed.substr(0, 69);
       EXPECT_EQ(field_of(after, kHolysmoke, 70), want);
+    }
+  }
+}
+
+// Names and typed values reached the terminal raw: an escape sequence, the
+// 8-bit escape 0x9B and a newline typed or in a folder's name were sent
+// on as they were.  Now each shows as "?", on standard output and standard
+// error alike, in either locale.
+TEST(Characters, NamesAndTypedValuesAreShownWithoutControls) {
+  const std::string evil = "\x1b]0;PWNED\a\x1b[2J\x9b\n";
+  const std::string shown = "?]0;PWNED??[2J??";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string errors;  // standard error, whole
+    std::string output;  // a line standard output holds
+    bool utf8_too;       // a UTF-8 locale takes the value as well
+  } cases[] = {
+      {"an argument not recognized",
+       {"-cSYSMSG.DAT", evil},
+       "\n?? " + shown +
+           " not recognized\n\nNothing done: an argument was not "
+           "recognized.\n",
+       "",
+       true},
+      {"a value given twice",
+       {"-cSYSMSG.DAT", "-rN", "-rS" + evil},
+       "\nRead access (-r) is given twice: N and S" + shown + ".\n",
+       "",
+       true},
+      {"a folder's name in a refusal, and in the summary",
+       {"-c" + evil + "/SYSMSG.DAT", "-q"},
+       "\nUnable to open " + shown +
+           "/SYSMSG.DAT LORA message areas configuration file (No such file "
+           "or directory).\n",
+       "\nConfig. File (-c): " + shown + "/SYSMSG.DAT\n",
+       true},
+      // Under C.UTF-8, 0x9B is no UTF-8 and -u refuses it.
+      {"a description typed, in the summary",
+       {"-cSYSMSG.DAT", "-aHOLYSMOKE", "-uA" + evil + "B", "-n"},
+       "",
+       "\nForced Desc. (-u): A" + shown + "B\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    for (const char* locale : {"C", "C.UTF-8"}) {
+      if (std::string(locale) != "C" && !c.utf8_too) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(c.name) + ", " + locale);
+      TempDir dir;
+      copy_demo_board(dir);
+      RunResult r = run_binary_in_locale(dir.path(), c.args, "n", locale);
+      EXPECT_EQ(r.errors, c.errors);
+      if (!c.output.empty()) {
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << r.output;
+      }
+      for (const std::string& text : {r.output, r.errors}) {
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\x9b'), std::string::npos) << text;
+        EXPECT_EQ(text.find("PWNED\n"), std::string::npos) << text;
+      }
     }
   }
 }

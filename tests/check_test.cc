@@ -160,6 +160,9 @@ TEST(CheckSettings, FileOptionsNeedAFileAndRepeatsMustAgree) {
 // place in the board's code page; these checks come after the first three
 // and before the values.
 TEST(CheckSettings, TypedTextsMustFitTheCodePage) {
+  // The messages as a UTF-8 console shows them (elsewhere the character's
+  // bytes 0x80 to 0x9F would show as "?").
+  ConsoleCharset charset(true);
   Case cases[] = {
       {{"-cA", "-aT", "-uCaf\xc3\xa9"}, ""},
       {{"-cA", "-aT", "-uCaf\xe9"}, "\nDescription (-u) is not UTF-8 text\n"},

@@ -82,7 +82,7 @@ TEST(Summary, EmptyAndRepeatedValues) {
        "\n Read Access (-r): Disgrace\nWrite Access (-w): AsstSysop"},
   };
   for (const Case& c : cases) {
-    std::string text = summary_text(parsed(c.args));
+    std::string text = summary_text(parsed(c.args), report::name_for_console);
     EXPECT_NE(text.find("\nDescriptions (-d): [Not Used]"
                         "\n  Squish.Cfg (-s): [Not Used]" +
                         c.lines + "\n  Search Tag (-a): "),
@@ -94,8 +94,9 @@ TEST(Summary, EmptyAndRepeatedValues) {
 
 // File names as typed; the search tag upper-cased.
 TEST(Summary, NamesAsTypedAndTheTagUpperCased) {
-  std::string text = summary_text(
-      parsed({"-cBbs/SysMsg.Dat", "-dFidoNet.Na", "-aholy.Smoke"}));
+  std::string text =
+      summary_text(parsed({"-cBbs/SysMsg.Dat", "-dFidoNet.Na", "-aholy.Smoke"}),
+                   report::name_for_console);
   EXPECT_NE(text.find("\nConfig. File (-c): Bbs/SysMsg.Dat"
                       "\nDescriptions (-d): FidoNet.Na\n"),
             std::string::npos)

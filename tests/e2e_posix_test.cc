@@ -1,13 +1,18 @@
 // End-to-end runs of the built binary that need what POSIX alone has: a
-// FIFO, permission bits and owners, and the locale of the run.
+// FIFO, permission bits and owners, and the locale of the run; and a run
+// whose writes are told by the files their descriptors hold (/proc).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "board_bytes.h"
 #include "e2e_board.h"
+#include "fault_env.h"
+#include "run.h"
 #include "test_util.h"
 
 namespace {
@@ -124,12 +129,14 @@ TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
     const char* name;
     const char* locale;
     std::string typed;      // the -u value
+    std::string summary;    // as the summary shows it
     std::string written;    // what the record gets
     std::string shown_tag;  // the tag of record 3 in the listing
   } cases[] = {
-      {"UTF-8", "C.UTF-8", "Caf\xc3\xa9 \xe2\x95\x90", "Caf\x82 \xcd",
-       "HOLY\xc3\x89SMOKE"},
-      {"C", "C", "Caf\x82 \xcd", "Caf\x82 \xcd", "HOLY?SMOKE"},
+      {"UTF-8", "C.UTF-8", "Caf\xc3\xa9 \xe2\x95\x90",
+       "Caf\xc3\xa9 \xe2\x95\x90", "Caf\x82 \xcd", "HOLY\xc3\x89SMOKE"},
+      // An 8-bit terminal takes 0x80 to 0x9F for controls.
+      {"C", "C", "Caf\x82 \xcd", "Caf? \xcd", "Caf\x82 \xcd", "HOLY?SMOKE"},
   };
   for (const Case& c : cases) {
     DemoBoard board;
@@ -142,7 +149,7 @@ TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
     RunResult r = run_binary_in_locale(
         board.dir.path(), {"-cSYSMSG.DAT", u, a, "-f"}, "y", c.locale);
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.errors;
-    EXPECT_NE(r.output.find("\nForced Desc. (-u): " + c.typed + "\n"),
+    EXPECT_NE(r.output.find("\nForced Desc. (-u): " + c.summary + "\n"),
               std::string::npos)
         << c.name << ": " << r.output;
     set_text(&dat, 3, 0, 70, c.written);
@@ -152,6 +159,60 @@ TEST(Binary, TextsBetweenTheTerminalAndTheCodePage) {
                              c.locale);
     EXPECT_NE(r.output.find(" " + c.shown_tag + " "), std::string::npos)
         << c.name << ": " << r.output << r.errors;
+  }
+}
+
+// A record the run does not change is not written back: the single-area
+// pass used to write its record even as it was, and every run counted
+// areas by their fields rather than by the records written.  Here no
+// record changes, and no write reaches the configuration file.
+TEST(Run, ARecordItDoesNotChangeIsNotWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string count;  // the run's first sentence after " Done."
+  } cases[] = {
+      {"one area, its description kept",
+       {"-dFIDONET.NA", "-aansi_art"},
+       "ANSI_ART (area 6) was already as asked.\n"},
+      {"every area, no field set", {}, "0 of 9 areas changed.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    copy_demo_board(dir);
+    std::string before = read_file(dir.file("SYSMSG.DAT"));
+    FaultEnv env;
+    // The file each write goes to, by what its descriptor holds.
+    std::vector<std::string> written;
+    env.before = [&](FileOp op, int fd, const char*) {
+      if (op != FileOp::kWrite) {
+        return;
+      }
+      char target[4096];
+      std::string link = "/proc/self/fd/" + std::to_string(fd);
+      ssize_t n = readlink(link.c_str(), target, sizeof target);
+      written.push_back(n > 0 ? std::string(target, size_t(n)) : link);
+    };
+    std::vector<std::string> args = {"korvane", "-c" + dir.file("SYSMSG.DAT")};
+    for (const std::string& a : c.args) {
+      args.push_back(a[1] == 'd' ? "-d" + dir.file(a.substr(2)) : a);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& a : args) {
+      argv.push_back(a.c_str());
+    }
+    ScriptedKeys keys("y");
+    CapturedOutput out;
+    int status = run_korvane(int(argv.size()), argv.data(), env);
+    EXPECT_EQ(status, 0) << out.errors();
+    EXPECT_NE(out.text().find(" Done.\n\n" + c.count), std::string::npos)
+        << out.text();
+    EXPECT_FALSE(written.empty()) << "the index is written all the same";
+    for (const std::string& path : written) {
+      EXPECT_EQ(path.find("/SYSMSG.DAT"), std::string::npos) << path;
+    }
+    EXPECT_EQ(read_file(dir.file("SYSMSG.DAT")), before);
   }
 }
 

@@ -150,6 +150,9 @@ int FaultEnv::free_room(platform::Folder at, platform::Room* room) {
   return fails(FileOp::kFreeRoom, int(at.handle)) ? -1
                                                   : real().free_room(at, room);
 }
+int FaultEnv::access_list(platform::Folder at, std::string* bytes) {
+  return real().access_list(at, bytes);
+}
 int FaultEnv::may_write(platform::Folder at, const char* name) {
   return fails(FileOp::kMayWrite, -1, name) ? -1 : real().may_write(at, name);
 }

@@ -89,6 +89,7 @@ class FaultEnv : public platform::Env {
   // These only ask; they go to the system unchanged, or fail as asked.
   int free_room(platform::Folder at, platform::Room* room) override;
   int may_write(platform::Folder at, const char* name) override;
+  int access_list(platform::Folder at, std::string* bytes) override;
   // These go to the system unchanged; run_user() as `user` says when set.
   platform::RunUser run_user() override;
   int working_folder(std::string* path) override;

@@ -286,9 +286,8 @@ TEST(AllAreasPass, EmptyFlagsClearEveryRecordsFlags) {
   EXPECT_EQ(uint8_t(pass.records[463]), 0xFE);
   EXPECT_EQ(uint8_t(pass.records[512 + 168]), 0xA3);
   EXPECT_EQ(pass.events,
-            "area:FIDONET.ECU.LONGER changed:0 area:FIDONET.ECU.LONGER "
-            "changed:1 ")
-      << "flags are written whenever -g is given";
+            "area:FIDONET.ECU.LONGER changed:0 area:FIDONET.ECU.LONGER ")
+      << "flags already clear leave their record unwritten";
 }
 
 TEST(AllAreasPass, NoRecordChangesNothing) {
@@ -402,14 +401,28 @@ TEST(SingleAreaPass, EndsGivenTextsEvenWhenTheFieldIsKept) {
   EXPECT_EQ(pass.records.substr(112, 56), std::string(55, 'O') + '\0');
 }
 
-TEST(SingleAreaPass, AloneRewritesTheRecordUnchanged) {
+// The single-area pass used to write its record back even unchanged; a
+// record whose bytes the rules leave as they were is not handed on, in
+// either pass, whatever rule wrote the value already there.
+TEST(Passes, LeaveARecordTheyDoNotChangeUnwritten) {
   std::string before = record_bytes(make_record(full_area()));
-  Pass pass =
-      run_in_memory(settings({"-aFIDONET.ECU.LONGER"}), nullptr, before);
-  EXPECT_EQ(pass.result.msg, Msg::kNone);
-  EXPECT_EQ(pass.events, "area:FIDONET.ECU.LONGER changed:0 ")
-      << "handed on all the same";
-  EXPECT_EQ(pass.records, before);
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+  } cases[] = {
+      {"one area, no value", {"-aFIDONET.ECU.LONGER"}},
+      {"one area, its own values forced",
+       {"-aFIDONET.ECU.LONGER", "-f", "-x100", "-e30"}},
+      {"all areas, its own values forced", {"-f", "-x100", "-e30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<const char*> args = c.args;
+    Pass pass = run_in_memory(settings(args), nullptr, before);
+    EXPECT_EQ(pass.result.msg, Msg::kNone);
+    EXPECT_EQ(pass.events, "area:FIDONET.ECU.LONGER ");
+    EXPECT_EQ(pass.records, before);
+  }
 }
 
 TEST(SingleAreaPass, MissingTagWritesNothing) {
@@ -502,7 +515,7 @@ TEST(Passes, CountTheDescriptionsKeptOut) {
        "Smokers"},
       {"one area",
        {"-aholysmoke"},
-       "area:HOLYSMOKE kept:HOLYSMOKE=Smokers changed:0 ",
+       "area:HOLYSMOKE kept:HOLYSMOKE=Smokers ",
        "Its own"},
       {"one area, forced",
        {"-aholysmoke", "-f"},

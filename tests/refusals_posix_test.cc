@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -219,13 +220,13 @@ TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
                  << ") itself, which needs far more address space than this";
   }
   TempDir dir;
-  // A configuration file of 256 MiB (sparse, every record empty): its
-  // index takes 11.5 MB, which 12 MB of address space cannot hold beside
-  // the tool itself.
+  // A configuration file of as many areas as a board has (sparse, every
+  // record empty): what its Squish list takes from each record, and the
+  // list itself, do not fit in 10 MB of address space beside the tool.
   {
     FILE* f = std::fopen(dir.file("SYSMSG.DAT").c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    ASSERT_EQ(ftruncate(fileno(f), off_t(256) << 20), 0);
+    ASSERT_EQ(ftruncate(fileno(f), off_t(32767) * 512), 0);
     std::fclose(f);
   }
   write_file(dir.file("SYSMSG.IDX"), "");
@@ -240,15 +241,67 @@ TEST(Refusals, MemoryThatCannotBeHadIsARefusal) {
   std::string before = state();
   for (bool preview : {false, true}) {
     SCOPED_TRACE(preview ? "previewed" : "run");
-    std::vector<std::string> args = {"-cSYSMSG.DAT", "-q"};
+    std::vector<std::string> args = {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"};
     if (preview) {
       args.push_back("-n");
     }
-    RunResult r = run_limited(dir, "--as=12000000", args);
+    RunResult r = run_limited(dir, "--as=10000000", args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.errors, "\nOut of memory: the run could not go on.\n");
     EXPECT_EQ(state(), before);
     EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), "");
+  }
+}
+
+// A file far larger than any board is refused from its size: a sparse
+// 5 GiB SYSMSG.DAT used to be walked and written back whole, 10485760
+// records, and to leave an index of 220 MiB.  The backup an undo would put
+// back is judged so too.
+TEST(Refusals, AFileOfMoreRecordsThanABoardHasAreasIsNoBoard) {
+  const off_t five_gib = off_t(5) << 30;
+  struct Case {
+    const char* name;
+    const char* huge;  // the file made sparse and huge
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a run", "SYSMSG.DAT", {"-cSYSMSG.DAT", "-q"}},
+      {"a preview", "SYSMSG.DAT", {"-cSYSMSG.DAT", "-q", "-n"}},
+      {"a listing", "SYSMSG.DAT", {"-cSYSMSG.DAT", "-l"}},
+      {"the backup an undo puts back",
+       "SYSMSG.BAK",
+       {"-cSYSMSG.DAT", "--undo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    std::string huge = board.dir.file(c.huge);
+    if (!file_exists(huge)) {
+      write_file(huge, read_file(board.dir.file("SYSMSG.DAT")));
+    }
+    if (truncate(huge.c_str(), five_gib) != 0) {
+      GTEST_SKIP() << "no sparse file of 5 GiB here: " << std::strerror(errno);
+    }
+    // The huge file's bytes are not read into the test: its size and time
+    // tell; the others are compared whole.
+    auto state = [&] {
+      struct stat st;
+      stat(huge.c_str(), &st);
+      return std::to_string(st.st_size) + " " +
+             std::to_string(st.st_mtim.tv_sec) + "." +
+             std::to_string(st.st_mtim.tv_nsec);
+    };
+    std::string huge_before = state();
+    std::string index = read_file(board.dir.file("SYSMSG.IDX"));
+    std::vector<std::string> names = list_folder(board.dir.path());
+    RunResult r = run_binary(board.dir.path(), c.args, "y");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, std::string("\n") + c.huge +
+                            " holds 10485760 records; a LORA board has at "
+                            "most 32767 areas.\n");
+    EXPECT_EQ(r.output.find("Okay to continue?"), std::string::npos);
+    EXPECT_EQ(state(), huge_before);
+    EXPECT_EQ(read_file(board.dir.file("SYSMSG.IDX")), index);
+    EXPECT_EQ(list_folder(board.dir.path()), names);
   }
 }
 

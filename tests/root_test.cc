@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,6 +311,216 @@ TEST_F(Root, PlantedWaysAreRefusedAndTheirTargetsKept) {
       EXPECT_EQ(read_file(file("home/authorized_keys")), kPrecious);
       EXPECT_EQ(read_file(file("carol/FILE")), kPrecious);
       EXPECT_TRUE(snapshot(*scratch) == before) << "a file changed";
+    }
+  }
+}
+
+// A file of two names is refused, whoever runs, where anyone but the run's
+// user can write its folder: another member of a shared board folder
+// could hard-link the board user's own files there (where
+// fs.protected_hardlinks is 0), and the run would rewrite them in place,
+// or follow a link of the user's own to them.  Root makes the links here,
+// as it may whatever the sysctl says.
+std::vector<std::string> listing_args(const std::string& board) {
+  return {"-c" + board + "/SYSMSG.DAT", "-l"};
+}
+
+// The board's file `name` made another name of `target`.
+void hard_link(const std::string& target, const std::string& path) {
+  unlink(path.c_str());
+  ASSERT_EQ(link(target.c_str(), path.c_str()), 0) << path;
+}
+
+// Whether setfacl is here to give a folder an access control list.
+bool has_setfacl() {
+  return std::system("command -v setfacl >/dev/null 2>&1") == 0;
+}
+
+TEST_F(Root, AFileOfTwoNamesIsRefusedWhereOthersCanWriteItsFolder) {
+  const std::string bbs_name = bbs.name, carol_name = carol.name,
+                    group = fido.name;
+  struct Shared {
+    const char* name;
+    std::function<void(Root*)> make;
+    std::string who;
+  } folders[] = {
+      {"a folder the group shares",
+       [&](Root* t) { t->give_board(bbs_name, group, 02775); },
+       "group " + group},
+      {"a folder of the other user's that the group shares",
+       [&](Root* t) {
+         t->give_board(bbs_name, group, 02775);
+         own(t->board(), carol_name, group);
+       },
+       "user " + carol_name},
+      {"a folder every user can write",
+       [&](Root* t) { t->give_board(bbs_name, bbs_name, 0777); }, "every user"},
+  };
+  struct Linked {
+    const char* name;
+    // The file linked in as the role's, made by root.
+    std::function<void(Root*, const std::string& path)> plant;
+  } linked[] = {
+      {"a file of the board's user",
+       [](Root* t, const std::string& path) {
+         hard_link(t->file("home/authorized_keys"), path);
+       }},
+      {"a symbolic link of the board's user, to its file",
+       [&](Root* t, const std::string& path) {
+         ASSERT_EQ(mkdir(t->file("links").c_str(), 0755), 0);
+         std::string own_link = t->file("links/keys");
+         ASSERT_EQ(
+             symlink(t->file("home/authorized_keys").c_str(), own_link.c_str()),
+             0);
+         own(own_link, bbs_name, bbs_name);
+         hard_link(own_link, path);
+       }},
+  };
+  std::vector<Role> roles(std::begin(kRoles), std::end(kRoles));
+  roles.push_back(
+      {"configuration file in a listing", "SYSMSG.DAT", listing_args});
+  for (const Shared& folder : folders) {
+    for (const Linked& l : linked) {
+      for (const Role& role : roles) {
+        SCOPED_TRACE(std::string(l.name) + " in " + folder.name + ", as the " +
+                     role.name);
+        fresh();
+        folder.make(this);
+        l.plant(this, board() + "/" + role.file);
+        std::map<std::string, EntryState> before = snapshot(*scratch);
+        RunResult r = run(role.args(board()), bbs.name);
+        EXPECT_EQ(r.status, 1) << r.output << r.errors;
+        EXPECT_EQ(r.errors, "\n" + board() + "/" + role.file +
+                                " has 2 hard links in a folder that " +
+                                folder.who +
+                                " can write; Korvane does not write through "
+                                "them.\n");
+        EXPECT_EQ(read_file(file("home/authorized_keys")), kPrecious);
+        EXPECT_TRUE(snapshot(*scratch) == before) << "a file changed";
+      }
+    }
+  }
+  // Where only the board's user can write the folder, a second name is its
+  // own doing, and the run goes on.
+  fresh();
+  give_board(bbs.name, bbs.name, 0755);
+  hard_link(board() + "/SYSMSG.DAT", file("home/SECOND.DAT"));
+  std::string before = read_file(board() + "/SYSMSG.DAT");
+  RunResult r = run({"-c" + board() + "/SYSMSG.DAT", "-q", "-x5"}, bbs.name);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(read_file(board() + "/SYSMSG.DAT"), before);
+}
+
+// A folder that an access control list lets another write is refused
+// naming whom it lets in: a root run used to blame the folder's group,
+// which the list's mask shows as a group write bit.
+TEST_F(Root, AnAccessControlListNamesWhomItLetsIn) {
+  if (!has_setfacl()) {
+    GTEST_SKIP() << "setfacl is not installed (Debian's acl package)";
+  }
+  const std::string bbs_name = bbs.name, carol_name = carol.name,
+                    group = fido.name;
+  struct Case {
+    const char* name;
+    // The board's owner and mode, and the entry setfacl -m adds.
+    const char* owner;
+    mode_t mode;
+    std::string entry;
+    bool as_bbs;
+    bool hard_linked;  // SYSMSG.DAT has a second name in bbs's home
+    int status;
+    // Standard error's whole text, for the board's folder.
+    std::function<std::string(const std::string& board)> errors;
+  } cases[] = {
+      {"a root run, the list letting a user in", "root", 0755,
+       "u:" + bbs_name + ":rwx", false, false, 1,
+       [&](const std::string& board) {
+         return "\n" + board + "/SYSMSG.DAT is in a folder that user " +
+                bbs_name + " can write through an access control list (" +
+                board +
+                "); a run as root does not work there: run it as that user "
+                "(runuser -u " +
+                bbs_name + " -- korvane ...).\n";
+       }},
+      {"a root run, the list letting a group in", "root", 0755,
+       "g:" + group + ":rwx", false, false, 1,
+       [&](const std::string& board) {
+         return "\n" + board + "/SYSMSG.DAT is in a folder that group " +
+                group + " can write through an access control list (" + board +
+                "); a run as root does not work there: run it as a user of "
+                "that group (runuser -u USER -- korvane ...).\n";
+       }},
+      {"a file of two names, the list letting the other user in", "", 0755,
+       "u:" + carol_name + ":rwx", true, true, 1,
+       [&](const std::string& board) {
+         return "\n" + board +
+                "/SYSMSG.DAT has 2 hard links in a folder that user " +
+                carol_name +
+                " can write through an access control list; Korvane does not "
+                "write through them.\n";
+       }},
+      {"a file of two names, the list naming the board's user alone", "", 0755,
+       "u:" + bbs_name + ":rwx", true, true, 0,
+       [](const std::string&) { return std::string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    std::string owner = *c.owner ? c.owner : bbs_name;
+    give_board(owner, owner, c.mode);
+    std::string command = "setfacl -m " + c.entry + " '" + board() + "'";
+    if (std::system(command.c_str()) != 0) {
+      GTEST_SKIP() << "this file system keeps no access control lists";
+    }
+    if (c.hard_linked) {
+      hard_link(board() + "/SYSMSG.DAT", file("home/SECOND.DAT"));
+    }
+    std::map<std::string, EntryState> before = snapshot(*scratch);
+    RunResult r = run({"-c" + board() + "/SYSMSG.DAT", "-q", "-x5"},
+                      c.as_bbs ? bbs.name : "");
+    EXPECT_EQ(r.status, c.status) << r.output << r.errors;
+    EXPECT_EQ(r.errors, c.errors(board()));
+    if (c.status != 0) {
+      EXPECT_TRUE(snapshot(*scratch) == before) << "a file changed";
+    }
+  }
+}
+
+// A board copied into a folder named with escapes, of the board's user:
+// root's refusal used to send the folder's name to the terminal raw (an
+// escape sequence, the 8-bit escape 0x9B, a newline), named as typed and
+// as the working folder alike.
+TEST_F(Root, AFoldersNameInARefusalIsShownWithoutControls) {
+  const std::string evil = "\x1b]0;PWNED\a\x1b[2J\x9b\n";
+  const std::string shown = "?]0;PWNED??[2J??";
+  struct Case {
+    const char* name;
+    bool from_inside;  // run in the folder, naming the file alone
+  } cases[] = {{"named as typed", false}, {"the working folder", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    std::string folder = board() + "/" + evil;
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    write_file(folder + "/SYSMSG.DAT", read_file(board() + "/SYSMSG.DAT"));
+    own(folder, bbs.name, bbs.name);
+    own(folder + "/SYSMSG.DAT", bbs.name, bbs.name);
+    std::string typed = c.from_inside ? "SYSMSG.DAT" : folder + "/SYSMSG.DAT";
+    std::vector<std::string> words =
+        built_command(file("korvane"), {"-c" + typed, "-q"});
+    RunResult r = run_program(
+        c.from_inside ? folder : board(), words[0],
+        std::vector<std::string>(words.begin() + 1, words.end()), "y");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.errors,
+        folder_refused(c.from_inside ? "SYSMSG.DAT"
+                                     : board() + "/" + shown + "/SYSMSG.DAT",
+                       "user " + bbs.name, board() + "/" + shown,
+                       "that user (runuser -u " + bbs.name));
+    for (const std::string& text : {r.output, r.errors}) {
+      EXPECT_EQ(text.find('\x1b'), std::string::npos);
+      EXPECT_EQ(text.find('\x9b'), std::string::npos);
     }
   }
 }

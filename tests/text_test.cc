@@ -70,6 +70,42 @@ TEST(TextHelpers, TheConsoleShowsTheCodePage) {
   }
 }
 
+// Names and typed values are the system's bytes: only what a terminal
+// takes for a control is changed, never the code page converted.
+TEST(TextHelpers, TheConsoleShowsNamesWithoutControls) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string utf8;
+    std::string eight_bit;
+  } cases[] = {
+      {"plain", "/srv/lora/SYSMSG.DAT", "/srv/lora/SYSMSG.DAT",
+       "/srv/lora/SYSMSG.DAT"},
+      {"a tab, an escape, a newline, DEL", "A\tB\x1b[2J\n\x7f", "A B?[2J??",
+       "A B?[2J??"},
+      {"UTF-8 letters, not the code page", "Caf\xc3\xa9 \xe2\x82\xac",
+       "Caf\xc3\xa9 \xe2\x82\xac", "Caf\xc3\xa9 \xe2?\xac"},
+      {"a lone 0x9B, the 8-bit escape",
+       "A\x9b"
+       "2J",
+       "A?2J", "A?2J"},
+      {"U+009B in UTF-8",
+       "A\xc2\x9b"
+       "2J",
+       "A?2J", "A\xc2?2J"},
+      {"bytes that are no UTF-8", "\xe9t\xe9 \xff", "?t? ?", "\xe9t\xe9 \xff"},
+      {"a sequence cut short", "A\xe2\x82", "A??", "A\xe2?"},
+  };
+  for (const Case& c : cases) {
+    {
+      ConsoleCharset charset(true);
+      EXPECT_EQ(report::name_for_console(c.text), c.utf8) << c.name;
+    }
+    ConsoleCharset charset(false);
+    EXPECT_EQ(report::name_for_console(c.text), c.eight_bit) << c.name;
+  }
+}
+
 // Typed texts into the code page: ASCII as it is, each character to its
 // byte, and a character the code page lacks or a text that is no UTF-8
 // refused.

@@ -19,8 +19,7 @@ std::vector<FieldChange> field_changes(const uint8_t* before,
                                        const uint8_t* after);
 
 // Whether any owned field's bytes differ between the records: exactly when
-// field_changes() would name one.  A run counts its changed areas by it, as
-// a preview counts those it shows.
+// field_changes() would name one.
 bool fields_changed(const uint8_t* before, const uint8_t* after);
 
 // Whether the records `a` and `b` differ in a byte, or a bit, that no owned

@@ -9,24 +9,22 @@
 namespace {
 
 // Applies the rules to the record at `r`, which lies at `offset`, and
-// hands it on when a rule wrote into it.  The single-area pass (`always`)
-// ends both texts it was given a value for, whether or not the rule copied
-// it, and writes the record back even unchanged.
+// hands it on when its bytes changed: a rule that wrote the value already
+// there changed nothing, and such a record is not written back.  The
+// single-area pass (`single`) ends both texts it was given a value for,
+// whether or not the rule copied it.
 Problem update(const RunSettings& s, std::string_view description, uint8_t* r,
-               uint64_t offset, bool always, RecordSink* sink) {
-  bool keep_before = sink->wants_before();
+               uint64_t offset, bool single, RecordSink* sink) {
   uint8_t before[kRecordSize];
-  if (keep_before) {
-    std::memcpy(before, r, kRecordSize);
-  }
-  bool changed = apply_update_rules(s, description, r);
-  if (always) {
+  std::memcpy(before, r, kRecordSize);
+  apply_update_rules(s, description, r);
+  if (single) {
     end_given_texts(s, description, r);
   }
-  if (!(changed || always)) {
+  if (std::memcmp(before, r, kRecordSize) == 0) {
     return {};
   }
-  return sink->changed(offset, keep_before ? before : nullptr, r);
+  return sink->changed(offset, sink->wants_before() ? before : nullptr, r);
 }
 
 // What the pass does with one record; false when it has to end.

@@ -36,9 +36,10 @@ class RecordSink {
                        std::string_view description, bool kept) = 0;
   // Whether changed() is to be handed the records' bytes before the rules.
   virtual bool wants_before() const = 0;
-  // Takes a record a rule wrote into, at `offset` of the file, with its
-  // bytes before the rules (when wants_before(), else null) and after.
-  // Fails with the system's reason when writing it failed.
+  // Takes a record whose bytes the rules changed, at `offset` of the file,
+  // with its bytes before the rules (when wants_before(), else null) and
+  // after; a record left as it was is not handed on.  Fails with the
+  // system's reason when writing it failed.
   virtual Problem changed(uint64_t offset, const uint8_t* before,
                           const uint8_t* after) = 0;
   // Sees every whole record, in file order, as the pass leaves it.

@@ -117,14 +117,22 @@ Problem Problem::not_area_file(std::string name, long record) {
   return p;
 }
 
+Problem Problem::too_many_records(std::string name, uint64_t records) {
+  Problem p = about(Msg::kTooManyRecords, std::move(name));
+  p.records = records;
+  return p;
+}
+
 Problem Problem::list_not_opened(std::string name, std::string reason) {
   return about(Msg::kListNotOpened, std::move(name), std::move(reason));
 }
 
 Problem Problem::writable_folder(std::string name, std::string who,
-                                 std::string folder, std::string user) {
+                                 bool via_acl, std::string folder,
+                                 std::string user) {
   Problem p = about(Msg::kWritableFolder, std::move(name));
   p.who = std::move(who);
+  p.via_acl = via_acl;
   p.folder = std::move(folder);
   p.user = std::move(user);
   return p;
@@ -149,6 +157,15 @@ Problem Problem::link_on_way(std::string name, std::string user,
   Problem p = about(Msg::kLinkOnWay, std::move(name));
   p.user = std::move(user);
   p.link = std::move(link);
+  return p;
+}
+
+Problem Problem::hard_links(std::string name, uint64_t links, std::string who,
+                            bool via_acl) {
+  Problem p = about(Msg::kHardLinks, std::move(name));
+  p.links = links;
+  p.who = std::move(who);
+  p.via_acl = via_acl;
   return p;
 }
 

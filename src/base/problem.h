@@ -10,6 +10,7 @@
 //   if (Problem p = file.sync()) return Problem::error_writing(path, p.reason);
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,13 @@ enum class Msg {
   kInUse,
   kInUseByProgram,
   kNotAreaFile,
+  kTooManyRecords,
   kListNotOpened,
   kWritableFolder,
   kRootLink,
   kLinkOfOther,
   kLinkOnWay,
+  kHardLinks,
   kNoDot,
   kIndexNotOpened,
   kIndexFolder,
@@ -88,6 +91,7 @@ struct Problem {
   std::string other_role;   // and its role
   std::string folder;       // a folder on the file's way
   std::string who;          // who else can write it: "user bbs", "group fido"
+  bool via_acl = false;     // they write through an access control list
   std::string user;         // a link's user, or the user to run as instead
   std::string link;         // a link on the file's way
   std::string list_noun;    // a kind of area list: "Squish area list"
@@ -97,6 +101,8 @@ struct Problem {
   long capacity = 0;        // the most characters a text holds
   long record = 0;          // a record of the file, from 1
   long line = 0;            // a line of the file, from 1
+  uint64_t records = 0;     // how many whole records a file holds
+  uint64_t links = 0;       // how many names (hard links) a file has
   // The backups a run wrote, as shown, in their order.
   std::vector<std::string> backups_written;
 
@@ -132,15 +138,21 @@ struct Problem {
   // no name, and the caller names the file.
   static Problem in_use_by_program(std::string name, std::string reason);
   static Problem not_area_file(std::string name, long record);
+  // A file of more whole records than a board has areas.
+  static Problem too_many_records(std::string name, uint64_t records);
   static Problem list_not_opened(std::string name, std::string reason);
   // `user` is empty when there is no one user to run as instead.
   static Problem writable_folder(std::string name, std::string who,
-                                 std::string folder, std::string user);
+                                 bool via_acl, std::string folder,
+                                 std::string user);
   static Problem root_link(std::string name, std::string user,
                            std::string link);
   static Problem link_of_other(std::string name, std::string user);
   static Problem link_on_way(std::string name, std::string user,
                              std::string link);
+  // A file of `links` names in a folder that `who` can write.
+  static Problem hard_links(std::string name, uint64_t links, std::string who,
+                            bool via_acl);
   static Problem no_dot(std::string name);
   static Problem index_not_opened(std::string name, std::string reason);
   static Problem index_folder(std::string name, std::string folder,

@@ -10,11 +10,12 @@ namespace {
 const char kMaker[] = "the Korvane developers";
 const char kNotUsed[] = "[Not Used]";
 
-void line(const char* label, const std::string& value, std::string* out) {
+void line(const char* label, const std::string& value, ShowName show,
+          std::string* out) {
   *out += "\n";
   *out += label;
   *out += ": ";
-  *out += value.empty() ? kNotUsed : value;
+  *out += value.empty() ? std::string(kNotUsed) : show(value);
 }
 
 // An owned field's line: its value as the operator gave it.
@@ -38,23 +39,24 @@ std::string shown_value(const OwnedField& f, const FieldValue& v) {
 
 }  // namespace
 
-std::string summary_text(const RunSettings& s) {
+std::string summary_text(const RunSettings& s, ShowName show) {
   std::string out = std::string("\nKorvane v") + kVersion + " - " + kMaker +
                     "\n\nCompiled " + __DATE__ + " @ " + __TIME__ + "\n";
-  line("Config. File (-c)", s.config_path, &out);
-  line("Descriptions (-d)", s.list_names(), &out);
+  line("Config. File (-c)", s.config_path, show, &out);
+  line("Descriptions (-d)", s.list_names(), show, &out);
   for (size_t i = 0; i < kAreaListCount; ++i) {
-    line(kAreaListKinds[i].label, s.area_list_paths[i], &out);
+    line(kAreaListKinds[i].label, s.area_list_paths[i], show, &out);
   }
   // The owned fields in the table's order, and the search tag, which a
   // description typed needs, just before the description.
   for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
     if (i == kDescriptionRow) {
-      line("  Search Tag (-a)", s.search_tag, &out);
+      line("  Search Tag (-a)", s.search_tag, show, &out);
     }
-    line(kOwnedFields[i].label, shown_value(kOwnedFields[i], s.fields[i]),
+    line(kOwnedFields[i].label, shown_value(kOwnedFields[i], s.fields[i]), show,
          &out);
   }
-  line("Forced Write (-f)", s.forced_write ? "Yes" : "Only if empty", &out);
+  line("Forced Write (-f)", s.forced_write ? "Yes" : "Only if empty", show,
+       &out);
   return out;
 }

@@ -57,6 +57,8 @@ struct FileStatus {
   uint32_t owner = 0;
   uint32_t group = 0;
   uint32_t permissions = 0;
+  // How many names (hard links) the file has.
+  uint64_t links = 1;
   // Where the system has them (Windows), the file's attributes (hidden,
   // system, archive...), which a file that replaces it keeps; 0 elsewhere.
   uint32_t attributes = 0;
@@ -101,6 +103,13 @@ class Env {
   virtual int sync_folder(Folder at) = 0;
   // The room on the file system the folder is on.
   virtual int free_room(Folder at, Room* room) = 0;
+  // The folder's own access control list, as the system keeps it beside
+  // the permission bits: on POSIX the bytes of the extended attribute
+  // "system.posix_acl_access" as the kernel gives them (a 4-byte version,
+  // then an 8-byte entry for each user, group, mask and other, every number
+  // little-endian).  Empty when the folder has none beyond its permission
+  // bits, or the system keeps none of that form (Windows).
+  virtual int access_list(Folder at, std::string* bytes) = 0;
   // Whether this process may write the entry `name` of `at`, or make files
   // in the folder itself when `name` is ".".
   virtual int may_write(Folder at, const char* name) = 0;

@@ -12,6 +12,7 @@
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -46,6 +47,7 @@ FileStatus status_of(const struct stat& st) {
   s.owner = uint32_t(st.st_uid);
   s.group = uint32_t(st.st_gid);
   s.permissions = uint32_t(st.st_mode & 07777);
+  s.links = uint64_t(st.st_nlink);
   return s;
 }
 
@@ -189,6 +191,39 @@ class PosixEnv : public Env {
     room->file_system = uint64_t(fs.f_fsid);
     room->available = uint64_t(fs.f_bavail) * fs.f_frsize;
     return 0;
+  }
+  int access_list(Folder at, std::string* bytes) override {
+    bytes->clear();
+    // A folder held with O_PATH has no attributes to read.
+    int fd = open_readable(at);
+    if (fd < 0) {
+      return -1;
+    }
+    const char kName[] = "system.posix_acl_access";
+    for (;;) {
+      ssize_t size = ::fgetxattr(fd, kName, nullptr, 0);
+      if (size > 0) {
+        bytes->resize(size_t(size));
+        ssize_t got = ::fgetxattr(fd, kName, bytes->data(), bytes->size());
+        if (got < 0 && errno == ERANGE) {
+          continue;  // it grew meanwhile
+        }
+        size = got;
+      }
+      int err = errno;
+      ::close(fd);
+      if (size >= 0) {
+        bytes->resize(size_t(size));
+        return 0;
+      }
+      bytes->clear();
+      // No list, or a file system that keeps none: the bits say it all.
+      if (err == ENODATA || err == ENOTSUP || err == EOPNOTSUPP) {
+        return 0;
+      }
+      errno = err;
+      return -1;
+    }
   }
   int may_write(Folder at, const char* name) override {
     int mode = std::strcmp(name, ".") == 0 ? W_OK | X_OK : W_OK;

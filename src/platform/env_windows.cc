@@ -117,6 +117,7 @@ int status_of(HANDLE h, FileStatus* status) {
   status->size =
       (uint64_t(info.nFileSizeHigh) << 32) | uint64_t(info.nFileSizeLow);
   status->attributes = info.dwFileAttributes;
+  status->links = info.nNumberOfLinks;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
       is_symbolic_link(h)) {
     status->kind = EntryKind::kLink;
@@ -333,6 +334,11 @@ class WindowsEnv : public Env {
   // Windows tells whether a folder takes new files only by trying (its
   // access lists), so "." is always allowed here and a refusal comes from
   // making the file itself; a file is refused when it is read-only.
+  int access_list(Folder, std::string* bytes) override {
+    // Windows keeps its own kind of list, which the walk does not read.
+    bytes->clear();
+    return 0;
+  }
   int may_write(Folder at, const char* name) override {
     if (std::strcmp(name, ".") == 0) {
       return 0;

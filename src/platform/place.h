@@ -11,6 +11,12 @@
 // and no other user can write, so that nobody else can swap what it works
 // on: such a run does for its files whatever they ask, and a planted link or
 // file would have it write or read any file of the system.
+//
+// The file a name leads to, and a symbolic link met as the name itself, may
+// have one name only where anyone but the run's user (and root) can write
+// its folder: another user of a shared folder could have linked a file of
+// the run's user there, which the run would then read or write as a file
+// of the board's.
 #pragma once
 
 #include <memory>
@@ -59,6 +65,8 @@ struct WayRefusal {
     kSystem,          // `error` says why: a folder of the way is missing...
     kWritableFolder,  // a privileged run met a folder others can write
     kForeignLink,     // a link of a user the run may not follow
+    kHardLinks,       // a file of more than one name, in a folder others
+                      // can write
   };
   Kind kind = Kind::kSystem;
   int error = 0;
@@ -67,6 +75,10 @@ struct WayRefusal {
   // fido", "every user"; and the user to run as instead, where there is one.
   std::string who;
   std::string user;
+  // They can write it through the folder's access control list.
+  bool via_acl = false;
+  // The names the file has, for kHardLinks.
+  uint64_t links = 0;
   // The folder, or the link.
   std::string where;
   // The link is the name given itself, not a folder on the way to it.

@@ -12,6 +12,68 @@ namespace {
 // As many links as the system itself follows in one name.
 constexpr int kMostLinks = 40;
 
+// An access control list as the kernel gives it: a version, then entries
+// of a tag, the permissions and a user's or a group's number, each
+// little-endian, read a byte at a time.
+constexpr uint32_t kListVersion = 2;
+constexpr size_t kListHead = 4, kListEntry = 8;
+constexpr uint16_t kNamedUser = 0x02, kOwningGroup = 0x04, kNamedGroup = 0x08,
+                   kMask = 0x10;
+constexpr uint16_t kWriteBit = 0x02;
+
+uint32_t little_endian(const std::string& bytes, size_t at, size_t width) {
+  uint32_t value = 0;
+  for (size_t k = width; k-- > 0;) {
+    value = (value << 8) | uint8_t(bytes[at + k]);
+  }
+  return value;
+}
+
+// Who else the folder's access control list lets write it.
+struct ListWriter {
+  bool known = false;  // the list was read and is of the kernel's form
+  bool any = false;    // somebody but the trusted user can write
+  bool user = false;   // a named user, else a group
+  bool named = false;  // the group is a named one, not the folder's own
+  uint32_t id = 0;
+};
+
+// The first entry of the list, in its order (named users, the folder's
+// group, named groups), that lets another user than `trusted` or root
+// write, the mask applied.
+ListWriter list_writer(const std::string& bytes, uint32_t trusted) {
+  ListWriter found;
+  if (bytes.size() < kListHead || (bytes.size() - kListHead) % kListEntry ||
+      little_endian(bytes, 0, 4) != kListVersion) {
+    return found;
+  }
+  found.known = true;
+  bool masked = false;
+  for (size_t at = kListHead; at < bytes.size(); at += kListEntry) {
+    uint32_t tag = little_endian(bytes, at, 2);
+    uint32_t perm = little_endian(bytes, at + 2, 2);
+    uint32_t id = little_endian(bytes, at + 4, 4);
+    if (tag == kMask) {
+      masked = !(perm & kWriteBit);
+      continue;
+    }
+    bool user = tag == kNamedUser;
+    bool writes = perm & kWriteBit;
+    if (found.any || !writes ||
+        !(user || tag == kOwningGroup || tag == kNamedGroup) ||
+        (user && (id == trusted || id == 0))) {
+      continue;
+    }
+    found.any = true;
+    found.user = user;
+    found.named = tag == kNamedGroup;
+    found.id = id;
+  }
+  // A mask without the write bit keeps every entry it covers from writing.
+  found.any = found.any && !masked;
+  return found;
+}
+
 std::string joined(const std::string& folder, std::string_view name) {
   // Up from a folder named from "/" is its parent by name too.
   if (name == ".." && folder.size() > 1 && folder[0] == '/') {
@@ -61,29 +123,89 @@ struct Walk {
     return false;
   }
 
+  // Whether anyone but `trusted` and root can write the folder `at`, whose
+  // status is `st`: its owner, every user, a group, or whom its access
+  // control list lets in; who goes to why->who, the one user (when there is
+  // one) to why->user.  A group write bit is also how a folder shows the
+  // mask of such a list; a list that cannot be read leaves it the group's.
+  bool written_by_others(const FileStatus& st, Folder at, uint32_t trusted) {
+    why->user.clear();
+    why->via_acl = false;
+    if (st.owner != trusted && st.owner != 0) {
+      why->user = env.user_name(st.owner);
+      why->who = "user " + why->user;
+      return true;
+    }
+    if (st.permissions & kOtherWrite) {
+      why->who = "every user";
+      return true;
+    }
+    if (!(st.permissions & kGroupWrite)) {
+      return false;
+    }
+    std::string bytes;
+    ListWriter list;
+    if (env.access_list(at, &bytes) == 0 && !bytes.empty()) {
+      list = list_writer(bytes, trusted);
+    }
+    if (!list.known) {
+      why->who = "group " + env.group_name(st.group);
+      return true;
+    }
+    if (!list.any) {
+      return false;
+    }
+    // The folder's own group writes as a group write bit would.
+    why->via_acl = list.user || list.named;
+    if (list.user) {
+      why->user = env.user_name(list.id);
+      why->who = "user " + why->user;
+    } else {
+      why->who = "group " + env.group_name(list.named ? list.id : st.group);
+    }
+    return true;
+  }
+
   // A folder a privileged run may step into: root's, and written by nobody
-  // else.  A group write bit is also how a folder shows an ACL's mask.
-  bool may_enter(const FileStatus& st, const std::string& path) {
+  // else.
+  bool may_enter(const FileStatus& st, Folder at, const std::string& path) {
     if (!user.privileged) {
+      return true;
+    }
+    if (st.owner != 0) {
+      // Its owner can write it, whatever its bits say.
+      why->kind = WayRefusal::Kind::kWritableFolder;
+      why->privileged = true;
+      why->where = path;
+      why->user = env.user_name(st.owner);
+      why->who = "user " + why->user;
+      return false;
+    }
+    if (!written_by_others(st, at, 0)) {
       return true;
     }
     why->kind = WayRefusal::Kind::kWritableFolder;
     why->privileged = true;
     why->where = path;
-    if (st.owner != 0) {
-      why->user = env.user_name(st.owner);
-      why->who = "user " + why->user;
-      return false;
+    return false;
+  }
+
+  // A file, or a link met as the name itself, of more than one name may be
+  // used only in a folder nobody but the run's user (and root) can write.
+  bool may_use(const FileStatus& st, const std::string& path) {
+    if (st.links <= 1 ||
+        (st.kind != EntryKind::kRegular && st.kind != EntryKind::kLink)) {
+      return true;
     }
-    if (st.permissions & kOtherWrite) {
-      why->who = "every user";
-      return false;
+    if (!written_by_others(folder_status, folder->get(),
+                           user.privileged ? 0 : user.uid)) {
+      return true;
     }
-    if (st.permissions & kGroupWrite) {
-      why->who = "group " + env.group_name(st.group);
-      return false;
-    }
-    return true;
+    why->kind = WayRefusal::Kind::kHardLinks;
+    why->privileged = user.privileged;
+    why->links = st.links;
+    why->where = path;
+    return false;
   }
 
   // A link the run may follow: its own user's or root's, and only root's
@@ -103,7 +225,7 @@ struct Walk {
 
   bool enter(Folder entry, const FileStatus& st, std::string path) {
     auto held = std::make_shared<HeldFolder>(env, entry);
-    if (!may_enter(st, path)) {
+    if (!may_enter(st, entry, path)) {
       return false;
     }
     folder = std::move(held);
@@ -239,7 +361,7 @@ struct Walk {
       }
       std::string path = joined(folder_path, found);
       if (st.kind == EntryKind::kLink) {
-        if (!may_follow(st, path, last)) {
+        if (!may_follow(st, path, last) || (last && !may_use(st, path))) {
           env.close_entry(entry);
           return false;
         }
@@ -254,6 +376,9 @@ struct Walk {
       }
       if (last) {
         env.close_entry(entry);
+        if (!may_use(st, path)) {
+          return false;
+        }
         place->name = found;
         place->exists = true;
         place->status = st;

@@ -183,7 +183,7 @@ Problem keep_backups(platform::Env& env, Backups* b,
     }
     if (!p && !k->already) {
       if (Problem failed = writer->copy(&k->backup.file, *k->file, buffer)) {
-        p = Problem::error_writing(k->backup.path, failed.reason);
+        p = Problem::writing_failed(k->backup.path, failed);
       } else {
         k->written = true;
       }

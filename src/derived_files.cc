@@ -48,7 +48,7 @@ Problem remake_area_lists(platform::ByteFile& config,
 
 Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
   if (Problem p = writer->replace(&files->index.file, files->index_bytes)) {
-    return Problem::error_writing(files->index.path, p.reason);
+    return Problem::writing_failed(files->index.path, p);
   }
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& list = *files->area_lists[i];
@@ -57,7 +57,7 @@ Problem replace_derived_files(DerivedFiles* files, Writer* writer) {
     }
     if (Problem p =
             writer->replace(&list.file, files->area_lists_made[i].bytes)) {
-      return Problem::error_writing(list.path, p.reason);
+      return Problem::writing_failed(list.path, p);
     }
   }
   return {};

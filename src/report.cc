@@ -205,6 +205,10 @@ std::string message(const Problem& p) {
       return format(
           "\nNot enough room to write %s (%s); nothing was changed.\n", name,
           reason);
+    case Msg::kOwnerNotKept:
+      return format(
+          "\n%s cannot keep its owner %s (%s); nothing was changed.\n", name,
+          p.user.c_str(), reason);
     case Msg::kRoomFailed:
       return format("\nUnable to make room for %s (%s); nothing was changed.\n",
                     name, reason);
@@ -252,6 +256,11 @@ std::string message(const Problem& p) {
           reason);
     case Msg::kOutOfMemory:
       return "\nOut of memory: the run could not go on.\n";
+    case Msg::kReplacedDuringRun:
+      return format(
+          "\n%s was replaced by another program during the run; run Korvane "
+          "again to rebuild it.\n",
+          name);
     case Msg::kBackupNotSetAside:
       return format("\nUnable to rename %s to %s (%s).\n", p.backup.c_str(),
                     p.older.c_str(), reason);

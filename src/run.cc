@@ -198,7 +198,9 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
       report::problem(left);
       return kExitProblem;
     }
-    return kExitStopped;
+    // Another program's file was in the folder in the backup's place, if
+    // only for a moment: not a run that simply stopped.
+    return p.msg == Msg::kReplacedDuringRun ? kExitProblem : kExitStopped;
   }
   Problem ended =
       s.undo ? undo_records(s, f, writer, tally) : update(s, f, writer, tally);

@@ -308,7 +308,7 @@ Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
   if (mode == RunMode::kRun) {
     return r->file.create(r->place, room, like, step);
   }
-  if (Problem p = platform::can_replace(env, r->place, step)) {
+  if (Problem p = platform::can_replace(env, r->place, like, step)) {
     return p;
   }
   *step = platform::ReplaceStep::kSpace;
@@ -350,16 +350,20 @@ Problem room_to_grow(const RunSettings& s, RunFiles* f, uint64_t size,
   return {};
 }
 
-// A file to be replaced could not be made ready, for the system's `reason`,
-// at `step`: one another program holds open is in use; for want of room,
-// room_problem() says which; else `other` says it as the file's role does.
+// A file to be replaced could not be made ready (`failed`, with the
+// system's reason) at `step`: one another program holds open is in use;
+// for want of room, room_problem() says which; an owner not kept says so;
+// else `other` says it as the file's role does.
 Problem replace_problem(const std::string& path, platform::ReplaceStep step,
-                        const std::string& reason, Problem other) {
+                        const Problem& failed, Problem other) {
   if (step == platform::ReplaceStep::kInUse) {
-    return Problem::in_use_by_program(path, reason);
+    return Problem::in_use_by_program(path, failed.reason);
   }
   if (step == platform::ReplaceStep::kSpace) {
-    return room_problem(path, reason);
+    return room_problem(path, failed.reason);
+  }
+  if (failed.msg == Msg::kOwnerNotKept) {
+    return Problem::owner_not_kept(path, failed.user, failed.reason);
   }
   return other;
 }
@@ -394,18 +398,21 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
   if (Problem p = make_room(mode, f->env, &d.index, index_room, index_like,
                             &claims, &step)) {
     return replace_problem(
-        d.index.path, step, p.reason,
+        d.index.path, step, p,
         Problem::index_folder(d.index.path, d.index.place.folder_path,
                               p.reason));
   }
+  // So does a new area list: its tags and paths are the board's.
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
     if (!r.wanted) {
       continue;
     }
-    if (Problem p = make_room(mode, f->env, &r, d.area_list_room[i], nullptr,
+    const platform::FileStatus* list_like =
+        r.place.exists ? nullptr : &f->config.status();
+    if (Problem p = make_room(mode, f->env, &r, d.area_list_room[i], list_like,
                               &claims, &step)) {
-      return replace_problem(r.path, step, p.reason,
+      return replace_problem(r.path, step, p,
                              Problem::area_list_not_written(
                                  r.path, kAreaListKinds[i].noun, p.reason));
     }
@@ -417,7 +424,7 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
     }
     if (Problem p = make_room(mode, f->env, &k->backup, k->file->size(),
                               &k->file->status(), &claims, &step)) {
-      return replace_problem(k->backup.path, step, p.reason,
+      return replace_problem(k->backup.path, step, p,
                              Problem::error_writing(k->backup.path, p.reason));
     }
   }

@@ -18,7 +18,8 @@ const char* const kFileOpNames[kFileOpCount] = {"open",
                                                 "may_write",
                                                 "free_room",
                                                 "readlink",
-                                                "hold"};
+                                                "hold",
+                                                "take_owner"};
 
 void FaultEnv::inject(FileOp op, int nth, int err) {
   Op& o = ops_[int(op)];
@@ -141,6 +142,9 @@ int FaultEnv::allocate(int fd, uint64_t length) {
 }
 int FaultEnv::set_length(int fd, uint64_t length) {
   return fails(FileOp::kSetLength, fd) ? -1 : real().set_length(fd, length);
+}
+int FaultEnv::take_owner(int fd, const platform::FileStatus& like) {
+  return fails(FileOp::kOwner, fd) ? -1 : real().take_owner(fd, like);
 }
 int FaultEnv::take_permissions(int fd, const platform::FileStatus* like) {
   return fails(FileOp::kPermissions, fd) ? -1

@@ -12,7 +12,8 @@
 // The calls that can be made to fail, every one the Env has.  kOpen counts
 // the opening of files and of a folder's entries, kStat the status of an
 // open file, kFolder the listing of a folder, kSync the syncing of files
-// and folders, kHold the holding of a file to be replaced.
+// and folders, kHold the holding of a file to be replaced, kOwner the giving
+// of a new file's owner and group.
 enum class FileOp {
   kOpen,
   kRead,
@@ -31,8 +32,9 @@ enum class FileOp {
   kFreeRoom,
   kLink,
   kHold,
+  kOwner,
 };
-constexpr int kFileOpCount = 17;
+constexpr int kFileOpCount = 18;
 extern const char* const kFileOpNames[kFileOpCount];
 
 // How a file was opened.
@@ -85,6 +87,7 @@ class FaultEnv : public platform::Env {
   void start_writeback(int fd, uint64_t offset, uint64_t length) override;
   int allocate(int fd, uint64_t length) override;
   int set_length(int fd, uint64_t length) override;
+  int take_owner(int fd, const platform::FileStatus& like) override;
   int take_permissions(int fd, const platform::FileStatus* like) override;
   // These only ask; they go to the system unchanged, or fail as asked.
   int free_room(platform::Folder at, platform::Room* room) override;

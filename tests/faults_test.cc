@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <new>
 
@@ -131,6 +132,9 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
         "\nUnable to look for "}) {
     at = std::min(at, out.find(mark));
   }
+  // A message that starts with the file's name ("SYSMSG.IDX cannot keep
+  // its owner ...").
+  at = std::min(at, out.find("\n" + dir.path() + "/"));
   if (at == std::string::npos) {
     return false;
   }
@@ -484,6 +488,73 @@ TEST(Faults, MemoryThatRunsOutEndsTheRunTruthfully) {
                                         "SQUISH.CFG.korvane-AAAAAA",
                                         "SYSMSG.DAT", "SYSMSG.IDX"}))
         << c.name << ": no temporary file is left behind, and no backup";
+  }
+}
+
+// In a folder others can write, another program could put a file of its
+// own in the place of the run's temporary file between its last write and
+// the rename, which then put that file in place of the index (or the list,
+// or the backup), and the run said it had written it, with status 0.  The
+// name is now looked at after the rename.
+TEST(Faults, AFileSwappedForTheTemporaryOneIsNoticed) {
+  struct Case {
+    const char* name;
+    const char* file;  // the file whose temporary file is swapped
+  } cases[] = {
+      {"the index", "SYSMSG.IDX"},
+      {"the Squish list", "SQUISH.CFG"},
+      {"the backup", "SYSMSG.BAK"},
+  };
+  const char kIntruder[] = "another program's file\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    copy_demo_board(dir);
+    write_file(dir.file("SQUISH.CFG"), "EchoArea OLD.LIST MSG\\OLD\r\n");
+    std::string dat = read_file(dir.file("SYSMSG.DAT"));
+    FaultEnv env;
+    bool swapped = false;
+    // At the rename of the temporary file, the intruder is renamed over it.
+    env.before = [&](FileOp op, int, const char* path) {
+      if (op != FileOp::kRename || swapped || !path ||
+          path != std::string(c.file)) {
+        return;
+      }
+      for (const std::string& name : list_folder(dir.path())) {
+        if (name.rfind(std::string(c.file) + ".korvane-", 0) == 0) {
+          write_file(dir.file("INTRUDER"), kIntruder);
+          std::error_code failed;
+          std::filesystem::rename(dir.file("INTRUDER"), dir.file(name), failed);
+          swapped = !failed;
+        }
+      }
+    };
+    std::string config = "-c" + dir.file("SYSMSG.DAT");
+    std::string list = "-d" + dir.file("FIDONET.NA");
+    std::string squish = "-s" + dir.file("SQUISH.CFG");
+    std::vector<const char*> argv = {"korvane", config.c_str(), list.c_str(),
+                                     "-q",      squish.c_str(), "-b"};
+    ScriptedKeys keys("y");
+    CapturedOutput out;
+    int status = run_korvane(int(argv.size()), argv.data(), env);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(status, 2);
+    std::string message = "\n" + dir.file(c.file) +
+                          " was replaced by another program during the run; "
+                          "run Korvane again to rebuild it.\n";
+    std::string errors = out.errors();
+    EXPECT_NE(errors.find(message), std::string::npos) << errors;
+    // Nothing tells of the file as the run's.
+    std::string text = out.text();
+    EXPECT_EQ(text.find(std::string(c.file) + " was "), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("areas changed"), std::string::npos) << text;
+    if (std::string(c.file) == "SYSMSG.BAK") {
+      // Before any record changed: the board stays as it was, and the
+      // backup is taken back.
+      EXPECT_EQ(read_file(dir.file("SYSMSG.DAT")), dat);
+      EXPECT_FALSE(file_exists(dir.file("SYSMSG.BAK")));
+    }
   }
 }
 

@@ -33,6 +33,33 @@ TEST(Rebuild, ReplacedFilesKeepTheirModes) {
   EXPECT_EQ(st.st_mode & 0777, 0604u);
 }
 
+// A new Squish list was made 0666 less the umask: world-writable under
+// umask 000, and readable by all beside a private board.  It takes the
+// configuration file's mode, as a new index does; a later chmod of the list
+// is kept.
+TEST(Rebuild, ANewListTakesTheBoardsModeAndKeepsItsOwnAfter) {
+  Board board;
+  ASSERT_EQ(chmod(board.dir.file("SYSMSG.DAT").c_str(), 0600), 0);
+  struct NoUmask {
+    mode_t mask = umask(0);
+    ~NoUmask() { umask(mask); }
+  } no_umask;
+  FaultEnv env;
+  int status;
+  std::vector<std::string> args = {"-c" + board.dir.file("SYSMSG.DAT"),
+                                   "-s" + board.dir.file("NEW.CFG")};
+  std::string out = board.run(args, &status, env);
+  EXPECT_EQ(status, 0) << out;
+  struct stat st;
+  ASSERT_EQ(stat(board.dir.file("NEW.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "a new list";
+  ASSERT_EQ(chmod(board.dir.file("NEW.CFG").c_str(), 0640), 0);
+  out = board.run(args, &status, env);
+  EXPECT_EQ(status, 0) << out;
+  ASSERT_EQ(stat(board.dir.file("NEW.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the list after a chmod";
+}
+
 // A replaced file keeps its owner and group where the system allows it:
 // here, where the tests run as the superuser.
 TEST(Rebuild, ReplacedFilesKeepTheirOwner) {

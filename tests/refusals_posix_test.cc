@@ -321,6 +321,37 @@ TEST(Refusals, TheBackupKeepsTheFilesPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// Out of file descriptors (ulimit -n), a run used to say "File exists":
+// the look at where its new temporary file's name leads failed, was taken
+// for another run's removing it, and the file was made again and again.
+// Under every low limit the run gives the system's own reason.
+TEST(Refusals, OutOfDescriptorsTheRunSaysSo) {
+  int failed = 0;
+  for (int limit = 4; limit <= 24; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    Board board;
+    write_file(board.dir.file("SQUISH.CFG"), "EchoArea OLD MSG\\OLD\r\n");
+    auto before = snapshot(board.dir);
+    RunResult r = run_limited(
+        board.dir, "--nofile=" + std::to_string(limit),
+        {"-cSYSMSG.DAT", "-dFIDONET.NA", "-q", "-b", "-sSQUISH.CFG"});
+    // Below what the loader (or an emulator) needs, the tool never starts.
+    if (r.output.empty()) {
+      continue;
+    }
+    EXPECT_EQ(r.errors.find("File exists"), std::string::npos) << r.errors;
+    if (r.status != 0) {
+      ++failed;
+      EXPECT_NE(r.errors.find("Too many open files"), std::string::npos)
+          << r.errors;
+    }
+    if (r.status == 1) {
+      EXPECT_EQ(snapshot(board.dir), before);
+    }
+  }
+  EXPECT_GT(failed, 0) << "no limit was low enough to be met";
+}
+
 // A standard output that is always full (/dev/full): a run finishes and
 // says its report was lost; a look says so too, with status 2.  (A reader
 // that went away is in refusals_test.cc.)

@@ -187,7 +187,7 @@ TEST(ReplacementFile, CanReplaceRefusesALinkToAFolder) {
   ASSERT_EQ(symlink("FOLDER", dir.file("LINK").c_str()), 0);
   platform::ReplaceStep step = platform::ReplaceStep::kSpace;
   Problem p = platform::can_replace(platform::system_env(),
-                                    place_of(dir.file("LINK")), &step);
+                                    place_of(dir.file("LINK")), nullptr, &step);
   EXPECT_TRUE(p) << "a link to a folder";
   EXPECT_EQ(p.reason, "not a regular file") << "a link to a folder";
   EXPECT_EQ(step, platform::ReplaceStep::kTarget) << "a link to a folder";

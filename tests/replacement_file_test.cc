@@ -138,8 +138,8 @@ TEST(ReplacementFile, CanReplaceMakesNothing) {
   };
   for (const Case& c : cases) {
     platform::ReplaceStep step = platform::ReplaceStep::kSpace;
-    Problem p = platform::can_replace(platform::system_env(),
-                                      place_of(dir.file(c.target)), &step);
+    Problem p = platform::can_replace(
+        platform::system_env(), place_of(dir.file(c.target)), nullptr, &step);
     EXPECT_EQ(!p, c.can) << c.name;
     EXPECT_EQ(p.reason, c.reason) << c.name;
     if (!c.can) {

@@ -3,10 +3,13 @@
 // users of their own, so they run as root only.
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -179,9 +182,11 @@ class Root : public ::testing::Test {
   }
 
   // The tool run as root, or as `user` (with CAP_DAC_OVERRIDE when
-  // `capable`), with "y" at its prompt.
+  // `capable`, in the user's groups when `grouped`, else in its own alone),
+  // with "y" at its prompt.
   RunResult run(const std::vector<std::string>& args,
-                const std::string& user = "", bool capable = false) {
+                const std::string& user = "", bool capable = false,
+                bool grouped = false) {
     // The copy, started as the built tool is (through an emulator, for a
     // tool built for another machine).
     std::vector<std::string> words = built_command(file("korvane"), args);
@@ -190,8 +195,9 @@ class Root : public ::testing::Test {
           board(), words[0],
           std::vector<std::string>(words.begin() + 1, words.end()), "y");
     }
-    std::vector<std::string> all = {"--reuid=" + user, "--regid=" + user,
-                                    "--clear-groups"};
+    std::vector<std::string> all = {
+        "--reuid=" + user, "--regid=" + user,
+        grouped ? "--init-groups" : "--clear-groups"};
     if (capable) {
       all.push_back("--inh-caps=+dac_override");
       all.push_back("--ambient-caps=+dac_override");
@@ -525,28 +531,171 @@ TEST_F(Root, AFoldersNameInARefusalIsShownWithoutControls) {
   }
 }
 
+// A file the run makes takes its mode from another, and used to take its
+// set-user-ID and set-group-ID bits too while it could not take that
+// file's owner: a group member's 6775 board gave the run's user a backup
+// that ran as that user.  Now the set-user-ID bit is kept only by a file
+// of the same owner, the set-group-ID bit only by one of the same group;
+// a privileged run that cannot give a file its owner is refused.
+TEST_F(Root, NoFileTakesTheSetIdBitsOfAnotherUserOrGroup) {
+  const std::string bbs_name = bbs.name, carol_name = carol.name,
+                    fido_name = fido.name;
+  struct Row {
+    const char* name;
+    std::string owner, group;  // of the 6775 configuration file
+    bool shared;    // in a folder of the board's user and group (2775),
+                    // else in root's (0755)
+    bool as_bbs;    // in its groups; else as root
+    bool capable;   // with CAP_DAC_OVERRIDE alone
+    uint32_t mode;  // of each file made, 0 when refused
+    std::string made_group;  // and its group
+  } rows[] = {
+      {"a file of another user of the board's group", carol_name, fido_name,
+       true, true, false, 02775, fido_name},
+      {"a file of the run's user and of another group", bbs_name, carol_name,
+       true, true, false, 04775, fido_name},
+      {"a file of the run's user and group", bbs_name, fido_name, true, true,
+       false, 06775, fido_name},
+      {"a file of the board's user, run as root", bbs_name, fido_name, false,
+       false, false, 06775, fido_name},
+      {"a run holding CAP_DAC_OVERRIDE alone", carol_name, carol_name, false,
+       true, true, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fresh();
+    std::string config = board() + "/SYSMSG.DAT";
+    ASSERT_EQ(unlink((board() + "/SYSMSG.IDX").c_str()), 0);
+    if (row.shared) {
+      give_board(bbs_name, fido_name, 02775);
+    }
+    own(config, row.owner, row.group);
+    ASSERT_EQ(chmod(config.c_str(), 06775), 0);
+    std::vector<std::string> args = {"-c" + config, "-q", "-b",
+                                     "-s" + board() + "/SQUISH.CFG"};
+    // The board's files: its folder's time tells of a temporary file made
+    // and removed.
+    auto board_files = [&] {
+      std::map<std::string, EntryState> shot;
+      for (const std::string& name : list_folder(board())) {
+        shot[name] = entry_state(board() + "/" + name);
+      }
+      return shot;
+    };
+    std::map<std::string, EntryState> before = board_files();
+    RunResult r = run(args, row.as_bbs ? bbs_name : "", row.capable, true);
+    if (row.mode == 0) {
+      // The preview says it too, from the capabilities the run holds.
+      for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "previewed" : "run");
+        if (preview) {
+          args.push_back("-n");
+          r = run(args, row.as_bbs ? bbs_name : "", row.capable, true);
+        }
+        EXPECT_EQ(r.status, 1) << r.errors;
+        EXPECT_EQ(r.errors, "\n" + board() +
+                                "/SYSMSG.IDX cannot keep its owner " +
+                                row.owner +
+                                " (Operation not permitted); nothing was "
+                                "changed.\n");
+        EXPECT_TRUE(board_files() == before) << "a file changed";
+      }
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::string made_owner = row.as_bbs ? bbs_name : row.owner;
+    auto expect_made = [&](const std::string& name, const char* when) {
+      struct stat st;
+      ASSERT_EQ(stat((board() + "/" + name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 07777, row.mode) << name << when;
+      EXPECT_EQ(st.st_uid, uid_t(std::stoul(id_of("-u", made_owner))))
+          << name << when;
+      const group* made_group = getgrnam(row.made_group.c_str());
+      ASSERT_NE(made_group, nullptr) << row.made_group;
+      EXPECT_EQ(st.st_gid, made_group->gr_gid) << name << when;
+    };
+    for (const char* name : {"SYSMSG.BAK", "SYSMSG.IDX", "SQUISH.CFG"}) {
+      expect_made(name, "");
+    }
+    // The file as it was before an undo is kept as the newest backup, made
+    // as the first one was.
+    ASSERT_EQ(chmod(config.c_str(), 06775), 0);
+    r = run({"-c" + config, "--undo"}, row.as_bbs ? bbs_name : "", row.capable,
+            true);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    expect_made("SYSMSG.BAK", ", kept by --undo");
+  }
+}
+
 // A pseudo-file of the kernel's is no list: -d linked to the run's own
-// environment would copy it into the board.
+// environment, or to a control of the kernel's, would copy it into the
+// board.  Each pseudo-file system is tried where a file of it can be
+// reached here.
 TEST_F(Root, APseudoFileIsNoList) {
+  struct Kind {
+    const char* name;
+    uint32_t magic;  // the file system's type, as statfs gives it
+    std::vector<const char*> files;
+  };
+  const Kind kinds[] = {
+      {"procfs", 0x9fa0, {"/proc/self/environ"}},
+      {"cgroup",
+       0x27e0eb,
+       {"/sys/fs/cgroup/pids/tasks", "/sys/fs/cgroup/memory/tasks",
+        "/sys/fs/cgroup/systemd/tasks"}},
+      {"cgroup2",
+       0x63677270,
+       {"/sys/fs/cgroup/cgroup.controllers",
+        "/sys/fs/cgroup/unified/cgroup.controllers"}},
+      {"tracefs",
+       0x74726163,
+       {"/sys/kernel/tracing/trace", "/sys/kernel/debug/tracing/trace"}},
+      {"securityfs", 0x73636673, {"/sys/kernel/security/lsm"}},
+      {"efivarfs",
+       0xde5e81e4,
+       {"/sys/firmware/efi/efivars/"
+        "SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c"}},
+  };
   struct Case {
     const char* name;
     bool as_bbs;
   } cases[] = {{"as root", false}, {"as the board's user", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fresh();
-    if (c.as_bbs) {
-      give_board(bbs.name, bbs.name, 0755);
+  std::string missing;
+  for (const Kind& kind : kinds) {
+    std::string found;
+    for (const char* path : kind.files) {
+      struct stat st;
+      struct statfs fs;
+      if (stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+          statfs(path, &fs) == 0 && uint32_t(fs.f_type) == kind.magic) {
+        found = path;
+        break;
+      }
     }
-    plant_link("FIDONET.NA", "/proc/self/environ",
-               c.as_bbs ? bbs.name : "root");
-    std::map<std::string, EntryState> before = snapshot(*scratch);
-    RunResult r = run(list_args(board()), c.as_bbs ? bbs.name : "");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "\nUnable to open " + board() +
-                            "/FIDONET.NA descriptions file (not a regular "
-                            "file).\n");
-    EXPECT_TRUE(snapshot(*scratch) == before);
+    if (found.empty()) {
+      missing += std::string(missing.empty() ? "" : ", ") + kind.name;
+      continue;
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + " (" + found + "), " + c.name);
+      fresh();
+      if (c.as_bbs) {
+        give_board(bbs.name, bbs.name, 0755);
+      }
+      plant_link("FIDONET.NA", found, c.as_bbs ? bbs.name : "root");
+      std::map<std::string, EntryState> before = snapshot(*scratch);
+      RunResult r = run(list_args(board()), c.as_bbs ? bbs.name : "");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.errors, "\nUnable to open " + board() +
+                              "/FIDONET.NA descriptions file (not a regular "
+                              "file).\n");
+      EXPECT_TRUE(snapshot(*scratch) == before);
+    }
+  }
+  if (!missing.empty()) {
+    // Said, not skipped: the kinds found here ran.
+    std::printf("Rows not run, no file of theirs is mounted here: %s\n",
+                missing.c_str());
   }
 }
 

@@ -215,6 +215,13 @@ Problem Problem::room_failed(std::string name, std::string reason) {
   return about(Msg::kRoomFailed, std::move(name), std::move(reason));
 }
 
+Problem Problem::owner_not_kept(std::string name, std::string user,
+                                std::string reason) {
+  Problem p = about(Msg::kOwnerNotKept, std::move(name), std::move(reason));
+  p.user = std::move(user);
+  return p;
+}
+
 Problem Problem::too_large(std::string name, std::string reason) {
   return about(Msg::kTooLarge, std::move(name), std::move(reason));
 }
@@ -247,6 +254,17 @@ Problem Problem::area_list_left(std::string list_noun, std::string name) {
   Problem p = about(Msg::kAreaListLeft, std::move(name));
   p.list_noun = std::move(list_noun);
   return p;
+}
+
+Problem Problem::replaced_during_run(std::string name) {
+  return about(Msg::kReplacedDuringRun, std::move(name));
+}
+
+Problem Problem::writing_failed(std::string name, const Problem& failed) {
+  if (failed.msg == Msg::kReplacedDuringRun) {
+    return replaced_during_run(std::move(name));
+  }
+  return error_writing(std::move(name), failed.reason);
 }
 
 Problem Problem::interrupted(std::vector<std::string> backups_written) {

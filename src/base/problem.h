@@ -54,6 +54,7 @@ enum class Msg {
   kAreaListNotWritten,
   kNoRoom,
   kRoomFailed,
+  kOwnerNotKept,
   kTooLarge,
   kWouldBeTooLarge,
   kErrorReading,
@@ -66,6 +67,7 @@ enum class Msg {
   kTagNotInConfig,
   kTagNotInList,
   kAreaListLeft,
+  kReplacedDuringRun,
   kBackupNotSetAside,
   kBackupLeftAside,
   kInterrupted,
@@ -168,6 +170,11 @@ struct Problem {
   static Problem no_room(std::string name, std::string reason);
   static Problem room_failed(std::string name, std::string reason);
   static Problem too_large(std::string name, std::string reason);
+  // A privileged run could not give the file that replaces `name` its
+  // owner `user` (and its group).  A step that meets it gives it without the
+  // name, and the caller names the file.
+  static Problem owner_not_kept(std::string name, std::string user,
+                                std::string reason);
   static Problem would_be_too_large(std::string name, std::string reason);
   static Problem error_reading(std::string name, std::string reason);
   static Problem error_writing(std::string name, std::string reason);
@@ -187,6 +194,13 @@ struct Problem {
   static Problem tag_not_in_config(std::string tag, std::string name);
   static Problem tag_not_in_list(std::string tag, std::string name);
   static Problem area_list_left(std::string list_noun, std::string name);
+  // The name `name` was to hold the file the run wrote, and holds another:
+  // another program put its own in the temporary file's place.  A step that
+  // meets it gives it without the name, and the caller names the file.
+  static Problem replaced_during_run(std::string name);
+  // The problem of writing the file `name` that the step `failed` met: a
+  // file replaced during the run says so, else the system's reason.
+  static Problem writing_failed(std::string name, const Problem& failed);
   // With the backups the run wrote, as shown.
   static Problem interrupted(std::vector<std::string> backups_written = {});
   // A backup could not be renamed to its number, or (after something else

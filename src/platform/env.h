@@ -44,6 +44,8 @@ enum class EntryKind {
 };
 
 // The permission bits a folder or file may have (those of POSIX).
+constexpr uint32_t kSetUserId = 04000;
+constexpr uint32_t kSetGroupId = 02000;
 constexpr uint32_t kGroupWrite = 0020;
 constexpr uint32_t kOtherWrite = 0002;
 
@@ -72,6 +74,11 @@ struct RunUser {
   // superuser, or a process holding any capability.  Never on a system
   // without owners.
   bool privileged = false;
+  // Whether it may give a file to another user and then set its mode: the
+  // superuser, or a process holding CAP_CHOWN and CAP_FOWNER, as far as the
+  // process can tell (a file system may still refuse: NFS that squashes
+  // root).
+  bool gives_files_away = false;
 };
 
 // The room left on a file system.
@@ -161,10 +168,16 @@ class Env {
   virtual int allocate(int fd, uint64_t length) = 0;
   // Cuts the file, or stretches it with zero bytes, to `length` bytes.
   virtual int set_length(int fd, uint64_t length) = 0;
-  // Gives a new file the permissions, owner and group of `like` (the owner
-  // only where this process may give files away; the group alone then,
-  // where it can) and its attributes; without `like`, the permissions a
-  // new file gets by default (0666 less the umask).
+  // Gives a new file the owner and group of `like`.  Where this process
+  // may not give files away it gives the group alone, where it can, and
+  // fails all the same (errno set), for the owner is not kept.  Where files
+  // have no owners (Windows), nothing.
+  virtual int take_owner(int fd, const FileStatus& like) = 0;
+  // Gives a new file the permission bits of `like`, as they are (the
+  // caller clears the set-id bits it may not keep), and its attributes;
+  // without `like`, the permissions a new file gets by default (0666 less
+  // the umask).  Cutting or writing a file may clear its set-id bits, so
+  // this comes after the last of them.
   virtual int take_permissions(int fd, const FileStatus* like) = 0;
 
   // ---- The process.

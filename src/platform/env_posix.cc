@@ -51,9 +51,38 @@ FileStatus status_of(const struct stat& st) {
   return s;
 }
 
-// The status of the open `fd`.  A regular file of the kernel's
-// pseudo-file systems (procfs, sysfs) is a view of the system and not a
-// file of anybody's, and so of another kind.
+// The kernel's pseudo-file systems, by the magic number statfs() gives as
+// their type (<linux/magic.h>, and the kernel's own sources for those it
+// leaves out): their regular files are views of the system, or its
+// controls, and no file of anybody's.
+struct PseudoFileSystem {
+  uint32_t magic;
+  const char* name;
+};
+constexpr PseudoFileSystem kPseudoFileSystems[] = {
+    {0x9fa0, "proc"},          {0x62656572, "sysfs"},
+    {0x0027e0eb, "cgroup"},    {0x63677270, "cgroup2"},
+    {0x64626720, "debugfs"},   {0x74726163, "tracefs"},
+    {0xde5e81e4, "efivarfs"},  {0x19800202, "mqueue"},
+    {0x62656570, "configfs"},  {0x73636673, "securityfs"},
+    {0xcafe4a11, "bpf"},       {0x6165676c, "pstore"},
+    {0xf97cff8c, "selinuxfs"}, {0x42494e4d, "binfmt_misc"},
+    {0x65735543, "fusectl"},   {0x6e736673, "nsfs"},
+};
+
+// Whether statfs()'s type `f_type` is one of them.  The type is a word of
+// the system's own width and signedness; the numbers are 32 bits.
+bool is_pseudo_file_system(uint64_t f_type) {
+  for (const PseudoFileSystem& fs : kPseudoFileSystems) {
+    if (uint32_t(f_type) == fs.magic) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The status of the open `fd`.  A regular file of a pseudo-file system is
+// of another kind.
 int status_of_fd(int fd, FileStatus* status) {
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -65,22 +94,29 @@ int status_of_fd(int fd, FileStatus* status) {
     if (::fstatfs(fd, &fs) != 0) {
       return -1;
     }
-    constexpr int64_t kProc = 0x9fa0, kSys = 0x62656572;
-    int64_t kind = int64_t(fs.f_type);
-    if (kind == kProc || kind == kSys) {
+    if (is_pseudo_file_system(uint64_t(fs.f_type))) {
       status->kind = EntryKind::kOther;
     }
   }
   return 0;
 }
 
-bool any_capability() {
+// The process's effective capabilities, into `user`: any of them makes it
+// privileged, CAP_CHOWN and CAP_FOWNER together let it give files away.
+// Where they cannot be read, the superuser has them all, and others none.
+void take_capabilities(RunUser* user) {
   __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
+  bool root = user->uid == 0;
   if (::syscall(SYS_capget, &header, data) != 0) {
-    return false;
+    user->privileged = root;
+    user->gives_files_away = root;
+    return;
   }
-  return data[0].effective != 0 || data[1].effective != 0;
+  // CAP_CHOWN and CAP_FOWNER are in the first word.
+  uint32_t gives = (uint32_t(1) << CAP_CHOWN) | (uint32_t(1) << CAP_FOWNER);
+  user->privileged = root || data[0].effective != 0 || data[1].effective != 0;
+  user->gives_files_away = (data[0].effective & gives) == gives;
 }
 
 class PosixEnv : public Env {
@@ -305,17 +341,22 @@ class PosixEnv : public Env {
   int set_length(int fd, uint64_t length) override {
     return ::ftruncate(fd, off_t(length));
   }
+  int take_owner(int fd, const FileStatus& like) override {
+    if (::fchown(fd, uid_t(like.owner), gid_t(like.group)) == 0) {
+      return 0;
+    }
+    // Only the superuser (or CAP_CHOWN) gives a file away; a group the
+    // process is in it may still give.
+    int err = errno;
+    ::fchown(fd, uid_t(-1), gid_t(like.group));
+    errno = err;
+    return -1;
+  }
   int take_permissions(int fd, const FileStatus* like) override {
     if (!like) {
       mode_t mask = ::umask(0);
       ::umask(mask);
       return ::fchmod(fd, 0666 & ~mask);
-    }
-    // The owner first: changing it may clear the set-id bits of the mode.
-    // Only the superuser may give a file away, so an owner that cannot be
-    // kept is no failure; the group alone then, where it can be.
-    if (::fchown(fd, uid_t(like->owner), gid_t(like->group)) != 0) {
-      ::fchown(fd, uid_t(-1), gid_t(like->group));
     }
     return ::fchmod(fd, mode_t(like->permissions & 07777));
   }
@@ -324,7 +365,7 @@ class PosixEnv : public Env {
     RunUser user;
     user.uid = ::geteuid();
     user.gid = ::getegid();
-    user.privileged = user.uid == 0 || any_capability();
+    take_capabilities(&user);
     return user;
   }
   int working_folder(std::string* path) override {

@@ -592,6 +592,8 @@ class WindowsEnv : public Env {
     }
     return set_end(h, length) ? 0 : fail_last();
   }
+  // Files have no owners here.
+  int take_owner(int, const FileStatus&) override { return 0; }
   // A file that replaces another keeps its hidden, system and archive
   // attributes; never its read-only one, which would stop the next run.
   // Without `like`, the new file keeps what its folder gave it.

@@ -28,28 +28,33 @@ bool is_temp_name(std::string_view name, std::string_view base) {
   return true;
 }
 
-// Whether `name` in folder `at` is still the file `st` describes.
-bool leads_to(Env& env, Folder at, const std::string& name,
-              const FileStatus& st) {
+// Where `name` in folder `at` leads: 1 to the file `id`, 0 to another file
+// or to none, -1 (errno set) when that cannot be told (out of descriptors,
+// say).
+int leads_to(Env& env, Folder at, const std::string& name, const FileId& id) {
   Folder entry;
   FileStatus named;
   if (env.open_entry(at, name.c_str(), &entry, &named) != 0) {
-    return false;
+    return errno == ENOENT ? 0 : -1;
   }
   env.close_entry(entry);
-  return named.id == st.id;
+  return named.id == id ? 1 : 0;
 }
 
 // Removes temporary files of `target` left by a run that was killed before
 // it could remove its own.  A file is taken as left over only when it is a
 // regular file of ours with the exact temporary name and nobody holds its
-// lock; where locks are not available nothing is removed.
+// lock (any such file, for a privileged run); where locks are not
+// available nothing is removed.
 void remove_left_over_temps(Env& env, const Place& target) {
   std::vector<std::string> names;
   if (env.list_folder(target.at(), &names) != 0) {
     return;
   }
-  uint32_t me = env.run_user().uid;
+  // Where a privileged run works, root owns the folder and nobody else can
+  // write it: a file there is a privileged run's, which gave it the owner
+  // of the file it was to replace.
+  RunUser user = env.run_user();
   for (const std::string& name : names) {
     if (!is_temp_name(name, target.name)) {
       continue;
@@ -62,9 +67,9 @@ void remove_left_over_temps(Env& env, const Place& target) {
     // A regular file of ours, still the one under that name, and nobody
     // writing it.
     if (env.status(fd, &opened) == 0 && opened.kind == EntryKind::kRegular &&
-        opened.owner == me &&
+        (opened.owner == user.uid || user.privileged) &&
         retry_on_eintr([&] { return env.lock(fd, true, false); }) == 0 &&
-        leads_to(env, target.at(), name, opened)) {
+        leads_to(env, target.at(), name, opened.id) == 1) {
       env.unlink(target.at(), name.c_str());
     }
     env.close(fd);
@@ -103,7 +108,8 @@ bool means_no_room(const std::string& reason) {
   return false;
 }
 
-Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
+Problem can_replace(Env& env, const Place& target, const FileStatus* like,
+                    ReplaceStep* step) {
   if (target.exists && target.status.kind != EntryKind::kRegular) {
     *step = ReplaceStep::kTarget;
     return Problem::failure(kNotRegular);
@@ -120,6 +126,16 @@ Problem can_replace(Env& env, const Place& target, ReplaceStep* step) {
   if (env.may_write(target.at(), ".") != 0) {
     *step = ReplaceStep::kFolder;
     return Problem::failure(system_reason(errno));
+  }
+  if (!like && target.exists) {
+    like = &target.status;
+  }
+  RunUser user = env.run_user();
+  if (like && user.privileged && !user.gives_files_away &&
+      like->owner != user.uid) {
+    *step = ReplaceStep::kOwner;
+    return Problem::owner_not_kept("", env.user_name(like->owner),
+                                   system_reason(EPERM));
   }
   return {};
 }
@@ -148,6 +164,11 @@ Problem ReplacementFile::create(const Place& target, uint64_t room,
     abandon();
     return p;
   }
+  *step = ReplaceStep::kOwner;
+  if (Problem p = has_like_ ? take_owner() : Problem()) {
+    abandon();
+    return p;
+  }
   *step = ReplaceStep::kSpace;
   if (Problem p = take_room(room)) {
     abandon();
@@ -173,27 +194,59 @@ Problem ReplacementFile::make_locked_temp() {
       abandon();
       return p;
     }
+    id_ = mine.id;
     bool locked =
         retry_on_eintr([&] { return env_.lock(fd_, true, true); }) == 0;
     // Without locks no other run removes it either.
-    if (!locked || leads_to(env_, target_.at(), temp_, mine)) {
+    int leads = locked ? leads_to(env_, target_.at(), temp_, mine.id) : 1;
+    if (leads == 1) {
       return {};
     }
-    // Given up: the name no longer leads to this file.  When it cannot even
-    // be told where the name leads, the file is most likely still there
-    // under it, and goes before another is made.
-    Folder entry;
-    FileStatus named;
-    if (env_.open_entry(target_.at(), temp_.c_str(), &entry, &named) == 0) {
-      env_.close_entry(entry);
-    } else if (errno != ENOENT) {
-      env_.unlink(target_.at(), temp_.c_str());
+    // When it cannot even be told where the name leads, the file is most
+    // likely still there under it, and goes; the system's reason is the
+    // run's, for another file would meet it too.
+    if (leads < 0) {
+      Problem p = Problem::failure(system_reason(errno));
+      abandon();
+      return p;
     }
+    // Given up: the name no longer leads to this file.
     env_.close(fd_);
     fd_ = -1;
   }
   temp_.clear();
   return Problem::failure(system_reason(EEXIST));
+}
+
+Problem ReplacementFile::take_owner() {
+  RunUser user = env_.run_user();
+  if (env_.take_owner(fd_, like_) != 0 && user.privileged) {
+    return Problem::owner_not_kept("", env_.user_name(like_.owner),
+                                   system_reason(errno));
+  }
+  FileStatus mine;
+  if (env_.status(fd_, &mine) != 0) {
+    return Problem::failure(system_reason(errno));
+  }
+  // A privileged run that gave the file away may still be one that cannot
+  // set the mode of another's file (a capability to give files away, and
+  // none to change theirs): tried now, with the mode the file has, so that
+  // it is not met only at commit().
+  if (user.privileged && mine.owner != user.uid) {
+    FileStatus now = like_;
+    now.permissions = mine.permissions;
+    if (env_.take_permissions(fd_, &now) != 0) {
+      return Problem::owner_not_kept("", env_.user_name(like_.owner),
+                                     system_reason(errno));
+    }
+  }
+  if (mine.owner != like_.owner) {
+    like_.permissions &= ~kSetUserId;
+  }
+  if (mine.group != like_.group) {
+    like_.permissions &= ~kSetGroupId;
+  }
+  return {};
 }
 
 Problem ReplacementFile::take_room(uint64_t room) {
@@ -226,9 +279,9 @@ Problem ReplacementFile::commit() {
   // stops before it replaces anything leaves every file as it was.  This
   // one is still locked, so it stays.
   remove_left_over_temps(env_, target_);
-  // Cut to what was written, then given the permissions, owner and group
-  // it is to have before it goes in the target's place: in that order, for
-  // cutting a file clears its set-user-ID and set-group-ID bits.
+  // Cut to what was written, then given the permissions it is to have
+  // before it goes in the target's place: in that order, for cutting a
+  // file clears its set-user-ID and set-group-ID bits.
   if (env_.set_length(fd_, written_) != 0 ||
       env_.take_permissions(fd_, has_like_ ? &like_ : nullptr) != 0 ||
       env_.sync(fd_) != 0) {
@@ -248,6 +301,16 @@ Problem ReplacementFile::commit() {
   }
   temp_.clear();
   replaced_ = true;
+  // Whoever may write the folder may have put a file of its own in the
+  // temporary file's place before the rename, which then put that file in
+  // the target's: the name must hold the file written.
+  int ours = leads_to(env_, target_.at(), target_.name, id_);
+  if (ours == 0) {
+    return Problem::replaced_during_run("");
+  }
+  if (ours < 0) {
+    return Problem::failure(system_reason(errno));
+  }
   // The rename is on disk only once the folder is.
   if (env_.sync_folder(target_.at()) != 0) {
     return Problem::failure(system_reason(errno));

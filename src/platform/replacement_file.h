@@ -19,6 +19,7 @@ enum class ReplaceStep {
   kInUse,   // another program holds the target open
   kFolder,  // the folder takes no new file
   kSpace,   // the room could not be had (no space, or over ulimit -f)
+  kOwner,   // a privileged run could not give the file its owner and group
 };
 
 // Whether `reason`, for which a file's room could not be had, is the file
@@ -44,15 +45,27 @@ class ReplacementFile {
   // replaced) and gives it `room` bytes, so that writing it later cannot run
   // out of space.  An existing target is held (Env::hold) from now until
   // just before the rename.  The new file gets the permissions, owner and
-  // group of `like` when given, else those of the target when it exists.
+  // group of `like` when given, else those of the target when it exists:
+  // the owner and group now, the permissions at commit().  Where the owner
+  // cannot be given (a run that may not give files away), the file is the
+  // run's, with the group where it can be had; a privileged run that cannot
+  // give them is refused (Problem::owner_not_kept, without the name, at the
+  // step kOwner), for a file of its own in a folder of another user's would
+  // be a file nobody meant.  The set-user-ID bit is kept only for a file of
+  // `like`'s owner, the set-group-ID bit only for one of its group, so that
+  // no file runs as a user or group that did not make it so.
   // On failure, `*step` says which step failed.  Every function that fails
-  // returns a failure with the system's reason.
+  // returns a failure with the system's reason, unless it says otherwise.
   Problem create(const Place& target, uint64_t room, const FileStatus* like,
                  ReplaceStep* step);
   // Writes bytes after those written before.
   Problem write(std::string_view bytes);
   // Cuts the file to what was written, syncs it and renames it over the
   // target; then syncs the folder, so that the rename itself is on disk.
+  // When the target's name then holds another file than the one written
+  // (another program put one of its own in the temporary file's place
+  // before the rename), it fails with Problem::replaced_during_run(),
+  // without the name.
   Problem commit();
   // True once commit() has put the file in the target's place, even when
   // syncing the folder afterwards failed.
@@ -63,6 +76,7 @@ class ReplacementFile {
 
  private:
   Problem make_locked_temp();
+  Problem take_owner();
   void release_hold();
   Problem take_room(uint64_t room);
 
@@ -71,17 +85,22 @@ class ReplacementFile {
   uint64_t written_ = 0;
   Place target_;
   std::string temp_;  // its name in the target's folder
+  FileId id_;         // the file written, which the target is to be
   int hold_ = -1;     // the existing target, held
   bool replaced_ = false;
-  // The file whose permissions, owner and group the new one takes; none:
-  // a new file's own.
+  // The file whose permissions, owner and group the new one takes (its
+  // set-id bits cleared where the new file is not of its owner or group);
+  // none: a new file's own.
   bool has_like_ = false;
   FileStatus like_;
 };
 
 // What create() would find, without making anything: the target is a
-// regular file that may be held, or nothing yet, and its folder may be
-// written.  For a run that only shows what it would do.
-Problem can_replace(Env& env, const Place& target, ReplaceStep* step);
+// regular file that may be held, or nothing yet, its folder may be
+// written, and a privileged run may give the new file the owner of `like`
+// (when given, else of the target) as far as it can tell.  For a run that
+// only shows what it would do.
+Problem can_replace(Env& env, const Place& target, const FileStatus* like,
+                    ReplaceStep* step);
 
 }  // namespace platform

@@ -92,20 +92,24 @@ class PassSink : public RecordSink {
   Tally* tally_;
 };
 
+// The pass's lookup of the descriptions the lists gave, counting the tags
+// they did not describe.
+struct ListLookup {
+  RunFiles* f;
+  Tally* tally;
+  bool operator()(std::string_view tag, std::string_view* desc) const {
+    bool found = find_wanted_description(f->tags, tag, desc, &tally->last_list);
+    tally->not_found += !found;
+    return found;
+  }
+};
+
 // The update pass, with what it is handed in a run and in a preview.
 Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
                Tally* tally) {
-  DescriptionLookup lookup;
   tally->found.assign(s.list_paths.size(), 0);
   tally->kept.assign(s.list_paths.size(), 0);
-  if (!s.list_paths.empty()) {
-    lookup = [f, tally](std::string_view tag, std::string_view* desc) {
-      bool found =
-          find_wanted_description(f->tags, tag, desc, &tally->last_list);
-      tally->not_found += !found;
-      return found;
-    };
-  }
+  ListLookup lookup{f, tally};
   // The all-areas pass shows its progress in a run that writes.
   if (writer->writes() && s.search_tag.empty()) {
     report::progress_start();
@@ -117,7 +121,7 @@ Problem update(const RunSettings& s, RunFiles* f, Writer* writer,
       [&batches](uint8_t** records, size_t* count, uint64_t* offset) {
         return batches.next(records, count, offset);
       },
-      lookup, &sink);
+      s.list_paths.empty() ? nullptr : &lookup, &sink);
 }
 
 // Leaves the area lists not yet replaced as they were, and says so.

@@ -6,15 +6,9 @@
 #include "base/text.h"
 #include "record/coding.h"
 
-namespace {
-
-// Applies the rules to the record at `r`, which lies at `offset`, and
-// hands it on when its bytes changed: a rule that wrote the value already
-// there changed nothing, and such a record is not written back.  The
-// single-area pass (`single`) ends both texts it was given a value for,
-// whether or not the rule copied it.
-Problem update(const RunSettings& s, std::string_view description, uint8_t* r,
-               uint64_t offset, bool single, RecordSink* sink) {
+Problem update_record(const RunSettings& s, std::string_view description,
+                      uint8_t* r, uint64_t offset, bool single,
+                      RecordSink* sink) {
   uint8_t before[kRecordSize];
   std::memcpy(before, r, kRecordSize);
   apply_update_rules(s, description, r);
@@ -27,58 +21,12 @@ Problem update(const RunSettings& s, std::string_view description, uint8_t* r,
   return sink->changed(offset, sink->wants_before() ? before : nullptr, r);
 }
 
-// What the pass does with one record; false when it has to end.
-struct Pass {
-  Pass(const RunSettings& settings, const DescriptionLookup& l, RecordSink* k)
-      : s(settings), lookup(l), sink(k), single(!settings.search_tag.empty()) {}
-  const RunSettings& s;
-  const DescriptionLookup& lookup;
-  RecordSink* sink;
-  bool single;
-  bool matched = false;
-  bool stopped = false;
-  Problem end;  // how the pass ended, when not as it should
-
-  bool record(uint8_t* r, uint64_t offset) {
-    if (single) {
-      return single_area(r, offset);
-    }
-    stopped = stopped || sink->stop();
-    if (stopped) {
-      return true;
-    }
-    std::string_view tag = decode_text(r, kTag);
-    std::string_view description;
-    bool found = lookup && lookup(tag, &description);
-    sink->in_hand(tag, found, description,
-                  found && keeps_description(s, description, r));
-    return written(update(s, description, r, offset, false, sink));
+bool record_written(const RunSettings& s, const Problem& p, Problem* end) {
+  if (p) {
+    *end = Problem::error_writing(s.config_path, p.reason);
   }
-
-  bool single_area(uint8_t* r, uint64_t offset) {
-    if (matched || !tagged(r, s.search_tag_text)) {
-      return true;
-    }
-    matched = true;
-    std::string_view description = s.description().text;
-    if (lookup && !lookup(s.search_tag_text, &description)) {
-      end = Problem::tag_not_in_list(s.search_tag, s.list_names());
-      return true;
-    }
-    sink->in_hand(decode_text(r, kTag), bool(lookup), description,
-                  lookup && keeps_description(s, description, r));
-    return written(update(s, description, r, offset, true, sink));
-  }
-
-  bool written(const Problem& p) {
-    if (p) {
-      end = Problem::error_writing(s.config_path, p.reason);
-    }
-    return !p;
-  }
-};
-
-}  // namespace
+  return !p;
+}
 
 bool tagged(const uint8_t* record, std::string_view tag) {
   return equal_ignoring_case(tag, decode_text(record, kTag));
@@ -86,30 +34,5 @@ bool tagged(const uint8_t* record, std::string_view tag) {
 
 Problem run_update_phase(const RunSettings& s, const NextRecords& next,
                          const DescriptionLookup& lookup, RecordSink* sink) {
-  Pass pass(s, lookup, sink);
-  for (;;) {
-    uint8_t* records;
-    size_t count;
-    uint64_t offset;
-    if (Problem p = next(&records, &count, &offset)) {
-      return Problem::error_reading(s.config_path, p.reason);
-    }
-    if (count == 0) {
-      break;
-    }
-    for (size_t k = 0; k < count; ++k) {
-      uint8_t* r = records + k * kRecordSize;
-      if (!pass.record(r, offset + k * kRecordSize)) {
-        return pass.end;
-      }
-      sink->record_done(r);
-    }
-    if (Problem p = sink->batch_done()) {
-      return Problem::error_writing(s.config_path, p.reason);
-    }
-  }
-  if (pass.single && !pass.matched) {
-    return Problem::tag_not_in_config(s.search_tag, s.config_path);
-  }
-  return pass.end;
+  return run_update_phase(s, next, lookup ? &lookup : nullptr, sink);
 }

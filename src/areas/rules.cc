@@ -1,5 +1,7 @@
 #include "areas/rules.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "record/coding.h"
@@ -18,13 +20,21 @@ bool empty_in(const uint8_t* r, const OwnedField& f) {
 }
 
 // A text as the board gets it: a tab would show as a glyph in its menus.
+// The field past the text is NULs, so only the text is looked at.
 void put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
   encode_text(r, field, text, field.capacity());
   if (tabs) {
-    for (size_t i = field.offset; i < field.end(); ++i) {
-      if (r[i] == '\t') {
-        r[i] = ' ';
+    size_t n = std::min(text.size(), field.capacity());
+    uint8_t* at = r + field.offset;
+    uint8_t* end = at + n;
+    while (at < end) {
+      auto* tab =
+          static_cast<uint8_t*>(std::memchr(at, '\t', size_t(end - at)));
+      if (!tab) {
+        break;
       }
+      *tab = ' ';
+      at = tab + 1;
     }
   }
 }

@@ -282,47 +282,47 @@ std::string message(const Problem& p) {
   return "";
 }
 
-// Appends `text` as for_console() makes it to *out: the printable ASCII
-// a stretch at a time, every other byte on its own.
-void append_for_console(std::string_view text, bool utf8, std::string* out) {
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t plain = i;
-    while (plain < text.size() && (unsigned char)text[plain] >= 0x20 &&
-           (unsigned char)text[plain] < 0x7F) {
-      ++plain;
-    }
-    out->append(text.data() + i, plain - i);
-    if (plain == text.size()) {
-      return;
-    }
-    unsigned char byte = (unsigned char)text[plain];
-    if (byte == '\t') {
-      *out += ' ';
+// Writes `text` as for_console() makes it at `out`, which has room for
+// three bytes for each of its bytes; returns the end of what it wrote.
+char* put_for_console(std::string_view text, bool utf8, char* out) {
+  for (char c : text) {
+    unsigned char byte = (unsigned char)c;
+    if (byte >= 0x20 && byte < 0x7F) {
+      *out++ = c;
+    } else if (byte == '\t') {
+      *out++ = ' ';
     } else if (byte < 0x20 || byte == 0x7F) {
-      *out += '?';
+      *out++ = '?';
     } else if (utf8) {
-      append_cp437_as_utf8(text.substr(plain, 1), out);
+      out += put_cp437_high_as_utf8(byte, out);
     } else {
       // An 8-bit terminal takes 0x80 to 0x9F for controls too.
-      *out += byte <= 0x9F ? '?' : char(byte);
+      *out++ = byte <= 0x9F ? '?' : c;
     }
-    i = plain + 1;
   }
+  return out;
 }
 
-// Appends `text` for the console to *out, cut or padded to `width`
-// characters.
-void append_fitted(std::string_view text, size_t width, bool utf8,
-                   std::string* out) {
-  std::string_view kept = text.substr(0, width);
-  append_for_console(kept, utf8, out);
-  out->append(width - kept.size(), ' ');
-}
+// The progress line, made in one buffer: a carriage return or nothing, the
+// tag in 33 characters, the arrow, the description in at most 40 and the
+// mark, each character of the board's text at most three bytes of UTF-8.
+struct ProgressLine {
+  char bytes[1 + 33 * 3 + 4 + 40 * 3 + 8];
+  char* end = bytes;
 
-// The progress line in the making, kept from one line to the next so that
-// a line takes no memory of its own.
-std::string g_progress_line;
+  void put(std::string_view text) {
+    std::memcpy(end, text.data(), text.size());
+    end += text.size();
+  }
+  // `text` for the console, cut or padded to `width` characters.
+  void put_fitted(std::string_view text, size_t width, bool utf8) {
+    std::string_view kept = text.substr(0, width);
+    end = put_for_console(kept, utf8, end);
+    std::memset(end, ' ', width - kept.size());
+    end += width - kept.size();
+  }
+  std::string_view text() const { return {bytes, size_t(end - bytes)}; }
+};
 
 // An area as the preview and the count name it: "HOLYSMOKE (area 4)".
 std::string area_heading(const uint8_t* record) {
@@ -546,8 +546,9 @@ void list_converted(const std::string& path, long marked) {
 }
 
 std::string for_console(std::string_view text) {
-  std::string line;
-  append_for_console(text, platform::speaks_utf8(), &line);
+  std::string line(text.size() * 3, '\0');
+  char* end = put_for_console(text, platform::speaks_utf8(), line.data());
+  line.resize(size_t(end - line.data()));
   return line;
 }
 
@@ -588,11 +589,10 @@ void progress_start() { say("\n"); }
 
 void progress_area(std::string_view tag) {
   if (platform::out_is_terminal()) {
-    std::string& line = g_progress_line;
-    line.clear();
-    line += '\r';
-    append_fitted(tag, 33, platform::speaks_utf8(), &line);
-    say(line);
+    ProgressLine line;
+    line.put("\r");
+    line.put_fitted(tag, 33, platform::speaks_utf8());
+    say(line.text());
     platform::flush_out();
   }
 }
@@ -604,15 +604,14 @@ void progress_found(std::string_view tag, std::string_view description,
   // that its mark stays within 80 columns.
   bool terminal = platform::out_is_terminal();
   bool utf8 = platform::speaks_utf8();
-  std::string& line = g_progress_line;
-  line.clear();
+  ProgressLine line;
   if (!terminal) {
-    append_fitted(tag, 33, utf8, &line);
+    line.put_fitted(tag, 33, utf8);
   }
-  line += " <- ";
-  append_fitted(description, kept ? 33 : 40, utf8, &line);
-  line += kept ? " (kept)\n" : "\n";
-  say(line);
+  line.put(" <- ");
+  line.put_fitted(description, kept ? 33 : 40, utf8);
+  line.put(kept ? " (kept)\n" : "\n");
+  say(line.text());
   if (terminal) {
     platform::flush_out();
   }

@@ -40,6 +40,10 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   tags->entries.max_load_factor(0.25);
   tags->entries.reserve(expected < kMostAreas ? expected : kMostAreas);
   tags->descriptions.clear();
+  // Room for a description of every tag, so that finding them never copies
+  // the ones found before; memory the system gives only as it is written.
+  tags->descriptions.reserve((expected < kMostAreas ? expected : kMostAreas) *
+                             kFoundDescriptionMost);
   tags->unmatchable = 0;
 }
 

@@ -1,16 +1,14 @@
 #include "desclist/wanted_tags.h"
 
+#include <cstring>
+
 #include "base/text.h"
 
 namespace {
 
 bool holds_blank(std::string_view tag) {
-  for (char c : tag) {
-    if (c == ' ' || c == '\t') {
-      return true;
-    }
-  }
-  return false;
+  return std::memchr(tag.data(), ' ', tag.size()) ||
+         std::memchr(tag.data(), '\t', tag.size());
 }
 
 // Copies `tag`, at most kLongestTag bytes, into `upper` with a to z taken

@@ -7,10 +7,6 @@
 #include "record/layout.h"
 #include "writers.h"
 
-namespace {
-
-// The next batch of whole records of `file` that lie before `end`: those
-// the pass writes after the file's own end are no records of the file.
 Problem next_before(platform::Batches& batches, uint64_t end, uint8_t** records,
                     size_t* count, uint64_t* offset) {
   if (Problem p = batches.next(records, count, offset)) {
@@ -21,9 +17,6 @@ Problem next_before(platform::Batches& batches, uint64_t end, uint8_t** records,
   return {};
 }
 
-// After the whole records: the backup's piece shorter than a record, and
-// its length.  The file's records past the backup's go first, whole, so
-// that no record is ever part old and part new.
 Problem put_back_end(const PutBackFiles& f, uint64_t now_size, Writer* writer) {
   uint64_t back_size = f.backup.size();
   uint64_t records_end = back_size - back_size % kRecordSize;
@@ -59,63 +52,4 @@ Problem put_back_end(const PutBackFiles& f, uint64_t now_size, Writer* writer) {
     }
   }
   return {};
-}
-
-}  // namespace
-
-Problem put_back_records(
-    const PutBackFiles& f, std::vector<uint8_t>& batch,
-    std::vector<uint8_t>& backup_batch, Writer* writer,
-    const std::function<bool()>& stop,
-    const std::function<void(const uint8_t* now, const uint8_t* back)>& seen) {
-  // The sizes as the checks found them, before any write.
-  uint64_t now_size = f.config.size();
-  uint64_t back_size = f.backup.size();
-  platform::Batches now_batches(f.config, kRecordSize, batch);
-  platform::Batches back_batches(f.backup, kRecordSize, backup_batch);
-  for (;;) {
-    uint8_t *now, *back;
-    size_t now_count, back_count;
-    uint64_t now_at, back_at;
-    if (Problem p =
-            next_before(now_batches, now_size, &now, &now_count, &now_at)) {
-      return Problem::error_reading(f.config_name, p.reason);
-    }
-    if (Problem p = next_before(back_batches, back_size, &back, &back_count,
-                                &back_at)) {
-      return Problem::error_reading(f.backup_name, p.reason);
-    }
-    if (now_count == 0 && back_count == 0) {
-      break;
-    }
-    // Both batches start at one offset until the shorter file ends.
-    uint64_t at = back_count > 0 ? back_at : now_at;
-    bool stopped = false;
-    for (size_t k = 0; k < std::max(now_count, back_count) && !stopped; ++k) {
-      stopped = stop();
-      if (stopped) {
-        break;
-      }
-      const uint8_t* r_now = k < now_count ? now + k * kRecordSize : nullptr;
-      const uint8_t* r_back = k < back_count ? back + k * kRecordSize : nullptr;
-      if (r_now && r_back && std::memcmp(r_now, r_back, kRecordSize) == 0) {
-        continue;
-      }
-      seen(r_now, r_back);
-      // An area the backup has not goes with the length, at the end.
-      if (r_back) {
-        if (Problem p =
-                writer->write_record(at + k * kRecordSize, r_now, r_back)) {
-          return Problem::error_writing(f.config_name, p.reason);
-        }
-      }
-    }
-    if (Problem p = writer->end_batch()) {
-      return Problem::error_writing(f.config_name, p.reason);
-    }
-    if (stopped) {
-      return {};
-    }
-  }
-  return put_back_end(f, now_size, writer);
 }

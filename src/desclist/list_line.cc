@@ -88,31 +88,41 @@ const char* feed_tag(WantedTags* tags, Line* line, const char* p,
 
 // The description, kept up to its cut, carriage returns dropped; kDone
 // once the rest no longer matters.  The bytes that mean something here are
-// a carriage return or below.
+// a carriage return or below: the others are copied a stretch at a time, up
+// to the cut, after one comparison each.
 template <bool kToLineFeed>
 const char* feed_description(Line* line, const char* p, const char* e) {
   size_t size = line->desc_size;
-  for (; p < e; ++p) {
-    char c = *p;
-    if ((unsigned char)c <= '\r') {
-      if (c == '\0') {
-        line->phase = Phase::kDone;
-        break;
-      }
-      if (c == '\r') {
-        continue;
-      }
-      if (kToLineFeed && c == '\n') {
-        break;
-      }
+  while (p < e) {
+    size_t most = std::min(size_t(e - p), kFoundDescriptionMost - size);
+    size_t n = 0;
+    while (n < most && (unsigned char)p[n] > '\r') {
+      line->desc[size + n] = p[n];
+      ++n;
     }
-    if (size < kFoundDescriptionMost) {
-      line->desc[size++] = c;
-    } else if (!is_white(c)) {
-      line->more = true;
+    size += n;
+    p += n;
+    if (p == e) {
+      break;
+    }
+    char c = *p;
+    if (c == '\0') {
       line->phase = Phase::kDone;
       break;
     }
+    if (kToLineFeed && c == '\n') {
+      break;
+    }
+    if (c != '\r') {
+      if (size < kFoundDescriptionMost) {
+        line->desc[size++] = c;
+      } else if (!is_white(c)) {
+        line->more = true;
+        line->phase = Phase::kDone;
+        break;
+      }
+    }
+    ++p;
   }
   line->desc_size = size;
   return p;

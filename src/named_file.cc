@@ -5,8 +5,10 @@ Problem way_problem(const std::string& typed, const platform::WayRefusal& why) {
     return Problem::writable_folder(typed, why.who, why.via_acl, why.where,
                                     why.user);
   }
+  // A link of two names on the way is named itself: it is the way in.
   if (why.kind == platform::WayRefusal::Kind::kHardLinks) {
-    return Problem::hard_links(typed, why.links, why.who, why.via_acl);
+    return Problem::hard_links(why.link_is_name ? typed : why.where, why.links,
+                               why.who, why.via_acl);
   }
   // A link of a user the run may not follow.
   if (why.privileged) {

@@ -304,11 +304,12 @@ bool claim_room(platform::Env& env, platform::Folder folder, uint64_t room,
 // failed.
 Problem make_room(RunMode mode, platform::Env& env, OutputFile* r,
                   uint64_t room, const platform::FileStatus* like,
-                  RoomClaims* claims, platform::ReplaceStep* step) {
+                  RoomClaims* claims, platform::ReplaceStep* step,
+                  platform::Takes takes = platform::Takes::kModeOwnerAndGroup) {
   if (mode == RunMode::kRun) {
-    return r->file.create(r->place, room, like, step);
+    return r->file.create(r->place, room, like, step, takes);
   }
-  if (Problem p = platform::can_replace(env, r->place, like, step)) {
+  if (Problem p = platform::can_replace(env, r->place, like, step, takes)) {
     return p;
   }
   *step = platform::ReplaceStep::kSpace;
@@ -402,7 +403,9 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
         Problem::index_folder(d.index.path, d.index.place.folder_path,
                               p.reason));
   }
-  // So does a new area list: its tags and paths are the board's.
+  // A new area list takes its mode alone: its tags and paths are the
+  // board's, and the file stays the run's, for the tosser that reads it may
+  // be root's.
   for (size_t i = 0; i < kAreaListCount; ++i) {
     OutputFile& r = *d.area_lists[i];
     if (!r.wanted) {
@@ -410,8 +413,10 @@ Problem make_rooms(const RunSettings& s, RunMode mode, RunFiles* f) {
     }
     const platform::FileStatus* list_like =
         r.place.exists ? nullptr : &f->config.status();
-    if (Problem p = make_room(mode, f->env, &r, d.area_list_room[i], list_like,
-                              &claims, &step)) {
+    if (Problem p = make_room(
+            mode, f->env, &r, d.area_list_room[i], list_like, &claims, &step,
+            r.place.exists ? platform::Takes::kModeOwnerAndGroup
+                           : platform::Takes::kModeOnly)) {
       return replace_problem(r.path, step, p,
                              Problem::area_list_not_written(
                                  r.path, kAreaListKinds[i].noun, p.reason));

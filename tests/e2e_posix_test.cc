@@ -216,4 +216,75 @@ TEST(Run, ARecordItDoesNotChangeIsNotWritten) {
   }
 }
 
+// A second name of another file, put in place of the board's file between
+// the walk that found it and its opening, was read and written through:
+// the walk refuses a file of two names in a folder others can write, and
+// the file opened was not told from the one it found.  Here another user of
+// the folder would have given the name to a private file's second name.
+TEST(Run, AFileSwappedInAfterTheWalkIsNotOpened) {
+  struct Case {
+    const char* name;
+    const char* file;  // the name given another file
+    std::string arg;   // beside -c
+    std::string errors;
+  } cases[] = {
+      {"the configuration file", "SYSMSG.DAT", "-q",
+       "\nUnable to open %s LORA message areas configuration file (another "
+       "file took its name since it was found).\n"},
+      {"a descriptions list", "FIDONET.NA", "-dFIDONET.NA",
+       "\nUnable to open %s descriptions file (another file took its name "
+       "since it was found).\n"},
+      {"the backup an undo puts back", "SYSMSG.BAK", "--undo",
+       "\nError reading %s: another file took its name since it was found\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    copy_demo_board(dir);
+    write_file(dir.file("SYSMSG.BAK"), read_file(dir.file("SYSMSG.DAT")));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    // The private file, with its second name in the shared folder.
+    ASSERT_EQ(mkdir(dir.file("home").c_str(), 0700), 0);
+    std::string private_bytes = read_file(dir.file(c.file));
+    private_bytes[0] = 'Z';
+    write_file(dir.file("home/PRIVATE"), private_bytes);
+    ASSERT_EQ(
+        link(dir.file("home/PRIVATE").c_str(), dir.file("SECOND").c_str()), 0);
+    std::string dat = read_file(dir.file("SYSMSG.DAT"));
+    FaultEnv env;
+    env.pretend_user = true;
+    env.user.uid = geteuid();
+    env.user.gid = getegid();
+    // At the file's opening, after the walk, the second name takes its
+    // name.
+    bool swapped = false;
+    env.before = [&](FileOp op, int, const char* path) {
+      if (op == FileOp::kOpen && !swapped && path &&
+          path == std::string(c.file) && !env.opens.empty() &&
+          env.opens.back().first == c.file) {
+        swapped = std::rename(dir.file("SECOND").c_str(),
+                              dir.file(c.file).c_str()) == 0;
+      }
+    };
+    std::string config = "-c" + dir.file("SYSMSG.DAT");
+    std::string arg =
+        c.arg[1] == 'd' ? "-d" + dir.file(c.arg.substr(2)) : c.arg;
+    std::vector<const char*> argv = {"korvane", config.c_str(), arg.c_str()};
+    ScriptedKeys keys("y");
+    CapturedOutput out;
+    int status = run_korvane(int(argv.size()), argv.data(), env);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(status, 1) << out.errors();
+    std::string errors = c.errors;
+    errors.replace(errors.find("%s"), 2, dir.file(c.file));
+    EXPECT_EQ(out.errors(), errors);
+    EXPECT_TRUE(read_file(dir.file("home/PRIVATE")) == private_bytes)
+        << "the private file changed";
+    if (c.file != std::string("SYSMSG.DAT")) {
+      EXPECT_TRUE(read_file(dir.file("SYSMSG.DAT")) == dat)
+          << "the board changed";
+    }
+  }
+}
+
 }  // namespace

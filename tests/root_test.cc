@@ -406,6 +406,32 @@ TEST_F(Root, AFileOfTwoNamesIsRefusedWhereOthersCanWriteItsFolder) {
       }
     }
   }
+  // A link of the board's user's own, to its private board's folder, given
+  // a second name in the shared folder: followed on the way to the board,
+  // it used to lead the run to rewrite the private board.
+  fresh();
+  give_board(bbs.name, group, 02775);
+  ASSERT_EQ(mkdir(file("home/private").c_str(), 0700), 0);
+  write_file(file("home/private/SYSMSG.DAT"),
+             read_file(board() + "/SYSMSG.DAT"));
+  own(file("home/private"), bbs.name, bbs.name);
+  own(file("home/private/SYSMSG.DAT"), bbs.name, bbs.name);
+  ASSERT_EQ(symlink(file("home/private").c_str(), file("home/lora").c_str()),
+            0);
+  own(file("home/lora"), bbs.name, bbs.name);
+  hard_link(file("home/lora"), board() + "/boards");
+  {
+    std::string before = read_file(file("home/private/SYSMSG.DAT"));
+    RunResult r =
+        run({"-c" + board() + "/boards/SYSMSG.DAT", "-q", "-x5"}, bbs.name);
+    EXPECT_EQ(r.status, 1) << r.output << r.errors;
+    EXPECT_EQ(r.errors, "\n" + board() +
+                            "/boards has 2 hard links in a folder that group " +
+                            group +
+                            " can write; Korvane does not write through "
+                            "them.\n");
+    EXPECT_EQ(read_file(file("home/private/SYSMSG.DAT")), before);
+  }
   // Where only the board's user can write the folder, a second name is its
   // own doing, and the run goes on.
   fresh();
@@ -549,17 +575,20 @@ TEST_F(Root, NoFileTakesTheSetIdBitsOfAnotherUserOrGroup) {
     bool capable;   // with CAP_DAC_OVERRIDE alone
     uint32_t mode;  // of each file made, 0 when refused
     std::string made_group;  // and its group
+    // A new Squish list takes the mode alone: it stays the run's file.
+    uint32_t list_mode;
+    std::string list_group;
   } rows[] = {
       {"a file of another user of the board's group", carol_name, fido_name,
-       true, true, false, 02775, fido_name},
+       true, true, false, 02775, fido_name, 02775, fido_name},
       {"a file of the run's user and of another group", bbs_name, carol_name,
-       true, true, false, 04775, fido_name},
+       true, true, false, 04775, fido_name, 04775, fido_name},
       {"a file of the run's user and group", bbs_name, fido_name, true, true,
-       false, 06775, fido_name},
+       false, 06775, fido_name, 06775, fido_name},
       {"a file of the board's user, run as root", bbs_name, fido_name, false,
-       false, false, 06775, fido_name},
+       false, false, 06775, fido_name, 0775, "root"},
       {"a run holding CAP_DAC_OVERRIDE alone", carol_name, carol_name, false,
-       true, true, 0, ""},
+       true, true, 0, "", 0, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -603,20 +632,27 @@ TEST_F(Root, NoFileTakesTheSetIdBitsOfAnotherUserOrGroup) {
       continue;
     }
     ASSERT_EQ(r.status, 0) << r.errors;
-    std::string made_owner = row.as_bbs ? bbs_name : row.owner;
-    auto expect_made = [&](const std::string& name, const char* when) {
+    std::string run_user = row.as_bbs ? bbs_name : "root";
+    auto expect_made_as = [&](const std::string& name, uint32_t mode,
+                              const std::string& owner,
+                              const std::string& group_name, const char* when) {
       struct stat st;
       ASSERT_EQ(stat((board() + "/" + name).c_str(), &st), 0) << name;
-      EXPECT_EQ(st.st_mode & 07777, row.mode) << name << when;
-      EXPECT_EQ(st.st_uid, uid_t(std::stoul(id_of("-u", made_owner))))
+      EXPECT_EQ(st.st_mode & 07777, mode) << name << when;
+      EXPECT_EQ(st.st_uid, uid_t(std::stoul(id_of("-u", owner))))
           << name << when;
-      const group* made_group = getgrnam(row.made_group.c_str());
-      ASSERT_NE(made_group, nullptr) << row.made_group;
+      const group* made_group = getgrnam(group_name.c_str());
+      ASSERT_NE(made_group, nullptr) << group_name;
       EXPECT_EQ(st.st_gid, made_group->gr_gid) << name << when;
     };
-    for (const char* name : {"SYSMSG.BAK", "SYSMSG.IDX", "SQUISH.CFG"}) {
+    std::string made_owner = row.as_bbs ? bbs_name : row.owner;
+    auto expect_made = [&](const std::string& name, const char* when) {
+      expect_made_as(name, row.mode, made_owner, row.made_group, when);
+    };
+    for (const char* name : {"SYSMSG.BAK", "SYSMSG.IDX"}) {
       expect_made(name, "");
     }
+    expect_made_as("SQUISH.CFG", row.list_mode, run_user, row.list_group, "");
     // The file as it was before an undo is kept as the newest backup, made
     // as the first one was.
     ASSERT_EQ(chmod(config.c_str(), 06775), 0);

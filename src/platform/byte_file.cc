@@ -7,6 +7,7 @@
 namespace platform {
 
 const char kNotRegular[] = "not a regular file";
+const char kNotTheFileFound[] = "another file took its name since it was found";
 
 bool file_id(const Place& place, FileId* id) {
   if (!place.exists) {
@@ -45,6 +46,10 @@ Problem ByteFile::open(const Place& place, bool writable) {
   if (status_.kind != EntryKind::kRegular) {
     env_.close(fd);
     return Problem::failure(kNotRegular);
+  }
+  if (!(status_.id == place.status.id)) {
+    env_.close(fd);
+    return Problem::failure(kNotTheFileFound);
   }
   fd_ = fd;
   id_ = status_.id;

@@ -18,6 +18,9 @@ bool file_id(const Place& place, FileId* id);
 // The reason given for a name that leads to something other than a
 // regular file.
 extern const char kNotRegular[];
+// The reason given for a name that holds another file than the one the
+// walk found there.
+extern const char kNotTheFileFound[];
 
 enum class LockResult {
   kLocked,       // granted
@@ -38,7 +41,10 @@ class ByteFile {
   // reading only, without blocking on a FIFO or a device; anything but a
   // regular file (a pseudo-file of the kernel's too) is refused with
   // kNotRegular.  Never created or truncated; the walk has followed the
-  // links, so a link found there now is refused.  A file another program
+  // links, so a link found there now is refused, and so is another file
+  // than the walk found (kNotTheFileFound): whoever may write the folder
+  // could have put a second name of a file the walk would refuse in its
+  // place since.  A file another program
   // holds open where the system locks by opening (Windows) is refused with
   // Problem::in_use_by_program(), without a name and with the system's
   // reason, so that the caller can tell it from the rest.

@@ -81,7 +81,8 @@ struct WayRefusal {
   uint64_t links = 0;
   // The folder, or the link.
   std::string where;
-  // The link is the name given itself, not a folder on the way to it.
+  // The link (or, of kHardLinks, the file of two names) is the name given
+  // itself, not a link on the way to it.
   bool link_is_name = false;
 };
 

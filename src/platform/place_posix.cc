@@ -190,9 +190,10 @@ struct Walk {
     return false;
   }
 
-  // A file, or a link met as the name itself, of more than one name may be
-  // used only in a folder nobody but the run's user (and root) can write.
-  bool may_use(const FileStatus& st, const std::string& path) {
+  // A file, or a link on the way or met as the name itself (`last`), of
+  // more than one name may be used only in a folder nobody but the run's
+  // user (and root) can write.
+  bool may_use(const FileStatus& st, const std::string& path, bool last) {
     if (st.links <= 1 ||
         (st.kind != EntryKind::kRegular && st.kind != EntryKind::kLink)) {
       return true;
@@ -205,6 +206,7 @@ struct Walk {
     why->privileged = user.privileged;
     why->links = st.links;
     why->where = path;
+    why->link_is_name = last;
     return false;
   }
 
@@ -361,7 +363,7 @@ struct Walk {
       }
       std::string path = joined(folder_path, found);
       if (st.kind == EntryKind::kLink) {
-        if (!may_follow(st, path, last) || (last && !may_use(st, path))) {
+        if (!may_follow(st, path, last) || !may_use(st, path, last)) {
           env.close_entry(entry);
           return false;
         }
@@ -376,7 +378,7 @@ struct Walk {
       }
       if (last) {
         env.close_entry(entry);
-        if (!may_use(st, path)) {
+        if (!may_use(st, path, true)) {
           return false;
         }
         place->name = found;

@@ -109,7 +109,7 @@ bool means_no_room(const std::string& reason) {
 }
 
 Problem can_replace(Env& env, const Place& target, const FileStatus* like,
-                    ReplaceStep* step) {
+                    ReplaceStep* step, Takes takes) {
   if (target.exists && target.status.kind != EntryKind::kRegular) {
     *step = ReplaceStep::kTarget;
     return Problem::failure(kNotRegular);
@@ -131,8 +131,8 @@ Problem can_replace(Env& env, const Place& target, const FileStatus* like,
     like = &target.status;
   }
   RunUser user = env.run_user();
-  if (like && user.privileged && !user.gives_files_away &&
-      like->owner != user.uid) {
+  if (like && takes == Takes::kModeOwnerAndGroup && user.privileged &&
+      !user.gives_files_away && like->owner != user.uid) {
     *step = ReplaceStep::kOwner;
     return Problem::owner_not_kept("", env.user_name(like->owner),
                                    system_reason(EPERM));
@@ -143,8 +143,10 @@ Problem can_replace(Env& env, const Place& target, const FileStatus* like,
 ReplacementFile::~ReplacementFile() { abandon(); }
 
 Problem ReplacementFile::create(const Place& target, uint64_t room,
-                                const FileStatus* like, ReplaceStep* step) {
+                                const FileStatus* like, ReplaceStep* step,
+                                Takes takes) {
   target_ = target;
+  owner_too_ = takes == Takes::kModeOwnerAndGroup;
   if (target.exists && target.status.kind != EntryKind::kRegular) {
     *step = ReplaceStep::kTarget;
     return Problem::failure(kNotRegular);
@@ -220,9 +222,10 @@ Problem ReplacementFile::make_locked_temp() {
 
 Problem ReplacementFile::take_owner() {
   RunUser user = env_.run_user();
-  if (env_.take_owner(fd_, like_) != 0 && user.privileged) {
-    return Problem::owner_not_kept("", env_.user_name(like_.owner),
-                                   system_reason(errno));
+  // The reason is had before the owner's name, whose look-up may set errno.
+  if (owner_too_ && env_.take_owner(fd_, like_) != 0 && user.privileged) {
+    std::string reason = system_reason(errno);
+    return Problem::owner_not_kept("", env_.user_name(like_.owner), reason);
   }
   FileStatus mine;
   if (env_.status(fd_, &mine) != 0) {
@@ -236,8 +239,8 @@ Problem ReplacementFile::take_owner() {
     FileStatus now = like_;
     now.permissions = mine.permissions;
     if (env_.take_permissions(fd_, &now) != 0) {
-      return Problem::owner_not_kept("", env_.user_name(like_.owner),
-                                     system_reason(errno));
+      std::string reason = system_reason(errno);
+      return Problem::owner_not_kept("", env_.user_name(like_.owner), reason);
     }
   }
   if (mine.owner != like_.owner) {

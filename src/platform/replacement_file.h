@@ -12,6 +12,11 @@
 
 namespace platform {
 
+// What a new file takes from the file it is modelled on (`like`): its
+// mode, owner and group, as a backup or a new index does, or its mode
+// alone, as a new area list does, which stays the run's own file.
+enum class Takes { kModeOwnerAndGroup, kModeOnly };
+
 // Which step of making a replacement failed.
 enum class ReplaceStep {
   kTarget,  // the target exists and is no regular file, or may not be
@@ -53,11 +58,13 @@ class ReplacementFile {
   // step kOwner), for a file of its own in a folder of another user's would
   // be a file nobody meant.  The set-user-ID bit is kept only for a file of
   // `like`'s owner, the set-group-ID bit only for one of its group, so that
-  // no file runs as a user or group that did not make it so.
+  // no file runs as a user or group that did not make it so.  With
+  // Takes::kModeOnly the file stays the run's, and takes `like`'s mode under
+  // the same rule.
   // On failure, `*step` says which step failed.  Every function that fails
   // returns a failure with the system's reason, unless it says otherwise.
   Problem create(const Place& target, uint64_t room, const FileStatus* like,
-                 ReplaceStep* step);
+                 ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup);
   // Writes bytes after those written before.
   Problem write(std::string_view bytes);
   // Cuts the file to what was written, syncs it and renames it over the
@@ -92,6 +99,7 @@ class ReplacementFile {
   // set-id bits cleared where the new file is not of its owner or group);
   // none: a new file's own.
   bool has_like_ = false;
+  bool owner_too_ = true;  // the owner and group too, not the mode alone
   FileStatus like_;
 };
 
@@ -101,6 +109,6 @@ class ReplacementFile {
 // (when given, else of the target) as far as it can tell.  For a run that
 // only shows what it would do.
 Problem can_replace(Env& env, const Place& target, const FileStatus* like,
-                    ReplaceStep* step);
+                    ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup);
 
 }  // namespace platform

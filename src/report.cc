@@ -343,13 +343,47 @@ std::string message(const Problem& p) {
   return row.make ? row.make(p) : filled(row.text, p);
 }
 
-// `text` for the console, cut or padded to `width` characters.
-std::string fitted(std::string_view text, size_t width) {
-  std::string_view kept = text.substr(0, width);
-  std::string line = for_console(kept);
-  line.append(width - kept.size(), ' ');
-  return line;
+// Writes `text` as for_console() makes it at `out`, which has room for
+// three bytes for each of its bytes; returns the end of what it wrote.
+char* put_for_console(std::string_view text, bool utf8, char* out) {
+  for (char c : text) {
+    unsigned char byte = (unsigned char)c;
+    if (byte >= 0x20 && byte < 0x7F) {
+      *out++ = c;
+    } else if (byte == '\t') {
+      *out++ = ' ';
+    } else if (byte < 0x20 || byte == 0x7F) {
+      *out++ = '?';
+    } else if (utf8) {
+      out += put_cp437_high_as_utf8(byte, out);
+    } else {
+      // An 8-bit terminal takes 0x80 to 0x9F for controls too.
+      *out++ = byte <= 0x9F ? '?' : c;
+    }
+  }
+  return out;
 }
+
+// The progress line, made in one buffer: a carriage return or nothing, the
+// tag in 33 characters, the arrow, the description in at most 40 and the
+// mark, each character of the board's text at most three bytes of UTF-8.
+struct ProgressLine {
+  char bytes[1 + 33 * 3 + 4 + 40 * 3 + 8];
+  char* end = bytes;
+
+  void put(std::string_view text) {
+    std::memcpy(end, text.data(), text.size());
+    end += text.size();
+  }
+  // `text` for the console, cut or padded to `width` characters.
+  void put_fitted(std::string_view text, size_t width, bool utf8) {
+    std::string_view kept = text.substr(0, width);
+    end = put_for_console(kept, utf8, end);
+    std::memset(end, ' ', width - kept.size());
+    end += width - kept.size();
+  }
+  std::string_view text() const { return {bytes, size_t(end - bytes)}; }
+};
 
 // An area as the preview and the count name it: "HOLYSMOKE (area 4)".
 std::string area_heading(const uint8_t* record) {
@@ -577,17 +611,10 @@ void list_converted(const std::string& path, long marked) {
 }
 
 std::string for_console(std::string_view text) {
-  std::string kept = shown(text);  // the control bytes first
-  if (platform::speaks_utf8()) {
-    return cp437_to_utf8(kept);
-  }
-  // An 8-bit terminal takes 0x80 to 0x9F for controls too.
-  for (char& c : kept) {
-    if ((unsigned char)c >= 0x80 && (unsigned char)c <= 0x9F) {
-      c = '?';
-    }
-  }
-  return kept;
+  std::string line(text.size() * 3, '\0');
+  char* end = put_for_console(text, platform::speaks_utf8(), line.data());
+  line.resize(size_t(end - line.data()));
+  return line;
 }
 
 std::string name_for_console(std::string_view text) {
@@ -627,7 +654,10 @@ void progress_start() { say("\n"); }
 
 void progress_area(std::string_view tag) {
   if (platform::out_is_terminal()) {
-    say("\r" + fitted(tag, 33));
+    ProgressLine line;
+    line.put("\r");
+    line.put_fitted(tag, 33, platform::speaks_utf8());
+    say(line.text());
     platform::flush_out();
   }
 }
@@ -638,11 +668,15 @@ void progress_found(std::string_view tag, std::string_view description,
   // with no carriage return.  A description kept out is cut shorter, so
   // that its mark stays within 80 columns.
   bool terminal = platform::out_is_terminal();
-  std::string line = terminal ? "" : fitted(tag, 33);
-  line += " <- ";
-  line += fitted(description, kept ? 33 : 40);
-  line += kept ? " (kept)\n" : "\n";
-  say(line);
+  bool utf8 = platform::speaks_utf8();
+  ProgressLine line;
+  if (!terminal) {
+    line.put_fitted(tag, 33, utf8);
+  }
+  line.put(" <- ");
+  line.put_fitted(description, kept ? 33 : 40, utf8);
+  line.put(kept ? " (kept)\n" : "\n");
+  say(line.text());
   if (terminal) {
     platform::flush_out();
   }

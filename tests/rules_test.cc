@@ -220,6 +220,10 @@ TEST(UpdateRules, QwkFromAnEmptyTagClearsTheField) {
 // or an origin written to a record becomes a space.  The QWK tag is the
 // area's tag, copied as it is.
 TEST(UpdateRules, TabsInWrittenTextsBecomeSpaces) {
+  // A tab in the field's last place, the description filling the field
+  // (a longer one is cut, and the blanks the cut leaves at its end go).
+  const std::string last_tab = std::string(68, 'x') + "\t";
+  const std::string last_field = std::string(68, 'x') + " " + '\0';
   struct Case {
     const char* name;
     std::vector<const char*> args;
@@ -238,6 +242,7 @@ TEST(UpdateRules, TabsInWrittenTextsBecomeSpaces) {
        "One\tTwo",
        0,
        std::string("One Two\0", 8)},
+      {"a tab in the last place", {"-cA"}, last_tab.c_str(), 0, last_field},
   };
   for (const Case& c : cases) {
     RunSettings s = parsed(c.args);

@@ -1,5 +1,6 @@
 #include "areas/rules.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -21,7 +22,8 @@ bool empty_in(const uint8_t* r, const OwnedField& f) {
 
 // A text as the board gets it: a tab would show as a glyph in its menus,
 // and a text cut to the field's capacity loses the blanks the cut leaves
-// at its end.  Returns whether the text was cut.
+// at its end.  The field past the text is NULs, so only the text is looked
+// at for tabs.  Returns whether the text was cut.
 bool put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
   bool cut = text.size() > field.capacity();
   if (cut) {
@@ -32,10 +34,17 @@ bool put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
   }
   encode_text(r, field, text, field.capacity());
   if (tabs) {
-    for (size_t i = field.offset; i < field.end(); ++i) {
-      if (r[i] == '\t') {
-        r[i] = ' ';
+    size_t n = std::min(text.size(), field.capacity());
+    uint8_t* at = r + field.offset;
+    uint8_t* end = at + n;
+    while (at < end) {
+      auto* tab =
+          static_cast<uint8_t*>(std::memchr(at, '\t', size_t(end - at)));
+      if (!tab) {
+        break;
       }
+      *tab = ' ';
+      at = tab + 1;
     }
   }
   return cut;

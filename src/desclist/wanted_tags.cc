@@ -1,16 +1,14 @@
 #include "desclist/wanted_tags.h"
 
+#include <cstring>
+
 #include "base/text.h"
 
 namespace {
 
 bool holds_blank(std::string_view tag) {
-  for (char c : tag) {
-    if (c == ' ' || c == '\t') {
-      return true;
-    }
-  }
-  return false;
+  return std::memchr(tag.data(), ' ', tag.size()) ||
+         std::memchr(tag.data(), '\t', tag.size());
 }
 
 // Copies `tag`, at most kLongestTag bytes, into `upper` with a to z taken
@@ -40,6 +38,10 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   tags->entries.max_load_factor(0.25);
   tags->entries.reserve(expected < kMostAreas ? expected : kMostAreas);
   tags->descriptions.clear();
+  // Room for a description of every tag, so that finding them never copies
+  // the ones found before; memory the system gives only as it is written.
+  tags->descriptions.reserve((expected < kMostAreas ? expected : kMostAreas) *
+                             kFoundDescriptionMost);
   tags->unmatchable = 0;
 }
 

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,16 +53,24 @@ struct TagHash {
 };
 
 struct WantedTags {
+  // Where the entries are made: one standard resource that hands out
+  // memory from large blocks and frees it all at once, with the table, so
+  // that an entry costs no allocation of its own.  Held by pointer, so that
+  // a table can be moved.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
+      std::make_unique<std::pmr::monotonic_buffer_resource>();
   // Keyed by the tag upper-cased.
-  std::unordered_map<std::string, WantedEntry, TagHash, std::equal_to<>>
-      entries;
+  std::pmr::unordered_map<std::pmr::string, WantedEntry, TagHash,
+                          std::equal_to<>>
+      entries{arena.get()};
   // The descriptions found, one after another, in the order found.
   std::string descriptions;
   // Tags taken that can never match: empty, or holding a space or a tab.
   size_t unmatchable = 0;
 };
 
-// Empties the table, with room for `expected` tags before it grows.
+// Empties the table, with room for `expected` tags before it grows.  The
+// memory of the entries it drops stays with the table until it goes.
 void reset_wanted_tags(WantedTags* tags, size_t expected);
 
 // Adds `tag`, as a record holds it (get_text(record, kTag)) or as -a gives

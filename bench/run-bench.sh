@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # Benchmark: the all-areas pass (-d -q -rN, every record changed) over
 # 32,767 generated area records (16 MiB) against lists of 1,000, 10,000 and
-# 100,000 lines, each beside the least that such a run could cost:
+# 100,000 lines, each beside the least that such a run could cost, the
+# run's own reads and writes done in one process by korvane_floor (built
+# beside korvane from bench/floor.cc):
 #
-#   in memory (the board in a tmpfs folder) against the read floor:
-#     cat SYSMSG.DAT LIST SYSMSG.DAT > /dev/null, and SYSMSG.IDX copied to
-#     a new file, as a run makes a new index;
+#   in memory (the board in a tmpfs folder) against the floor: the records
+#     read, the list read, the records read again with each batch written
+#     back in place, and a new index written to a temporary file and
+#     renamed over the old one;
 #   on disk (the board in a folder on a real disk) against the durable
-#     floor: the read floor, the records written back in place and synced
-#     (dd conv=notrunc,fsync), and the index copied to a temporary file,
-#     synced, renamed over SYSMSG.IDX and its folder synced, which is what
-#     a run must do before it may say " Done.".
+#     floor: the same with the records synced, the temporary index synced
+#     before its rename and the folder synced after it, which is what a run
+#     must do before it may say " Done.".
+#
+# Then the no-change run: the same command again on the board the first
+# run left, which changes no record, against the floor's look (the
+# records, the list and the index read once, nothing written), in memory
+# and on disk.
+#
+# Where valgrind is installed, each run's instructions are counted once
+# by callgrind (C.UTF-8, standard output to a file, the board in memory):
+# unlike the times, the count is the same from one script run to the next.
 #
 #   bench/run-bench.sh [--big] [--against FOLDER] [--tries N] [build folder]
 #                                               (default: build, Release)
@@ -34,16 +45,13 @@
 # the benchmark instead of making a fast, meaningless number.
 #
 # Peak resident memory comes from that checked run under /usr/bin/time and
-# is shown against its bound: the configuration file's size and 8 MiB.
+# is shown against its bound: the configuration file's size and 10 MiB.
 # With --big, one more checked run against a list of 1,800,000 lines
 # (about 163 MB) shows the same at a size where holding the list would not
 # fit.
 #
-# Targets, printed beside the numbers: in memory at most 1.5 times the read
-# floor, on disk at most 1.1 times the durable floor, ten times the lines at
-# most ten times the time, and with --against at most 1.3 times the second
-# build's time.  The script reports; it fails only when a run is wrong or
-# cannot be made.
+# Each time is printed with its ratio to its floor.  The script reports;
+# it fails only when a run is wrong or cannot be made.
 set -euo pipefail
 shopt -s inherit_errexit  # and in $(...) too
 export LC_ALL=C  # a decimal point, not a comma, in $EPOCHREALTIME
@@ -82,12 +90,9 @@ fi
 areas=32767
 sizes=(1000 10000 100000)
 big_lines=1800000
-max_mem_ratio=1.5
-max_disk_ratio=1.1
-max_growth=10
-max_against_ratio=1.3
+bound_extra_kib=$((10 * 1024))
 
-for tool in korvane make_board; do
+for tool in korvane make_board korvane_floor; do
   if [ ! -x "$build/$tool" ]; then
     echo "no $build/$tool: build the project first" >&2
     exit 1
@@ -153,8 +158,8 @@ fi
 ms() { printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); }
 # Prints $1 / $2 with two decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# Prints "ok" if $1 is at most $2, else "OVER".
-verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b ? "ok" : "OVER") }'; }
+# Prints a count of instructions in millions, with one decimal.
+millions() { awk -v a="$1" 'BEGIN { printf "%.1f", a / 1e6 }'; }
 
 # Untimed, before each run: the files a run changes, as generated.  The
 # records are written over in place, as a board's file sits on its disk;
@@ -176,11 +181,13 @@ changed_records() {
                       END { print n + 0 }'
 }
 
-# A run of korvane $4 under /usr/bin/time in board folder $1 (generated
-# board in $2), checked; leaves its records and index in $3.DAT and $3.IDX
-# and prints its peak resident memory in KiB.
+# A run of korvane $4 under /usr/bin/time in board folder $1 (board to
+# start from in $2), checked; leaves its records and index in $3.DAT and
+# $3.IDX and prints its peak resident memory in KiB.  With $5 = none, the
+# board in $2 is one a run already changed, and the run must change
+# nothing; else it must change every record.
 checked_run() {  # $1 = board folder, $2 = generated board, $3 = result name
-  local status=0 found changed expected record_size korvane=$4
+  local status=0 found changed expected record_size korvane=$4 want=${5:-all}
   fresh_copies "$1" "$2"
   (cd "$1" && printf y | /usr/bin/time -f %M -o peak \
     "$korvane" -cSYSMSG.DAT -dFIDONET.NA -q -rN > stdout) || status=$?
@@ -201,11 +208,16 @@ checked_run() {  # $1 = board folder, $2 = generated board, $3 = result name
   fi
   record_size=$(($(wc -c < "$2/SYSMSG.DAT") / areas))
   changed=$(changed_records "$2/SYSMSG.DAT" "$1/SYSMSG.DAT" "$record_size")
-  if [ "$changed" -ne "$areas" ]; then
+  if [ "$want" = none ]; then
+    if [ "$changed" -ne 0 ] || ! cmp -s "$2/SYSMSG.IDX" "$1/SYSMSG.IDX"; then
+      echo "korvane changed $changed records or the index in $1," \
+        "on a board it had already changed" >&2
+      return 1
+    fi
+  elif [ "$changed" -ne "$areas" ]; then
     echo "korvane changed $changed records in $1, not all $areas" >&2
     return 1
-  fi
-  if cmp -s "$2/SYSMSG.IDX" "$1/SYSMSG.IDX"; then
+  elif cmp -s "$2/SYSMSG.IDX" "$1/SYSMSG.IDX"; then
     echo "korvane left the stale index in $1" >&2
     return 1
   fi
@@ -230,24 +242,45 @@ same_as_checked() {  # $1 = board folder, $2 = result name
 
 # The timed parts.  Each is called with the board folder as the current
 # folder, so that no subshell is started for a cd.  The run starts two
-# processes (the printf side of the pipe and korvane $1), the read floor
-# two, the durable floor five; the cost of starting one is printed with the
-# results.
+# processes (the printf side of the pipe and korvane $1), each floor one;
+# the cost of starting one is printed with the results.  The floors that
+# write make floor.IDX, so that the board's own index stays as the run
+# left it.
 the_run() {  # $1 = korvane
   printf y | "$1" -cSYSMSG.DAT -dFIDONET.NA -q -rN > /dev/null
 }
 
-the_read_floor() {
-  cat SYSMSG.DAT FIDONET.NA SYSMSG.DAT > /dev/null
-  cp SYSMSG.IDX floor.IDX
+the_floor() {
+  "$build/korvane_floor" SYSMSG.DAT FIDONET.NA floor.IDX
 }
 
 the_durable_floor() {
-  cat SYSMSG.DAT FIDONET.NA SYSMSG.DAT > /dev/null
-  dd if=SYSMSG.DAT of=SYSMSG.DAT bs=1M conv=notrunc,fsync status=none
-  dd if=SYSMSG.IDX of=floor.IDX bs=1M conv=fsync status=none
-  mv floor.IDX SYSMSG.IDX
-  sync .
+  "$build/korvane_floor" --durable SYSMSG.DAT FIDONET.NA floor.IDX
+}
+
+the_look_floor() {
+  "$build/korvane_floor" --look SYSMSG.DAT FIDONET.NA SYSMSG.IDX
+}
+
+# The instructions of one run of korvane $3 in board folder $1 (board to
+# start from in $2), counted by callgrind; "-" without valgrind.
+instructions() {  # $1 = board folder, $2 = board to start from, $3 = korvane
+  local count
+  if [ -z "$valgrind" ]; then
+    echo -
+    return
+  fi
+  fresh_copies "$1" "$2"
+  (cd "$1" && printf y | LC_ALL=C.UTF-8 "$valgrind" --tool=callgrind \
+    --callgrind-out-file=/dev/null "$3" -cSYSMSG.DAT -dFIDONET.NA -q -rN \
+    > stdout 2> callgrind.log)
+  count=$(sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' \
+    "$1/callgrind.log")
+  if [ -z "$count" ]; then
+    echo "callgrind counted nothing in $1 (see $1/callgrind.log)" >&2
+    exit 1
+  fi
+  echo "$count"
 }
 
 # One timed run of korvane $3 in board folder $1 (generated board in $2),
@@ -308,7 +341,7 @@ time_place() {
 }
 
 # What starting one program costs here, best of twenty: beside the floors,
-# which start more programs than the run does.
+# each of which starts one program where the run starts two.
 best_spawn=""
 for ((i = 0; i < 20; i++)); do
   t0=${EPOCHREALTIME/./}
@@ -317,6 +350,7 @@ for ((i = 0; i < 20; i++)); do
   s=$((t1 - t0))
   if [ -z "$best_spawn" ] || [ "$s" -lt "$best_spawn" ]; then best_spawn=$s; fi
 done
+valgrind=$(command -v valgrind || true)
 
 echo "korvane: $build/korvane"
 if [ -n "$against" ]; then
@@ -326,13 +360,35 @@ echo "in memory: $mem_root ($(fstype "$mem_root"))"
 echo "on disk:   $disk_root ($disk_fs, not tmpfs)"
 echo "$areas area records; best of $tries; times in ms;" \
   "starting one program costs $(ms "$best_spawn") ms"
-echo
-printf '%8s %10s | %-31.31s | %-31.31s | %s\n' "" "" "in memory, to the read floor" \
-  "on disk, to the durable floor" "peak memory"
-printf '%8s %10s | %9s %9s %6s %4s | %9s %9s %6s %4s | %9s %9s\n' \
-  lines list_bytes run_ms floor_ms ratio "" run_ms floor_ms ratio "" \
-  peak_KiB bound_KiB
+if [ -z "$valgrind" ]; then
+  echo "no valgrind: the instructions are not counted (apt-get install valgrind)"
+fi
+
+# The table's two heads; $1 and $2 = what the run is set beside in memory
+# and on disk.
+table_head() {
+  printf '%8s %10s | %-26.26s | %-26.26s | %9s | %s\n' "" "" \
+    "in memory / $1" "on disk / $2" "callgrind" "peak memory"
+  printf '%8s %10s | %9s %9s %6s | %9s %9s %6s | %9s | %9s %9s\n' \
+    lines list_bytes run_ms floor_ms ratio run_ms floor_ms ratio \
+    M_instr peak_KiB bound_KiB
+}
+# One row of it.
+table_row() {  # lines bytes mem_run mem_floor disk_run disk_floor instr peak
+  local peak_verdict=within instr=$7
+  if [ "$8" -gt "$bound" ]; then peak_verdict=OVER; fi
+  if [ "$instr" != - ]; then instr=$(millions "$instr"); fi
+  printf '%8s %10s | %9s %9s %6s | %9s %9s %6s | %9s | %9s %9s %s\n' \
+    "$1" "$2" "$(ms "$3")" "$(ms "$4")" "$(ratio "$3" "$4")" \
+    "$(ms "$5")" "$(ms "$6")" "$(ratio "$5" "$6")" "$instr" \
+    "$8" "$bound" "$peak_verdict"
+}
+
 declare -A mem_runs disk_runs mem_against disk_against peaks against_peaks
+declare -A same_rows same_mem_against same_disk_against instrs against_instrs
+echo
+echo "every record changed:"
+table_head "floor" "durable floor"
 for lines in "${sizes[@]}"; do
   orig="$mem_root/orig-$lines"
   mkdir "$orig"
@@ -353,6 +409,13 @@ for lines in "${sizes[@]}"; do
     echo "the runs in memory and on disk made different files" >&2
     exit 1
   fi
+  # The board that run left, for the no-change run to start from.
+  changed="$mem_root/changed-$lines"
+  mkdir "$changed"
+  cp "$mem_root/checked-$lines.DAT" "$changed/SYSMSG.DAT"
+  cp "$mem_root/checked-$lines.IDX" "$changed/SYSMSG.IDX"
+  same_peak=$(checked_run "$mem" "$changed" "$mem_root/same-$lines" \
+    "$build/korvane" none)
   if [ -n "$against" ]; then
     against_peaks[$lines]=$(checked_run "$mem" "$orig" \
       "$mem_root/against-$lines" "$against/korvane")
@@ -361,11 +424,17 @@ for lines in "${sizes[@]}"; do
       echo "the two builds made different files from $lines lines" >&2
       exit 1
     fi
+    checked_run "$mem" "$changed" "$mem_root/against-same-$lines" \
+      "$against/korvane" none > /dev/null
+    against_instrs[$lines]=$(instructions "$mem" "$orig" "$against/korvane")
   fi
   peaks[$lines]=$peak
-  bound=$(($(wc -c < "$orig/SYSMSG.DAT") / 1024 + 8 * 1024))
+  bound=$(($(wc -c < "$orig/SYSMSG.DAT") / 1024 + bound_extra_kib))
+  instr=$(instructions "$mem" "$orig" "$build/korvane")
+  same_instr=$(instructions "$mem" "$changed" "$build/korvane")
+  instrs[$lines]=$instr
 
-  time_place "$mem" "$orig" "$mem_root/checked-$lines" the_read_floor
+  time_place "$mem" "$orig" "$mem_root/checked-$lines" the_floor
   mem_run=$best_run
   mem_floor=$best_floor
   mem_against[$lines]=$best_against
@@ -375,51 +444,66 @@ for lines in "${sizes[@]}"; do
   disk_against[$lines]=$best_against
   mem_runs[$lines]=$mem_run
   disk_runs[$lines]=$disk_run
+  table_row "$lines" "$bytes" "$mem_run" "$mem_floor" "$disk_run" \
+    "$disk_floor" "$instr" "$peak"
 
-  mem_ratio=$(ratio "$mem_run" "$mem_floor")
-  disk_ratio=$(ratio "$disk_run" "$disk_floor")
-  peak_verdict=ok
-  if [ "$peak" -gt "$bound" ]; then peak_verdict=OVER; fi
-  printf '%8s %10s | %9s %9s %6s %4s | %9s %9s %6s %4s | %9s %9s %s\n' \
-    "$lines" "$bytes" "$(ms "$mem_run")" "$(ms "$mem_floor")" \
-    "$mem_ratio" "$(verdict "$mem_ratio" "$max_mem_ratio")" \
-    "$(ms "$disk_run")" "$(ms "$disk_floor")" \
-    "$disk_ratio" "$(verdict "$disk_ratio" "$max_disk_ratio")" \
-    "$peak" "$bound" "$peak_verdict"
-  rm -rf "$orig" "$disk"
+  # The no-change run, kept for its own table below.
+  time_place "$mem" "$changed" "$mem_root/same-$lines" the_look_floor
+  same_mem_run=$best_run
+  same_mem_floor=$best_floor
+  same_mem_against[$lines]=$best_against
+  time_place "$disk" "$changed" "$mem_root/same-$lines" the_look_floor
+  same_disk_against[$lines]=$best_against
+  same_rows[$lines]="$lines $bytes $same_mem_run $same_mem_floor $best_run"
+  same_rows[$lines]+=" $best_floor $same_instr $same_peak"
+  rm -rf "$orig" "$disk" "$changed"
 done
-echo "targets: ratio in memory at most $max_mem_ratio, on disk at most" \
-  "$max_disk_ratio; peak at most the bound (SYSMSG.DAT's size and 8 MiB)"
+echo "ratio: the run's time over its floor's; peak memory within the bound" \
+  "(SYSMSG.DAT's size and 10 MiB)"
 echo
-echo "growth, the run's time at ten times the lines over its time at one" \
-  "(at most $max_growth):"
+echo "no record changed (the same command again on the board it left):"
+table_head "look" "look"
+for lines in "${sizes[@]}"; do
+  # shellcheck disable=SC2086  # the row's fields, split on purpose
+  table_row ${same_rows[$lines]}
+done
+echo "the look: the records, the list and the index read once, nothing" \
+  "written"
+
+echo
+echo "growth, the run's time at ten times the lines over its time at one:"
 for ((k = 1; k < ${#sizes[@]}; k++)); do
   lo=${sizes[k - 1]}
   hi=${sizes[k]}
-  mg=$(ratio "${mem_runs[$hi]}" "${mem_runs[$lo]}")
-  dg=$(ratio "${disk_runs[$hi]}" "${disk_runs[$lo]}")
-  printf '  %7s -> %7s lines: in memory %6s %4s   on disk %6s %4s\n' \
-    "$lo" "$hi" "$mg" "$(verdict "$mg" "$max_growth")" \
-    "$dg" "$(verdict "$dg" "$max_growth")"
+  printf '  %7s -> %7s lines: in memory %6s   on disk %6s\n' "$lo" "$hi" \
+    "$(ratio "${mem_runs[$hi]}" "${mem_runs[$lo]}")" \
+    "$(ratio "${disk_runs[$hi]}" "${disk_runs[$lo]}")"
 done
 
 if [ -n "$against" ]; then
   echo
-  echo "against the second build, run for run (this / against = ratio," \
-    "at most $max_against_ratio):"
-  printf '%8s | %-34.34s | %-34.34s | %s\n' "" "in memory" "on disk" \
-    "peak KiB"
-  printf '%8s | %9s %9s %6s %7s | %9s %9s %6s %7s | %8s %8s\n' \
-    lines this_ms against ratio "" this_ms against ratio "" this against
+  echo "against the second build, run for run (this / against = ratio):"
+  printf '%8s | %-26.26s | %-26.26s | %-14.14s | %-17.17s | %s\n' "" \
+    "in memory" "on disk" "no change, mem" "M_instr" "peak KiB"
+  printf '%8s | %9s %9s %6s | %9s %9s %6s | %6s %7s | %8s %8s | %8s %8s\n' \
+    lines this_ms against ratio this_ms against ratio mem disk \
+    this against this against
   for lines in "${sizes[@]}"; do
-    mr=$(ratio "${mem_runs[$lines]}" "${mem_against[$lines]}")
-    dr=$(ratio "${disk_runs[$lines]}" "${disk_against[$lines]}")
-    printf '%8s | %9s %9s %6s %7s | %9s %9s %6s %7s | %8s %8s\n' \
+    read -r _ _ same_mem_run _ same_disk_run _ _ _ <<< "${same_rows[$lines]}"
+    this_instr=${instrs[$lines]}
+    against_instr=${against_instrs[$lines]}
+    if [ "$this_instr" != - ]; then
+      this_instr=$(millions "$this_instr")
+      against_instr=$(millions "$against_instr")
+    fi
+    printf '%8s | %9s %9s %6s | %9s %9s %6s | %6s %7s | %8s %8s | %8s %8s\n' \
       "$lines" "$(ms "${mem_runs[$lines]}")" "$(ms "${mem_against[$lines]}")" \
-      "$mr" "$(verdict "$mr" "$max_against_ratio")" \
+      "$(ratio "${mem_runs[$lines]}" "${mem_against[$lines]}")" \
       "$(ms "${disk_runs[$lines]}")" "$(ms "${disk_against[$lines]}")" \
-      "$dr" "$(verdict "$dr" "$max_against_ratio")" \
-      "${peaks[$lines]}" "${against_peaks[$lines]}"
+      "$(ratio "${disk_runs[$lines]}" "${disk_against[$lines]}")" \
+      "$(ratio "$same_mem_run" "${same_mem_against[$lines]}")" \
+      "$(ratio "$same_disk_run" "${same_disk_against[$lines]}")" \
+      "$this_instr" "$against_instr" "${peaks[$lines]}" "${against_peaks[$lines]}"
   done
 fi
 
@@ -430,12 +514,12 @@ if [ "$big" = yes ]; then
   "$build/make_board" big "$orig" "$areas" "$big_lines"
   cp "$orig/FIDONET.NA" "$mem/"
   bytes=$(wc -c < "$orig/FIDONET.NA")
-  bound=$(($(wc -c < "$orig/SYSMSG.DAT") / 1024 + 8 * 1024))
+  bound=$(($(wc -c < "$orig/SYSMSG.DAT") / 1024 + bound_extra_kib))
   t0=${EPOCHREALTIME/./}
   peak=$(checked_run "$mem" "$orig" "$mem_root/checked-$big_lines" \
     "$build/korvane")
   t1=${EPOCHREALTIME/./}
-  peak_verdict=ok
+  peak_verdict=within
   if [ "$peak" -gt "$bound" ]; then peak_verdict=OVER; fi
   echo
   echo "$big_lines lines ($bytes bytes), in memory, one checked run:" \

@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "platform/batches.h"
+#include "platform/place.h"
 #include "record/layout.h"
 #include "writers.h"
 
 namespace {
 
 // An existing list's bytes (the list's, or a `backup` of it, at `place`,
-// named `path`), whole, into *old, each line checked against its format.
-Problem read_old_list(platform::Env& env, const AreaList& list,
+// named `path`), whole, into *old, each line checked against its format;
+// the list's own status as read goes to list.old_status.
+Problem read_old_list(platform::Env& env, AreaList& list,
                       const platform::Place& place, const std::string& path,
                       bool backup, std::string* old) {
   platform::ByteFile file(env);
@@ -20,6 +22,9 @@ Problem read_old_list(platform::Env& env, const AreaList& list,
     }
     return Problem::area_list_not_written(path, list.format.option.noun,
                                           p.reason);
+  }
+  if (!backup) {
+    list.old_status = file.status();
   }
   constexpr size_t kPiece = 1 << 16;
   std::vector<char> buf(kPiece);
@@ -52,6 +57,127 @@ Problem read_old_list(platform::Env& env, const AreaList& list,
   return {};
 }
 
+// A folder's path made whole and written with '/': "/srv/lora", "C:/LORA".
+std::string whole_folder(platform::Env& env, const std::string& walked) {
+  std::string folder = walked;
+  bool whole = !folder.empty() && (folder[0] == '/' || folder[0] == '\\' ||
+                                   (folder.size() >= 2 && folder[1] == ':'));
+  std::string here;
+  if (!whole && env.working_folder(&here) == 0) {
+    folder = here + "/" + folder;
+  }
+  // The names, without "." and empty ones, from "/" when it was whole.
+  std::string path =
+      !folder.empty() && (folder[0] == '/' || folder[0] == '\\') ? "/" : "";
+  std::string name;
+  for (char c : folder + "/") {
+    if (c != '/' && c != '\\') {
+      name += c;
+      continue;
+    }
+    if (!name.empty() && name != ".") {
+      path += (path.empty() || path.back() == '/' ? "" : "/") + name;
+    }
+    name.clear();
+  }
+  return path.empty() ? "/" : path;
+}
+
+// The bytes of `name`, a file the list names: a whole path, or one
+// relative to the list's folder, found by the walk's rules; nullopt when it
+// cannot be read.
+std::optional<std::string> read_named(platform::Env& env, const AreaList& list,
+                                      const std::string& name) {
+  bool whole = !name.empty() && (name[0] == '/' || name[0] == '\\' ||
+                                 (name.size() >= 2 && name[1] == ':'));
+  std::string path = whole ? name : list.output.place.folder_path + "/" + name;
+  platform::Place place;
+  platform::WayRefusal why;
+  if (!platform::locate(env, path, &place, &why) || !place.exists) {
+    return std::nullopt;
+  }
+  platform::ByteFile file(env);
+  if (file.open(place, false)) {
+    return std::nullopt;
+  }
+  // A file a list includes is a configuration's, far smaller than this.
+  constexpr size_t kPiece = 1 << 16;
+  constexpr uint64_t kMost = uint64_t(1) << 24;
+  std::string bytes;
+  std::vector<char> buf(kPiece);
+  for (uint64_t at = 0; at < kMost;) {
+    size_t got;
+    if (file.read_some(at, buf.data(), kPiece, &got)) {
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;
+    }
+    bytes.append(buf.data(), got);
+    at += got;
+  }
+  return bytes;
+}
+
+// The disk as a format sees it, through the Env and the walk's rules.
+class EnvDisk : public ListDisk {
+ public:
+  EnvDisk(platform::Env& env, AreaList& list) : env_(env), list_(&list) {}
+  std::string board_folder() const override { return list_->board_folder; }
+  bool names_in_any_case() const override { return env_.names_in_any_case(); }
+  std::optional<std::vector<std::string>> names_in(
+      const std::string& path) const override {
+    platform::Place place;
+    platform::WayRefusal why;
+    if (!platform::locate(env_, path, &place, &why) || !place.exists ||
+        place.status.kind != platform::EntryKind::kFolder) {
+      return std::nullopt;
+    }
+    platform::Folder entry;
+    platform::FileStatus status;
+    if (env_.open_entry(place.at(), place.name.c_str(), &entry, &status) != 0) {
+      return std::nullopt;
+    }
+    std::vector<std::string> names;
+    int error = env_.list_folder(entry, &names);
+    env_.close_entry(entry);
+    if (error != 0) {
+      return std::nullopt;
+    }
+    return names;
+  }
+  // Each file is read once, before the prompt, and kept for the run.
+  std::optional<std::string> read(const std::string& path) const override {
+    auto at = list_->named_files.find(path);
+    if (at == list_->named_files.end()) {
+      at = list_->named_files.emplace(path, read_named(env_, *list_, path))
+               .first;
+    }
+    return at->second;
+  }
+
+ private:
+  platform::Env& env_;
+  AreaList* list_;  // whose named files are kept
+};
+
+// Whether the file the list replaces is still the one read: the same
+// identity, size and time.
+bool unchanged_since_read(const AreaList& list) {
+  platform::ByteFile file(list.env);
+  platform::FileStatus now;
+  if (!file.open(list.output.place, false)) {
+    now = file.status();
+  } else if (!list.output.file.held_status(&now)) {
+    // Where the run holds it alone since the checks (Windows), it cannot
+    // be opened again, nor changed by another program: the hold tells.
+    return false;
+  }
+  const platform::FileStatus& then = list.old_status;
+  return now.id == then.id && now.size == then.size &&
+         now.modified == then.modified;
+}
+
 // What the list is updated from: its backup's bytes for an undo that puts
 // that back, else the list's own.
 std::optional<std::string_view> old_bytes(const AreaList& list) {
@@ -69,7 +195,7 @@ std::optional<std::string_view> old_bytes(const AreaList& list) {
 AreaList::AreaList(platform::Env& env, const AreaListFormat& f,
                    const std::string& path,
                    const std::vector<FurtherValue>& further)
-    : format(f), output(env), areas(f.take_areas(further)) {
+    : env(env), format(f), output(env), areas(f.take_areas(further)) {
   output.path = path;
 }
 
@@ -115,8 +241,10 @@ Problem place_area_lists(platform::Env& env, AreaLists& lists,
 }
 
 Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
-                        ShowText show, AreaLists& lists) {
+                        ShowText show, const platform::Place& config,
+                        AreaLists& lists) {
   for (auto& list : lists) {
+    list->board_folder = whole_folder(env, config.folder_path);
     const OutputFile& r = list->output;
     if (!r.placed) {
       return Problem::area_list_not_written(r.path, list->format.option.noun,
@@ -137,16 +265,17 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
         return p;
       }
     }
-    if (Problem p = list->areas->refusal()) {
+    std::string name = show_name(r.path);
+    if (Problem p = list->areas->refusal(old_bytes(*list), name, show)) {
       return p;
     }
-    std::string name = show_name(r.path);
-    list->made = list->areas->make(old_bytes(*list), name, show);
+    EnvDisk disk(env, *list);
+    list->made = list->areas->make(old_bytes(*list), name, show, disk);
     list->space = list->made.bytes.size();
     if (undo) {
       list->space = std::max<uint64_t>(
-          list->space,
-          list->areas_now->make(old_bytes(*list), name, show).bytes.size());
+          list->space, list->areas_now->make(old_bytes(*list), name, show, disk)
+                           .bytes.size());
     }
   }
   return {};
@@ -188,9 +317,11 @@ Problem remake_area_lists(platform::ByteFile& config,
       })) {
     return p;
   }
+  // The files the lists name were read before the prompt.
   for (auto& list : lists) {
-    list->made =
-        list->areas->make(old_bytes(*list), show_name(list->output.path), show);
+    EnvDisk disk(list->env, *list);
+    list->made = list->areas->make(old_bytes(*list),
+                                   show_name(list->output.path), show, disk);
   }
   return {};
 }
@@ -203,6 +334,10 @@ Problem replace_area_lists(AreaLists& lists, Writer* writer) {
     if (list->already) {
       list->output.file.abandon();
       continue;
+    }
+    if (list->format.checked_before_replacing && list->existed() &&
+        writer->writes() && !unchanged_since_read(*list)) {
+      return Problem::area_list_changed(list->output.path);
     }
     if (Problem p = writer->replace(&list->output.file, list->made.bytes)) {
       return writing_problem(list->output, p);
@@ -221,6 +356,14 @@ std::vector<Problem> leave_area_lists(AreaLists& lists) {
     }
   }
   return left;
+}
+
+std::vector<std::string> area_list_nouns(const AreaLists& lists) {
+  std::vector<std::string> nouns;
+  for (const auto& list : lists) {
+    nouns.push_back(list->format.option.preview_noun);
+  }
+  return nouns;
 }
 
 std::vector<const AreaList*> written_area_lists(const AreaLists& lists,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ struct AreaList {
   AreaList(platform::Env& env, const AreaListFormat& format,
            const std::string& path, const std::vector<FurtherValue>& further);
 
+  platform::Env& env;
   const AreaListFormat& format;
   OutputFile output;  // its path as typed, where it goes, its replacement
   // Its bytes before the run, whole, for its format to update; none when
@@ -37,6 +39,15 @@ struct AreaList {
   const platform::Place* base_place = nullptr;
   std::string base_path;
   std::optional<std::string> base;
+  // The old file as it was read: its identity, size and time, for a format
+  // that looks again before its file is replaced.
+  platform::FileStatus old_status;
+  // The configuration file's folder after its links, as a whole path: where
+  // the format's paths without a drive lead.
+  std::string board_folder;
+  // The files it names (those it includes), by name as it writes them,
+  // read before the prompt: their bytes, or nullopt where unreadable.
+  std::map<std::string, std::optional<std::string>> named_files;
   // What it takes from the records it is made of (for an undo, the
   // backup's), and for an undo, from the file's as they are before it.
   std::unique_ptr<ListAreas> areas;
@@ -82,7 +93,8 @@ Problem place_area_lists(platform::Env& env, AreaLists& lists,
 // list as `show_name` shows its name, with the texts from the files shown
 // by `show`.
 Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
-                        ShowText show, AreaLists& lists);
+                        ShowText show, const platform::Place& config,
+                        AreaLists& lists);
 
 // Each list's temporary file and its space; a new list takes the
 // configuration file's mode (`config`) alone, as its tags and paths are
@@ -108,6 +120,9 @@ Problem replace_area_lists(AreaLists& lists, Writer* writer);
 // Leaves the lists not yet replaced as they were, and returns what is to be
 // said of each.
 std::vector<Problem> leave_area_lists(AreaLists& lists);
+
+// Each list's noun as the count names it ("Squish list"), in their order.
+std::vector<std::string> area_list_nouns(const AreaLists& lists);
 
 // The lists put in place (or, in a preview, that would be), and those left
 // as they are since they already held the bytes made, for the count.

@@ -517,7 +517,7 @@ bool newest_backup(platform::Env& env, const std::string& of, std::string* path,
     return false;
   }
   if (place.exists) {
-    *modified = place.status.modified;
+    *modified = place.status.modified_seconds;
     return true;
   }
   std::vector<std::string> names;
@@ -541,7 +541,7 @@ bool newest_backup(platform::Env& env, const std::string& of, std::string* path,
   }
   env.close_entry(entry);
   *path = std::string(split_path(*path).folder) + highest_name;
-  *modified = status.modified;
+  *modified = status.modified_seconds;
   return true;
 }
 

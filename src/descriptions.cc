@@ -82,6 +82,7 @@ Problem open_descriptions(platform::Env& env, const RunSettings& s,
   lists->marked.assign(s.list_paths.size(), -1);
   lists->found.assign(s.list_paths.size(), 0);
   lists->kept.assign(s.list_paths.size(), 0);
+  lists->cut.assign(s.list_paths.size(), 0);
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
     if (Problem p = open_list(env, s.list_paths[k], uint16_t(k), &lists->tags,
                               &lists->marked[k], &lists->ids[k])) {
@@ -105,17 +106,19 @@ void add_description_roles(const RunSettings& s, const DescriptionLists& lists,
 std::optional<FoundDescription> look_up(const DescriptionLists& lists,
                                         std::string_view tag) {
   FoundDescription found;
-  if (!find_wanted_description(lists.tags, tag, &found.text, &found.list)) {
+  if (!find_wanted_description(lists.tags, tag, &found.text, &found.list,
+                               &found.cut)) {
     return std::nullopt;
   }
   return found;
 }
 
-void count_description(bool found, size_t list, bool kept,
+void count_description(bool found, size_t list, bool kept, bool cut,
                        DescriptionLists* lists) {
   if (found) {
     ++lists->found[list];
     lists->kept[list] += kept;
+    lists->cut[list] += cut && !kept;
   } else {
     ++lists->not_found;
   }

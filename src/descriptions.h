@@ -28,10 +28,11 @@ struct DescriptionLists {
   std::vector<long> marked;
   std::vector<platform::FileId> ids;
   // What the pass found, for the count: for each list, the tags it
-  // described, and of those the descriptions the areas kept; and the tags
-  // no list described.
+  // described, of those the descriptions the areas kept, and of those
+  // written the ones cut to the field; and the tags no list described.
   std::vector<long> found;
   std::vector<long> kept;
+  std::vector<long> cut;
   long not_found = 0;
 };
 
@@ -65,6 +66,7 @@ std::optional<FoundDescription> look_up(const DescriptionLists& lists,
                                         std::string_view tag);
 
 // The pass had an area in hand: counts whether a list described it (and
-// which list), and whether the area kept its own description.
-void count_description(bool found, size_t list, bool kept,
+// which list), whether the area kept its own description, and whether the
+// description written was cut to the field.
+void count_description(bool found, size_t list, bool kept, bool cut,
                        DescriptionLists* lists);

@@ -132,8 +132,8 @@ Problem make_index_space(bool run, platform::Env& env,
   return make_space(run, env, &r, records * kIndexEntrySize, like,
                     platform::Takes::kModeOwnerAndGroup, claims,
                     [&r](const std::string& reason) {
-                      return Problem::index_folder(r.path, r.place.folder_path,
-                                                   reason);
+                      return Problem::index_folder(r.path, r.place.exists,
+                                                   r.place.folder_path, reason);
                     });
 }
 

@@ -76,7 +76,9 @@ std::string flag_letters() {
   return text;
 }
 
-// The fields of a problem a message's text names, as {name}.
+// The fields of a problem a message's text names, as {name}: every field
+// that holds a text or a number, so that each text passes the control rule
+// (shown_fields) before any message is made of it.
 struct TextField {
   const char* key;
   std::string Problem::*text;
@@ -180,7 +182,8 @@ std::string writable_folder_text(const Problem& p) {
          as + " -- korvane ...).\n";
 }
 
-// With the backups the run wrote: "Backup SYSMSG.BAK written.", "Backups
+// The files the run wrote for the records, "the index and the Squish
+// list", and the backups it wrote: "Backup written: SYSMSG.BAK.", "Backups
 // written: ...".
 std::string interrupted_text(const Problem& p) {
   const std::vector<std::string>& written = p.backups_written;
@@ -188,9 +191,14 @@ std::string interrupted_text(const Problem& p) {
                         : written.size() > 1
                             ? " Backups written: " + joined(written) + "."
                             : " Backup written: " + joined(written) + ".";
-  return "\nInterrupted: the index and the Squish list describe the records "
-         "as they now stand." +
-         backups + "\n";
+  std::string files = "the index";
+  for (size_t i = 0; i < p.list_nouns.size(); ++i) {
+    files += i + 1 == p.list_nouns.size() ? " and the " : ", the ";
+    files += p.list_nouns[i];
+  }
+  return "\nInterrupted: " + files +
+         (p.list_nouns.empty() ? " describes" : " describe") +
+         " the records as they now stand." + backups + "\n";
 }
 
 // A file's time of last writing, in local time: "2027-01-04 04:02".
@@ -292,11 +300,14 @@ constexpr MessageRow kMessages[] = {
     {Msg::kIndexNotOpened, "\nUnable to open {name} index file ({reason}).\n"},
     {Msg::kIndexFolder,
      "\nUnable to replace {name} index file (folder {folder}: {reason}).\n"},
+    {Msg::kIndexFolderNew,
+     "\nUnable to create {name} index file (folder {folder}: {reason}).\n"},
     {Msg::kSameFile,
      "\n{name} ({role}) and {other_name} ({other_role}) are the same file.\n"},
     {Msg::kNotAreaList,
      "\n{name} holds more than area lines and comments (line {line}); "
      "{option} takes only those.\n"},
+    {Msg::kAreaListRefused, "\n{reason}\n"},
     {Msg::kAreaListNotWritten,
      "\nUnable to write {name} {list_noun} ({reason}).\n"},
     {Msg::kNoSpace,
@@ -335,6 +346,9 @@ constexpr MessageRow kMessages[] = {
     {Msg::kTagNotInList,
      "\nUnable to locate tag {tag} in descriptions file {name}\n"},
     {Msg::kAreaListLeft, "\n{list_noun} {name} left as it was.\n"},
+    {Msg::kAreaListChanged,
+     "\n{name} changed during the run; it was left as it was: run Korvane "
+     "again.\n"},
     {Msg::kReplacedDuringRun,
      "\n{name} was replaced by another program during the run; run Korvane "
      "again to rebuild it.\n"},
@@ -367,13 +381,47 @@ std::string message(const Problem& p) {
   return row.make ? row.make(p) : filled(row.text, p);
 }
 
-// `text` for the console, cut or padded to `width` characters.
-std::string fitted(std::string_view text, size_t width) {
-  std::string_view kept = text.substr(0, width);
-  std::string line = for_console(kept);
-  line.append(width - kept.size(), ' ');
-  return line;
+// Writes `text` as for_console() makes it at `out`, which has room for
+// three bytes for each of its bytes; returns the end of what it wrote.
+char* put_for_console(std::string_view text, bool utf8, char* out) {
+  for (char c : text) {
+    unsigned char byte = (unsigned char)c;
+    if (byte >= 0x20 && byte < 0x7F) {
+      *out++ = c;
+    } else if (byte == '\t') {
+      *out++ = ' ';
+    } else if (byte < 0x20 || byte == 0x7F) {
+      *out++ = '?';
+    } else if (utf8) {
+      out += put_cp437_high_as_utf8(byte, out);
+    } else {
+      // An 8-bit terminal takes 0x80 to 0x9F for controls too.
+      *out++ = byte <= 0x9F ? '?' : c;
+    }
+  }
+  return out;
 }
+
+// The progress line, made in one buffer: a carriage return or nothing, the
+// tag in 33 characters, the arrow, the description in at most 40 and the
+// mark, each character of the board's text at most three bytes of UTF-8.
+struct ProgressLine {
+  char bytes[1 + 33 * 3 + 4 + 40 * 3 + 8];
+  char* end = bytes;
+
+  void put(std::string_view text) {
+    std::memcpy(end, text.data(), text.size());
+    end += text.size();
+  }
+  // `text` for the console, cut or padded to `width` characters.
+  void put_fitted(std::string_view text, size_t width, bool utf8) {
+    std::string_view kept = text.substr(0, width);
+    end = put_for_console(kept, utf8, end);
+    std::memset(end, ' ', width - kept.size());
+    end += width - kept.size();
+  }
+  std::string_view text() const { return {bytes, size_t(end - bytes)}; }
+};
 
 // An area as the preview and the count name it: "HOLYSMOKE (area 4)".
 std::string area_heading(const uint8_t* record) {
@@ -382,20 +430,26 @@ std::string area_heading(const uint8_t* record) {
          signed_text(record, kAreaNumber) + ")";
 }
 
+// "1 entry", "9 entries"; "1 record", "35 records".
+std::string entries(unsigned long long count) {
+  return format("%llu %s", count, count == 1 ? "entry" : "entries");
+}
+std::string records(unsigned long long count) {
+  return format("%llu %s", count, count == 1 ? "record" : "records");
+}
+
 // How an index differs from the records' entries: "3 of 9 entries differ",
 // or "it holds 40 entries for 35 records".
 std::string index_difference(const IndexComparison& c) {
   if (c.held == c.wanted && c.trailing == 0) {
-    return format("%llu of %llu entries differ",
-                  (unsigned long long)c.differing,
-                  (unsigned long long)c.wanted);
+    return format("%llu of %s differ", (unsigned long long)c.differing,
+                  entries(c.wanted).c_str());
   }
   std::string piece = c.trailing == 0 ? ""
-                                      : format(" and %llu bytes",
-                                               (unsigned long long)c.trailing);
-  return format("it holds %llu entries%s for %llu records",
-                (unsigned long long)c.held, piece.c_str(),
-                (unsigned long long)c.wanted);
+                                      : format(" and %llu byte%s",
+                                               (unsigned long long)c.trailing,
+                                               c.trailing == 1 ? "" : "s");
+  return "it holds " + entries(c.held) + piece + " for " + records(c.wanted);
 }
 
 // The backups a run writes, the older ones it renames (in the preview, as
@@ -565,11 +619,10 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
 // the console may show it: the one place a message's fields pass the
 // control rule, whatever its kind.
 Problem shown_fields(Problem p) {
-  for (std::string* text :
-       {&p.name, &p.reason, &p.argument, &p.option, &p.value, &p.other_value,
-        &p.character, &p.tag, &p.role, &p.other_name, &p.other_role, &p.folder,
-        &p.who, &p.user, &p.link, &p.list_noun, &p.backup, &p.older}) {
-    *text = name_for_console(*text);
+  for (const TextField& f : kTextFields) {
+    if (f.text) {
+      p.*f.text = name_for_console(p.*f.text);
+    }
   }
   for (std::string& written : p.backups_written) {
     written = name_for_console(written);
@@ -649,17 +702,10 @@ void list_converted(const std::string& path, long marked) {
 }
 
 std::string for_console(std::string_view text) {
-  std::string kept = shown(text);  // the control bytes first
-  if (platform::speaks_utf8()) {
-    return cp437_to_utf8(kept);
-  }
-  // An 8-bit terminal takes 0x80 to 0x9F for controls too.
-  for (char& c : kept) {
-    if ((unsigned char)c >= 0x80 && (unsigned char)c <= 0x9F) {
-      c = '?';
-    }
-  }
-  return kept;
+  std::string line(text.size() * 3, '\0');
+  char* end = put_for_console(text, platform::speaks_utf8(), line.data());
+  line.resize(size_t(end - line.data()));
+  return line;
 }
 
 std::string name_for_console(std::string_view text) {
@@ -699,7 +745,10 @@ void progress_start() { say("\n"); }
 
 void progress_area(std::string_view tag) {
   if (platform::out_is_terminal()) {
-    say("\r" + fitted(tag, 33));
+    ProgressLine line;
+    line.put("\r");
+    line.put_fitted(tag, 33, platform::speaks_utf8());
+    say(line.text());
     platform::flush_out();
   }
 }
@@ -710,11 +759,15 @@ void progress_found(std::string_view tag, std::string_view description,
   // with no carriage return.  A description kept out is cut shorter, so
   // that its mark stays within 80 columns.
   bool terminal = platform::out_is_terminal();
-  std::string line = terminal ? "" : fitted(tag, 33);
-  line += " <- ";
-  line += fitted(description, kept ? 33 : 40);
-  line += kept ? " (kept)\n" : "\n";
-  say(line);
+  bool utf8 = platform::speaks_utf8();
+  ProgressLine line;
+  if (!terminal) {
+    line.put_fitted(tag, 33, utf8);
+  }
+  line.put(" <- ");
+  line.put_fitted(description, kept ? 33 : 40, utf8);
+  line.put(kept ? " (kept)\n" : "\n");
+  say(line.text());
   if (terminal) {
     platform::flush_out();
   }
@@ -792,7 +845,9 @@ std::string area_list_sentence(const AreaList& list, bool would) {
   // figure names the lines, and in the preview says "would be".
   const AreaListCounts& c = update.counts;
   std::string parts;
-  auto part = [&](long n, const std::string& what) {
+  // `what` after the figure; the preview's first figure says "would be"
+  // before it, or in its place the verb `would` gives ("would already be").
+  auto part = [&](long n, const std::string& what, const char* would_verb) {
     if (n == 0) {
       return;
     }
@@ -800,55 +855,147 @@ std::string area_list_sentence(const AreaList& list, bool would) {
     parts += (first ? ": " : ", ") + std::to_string(n);
     if (first) {
       parts += n == 1 ? " line" : " lines";
-      parts += would ? " would be" : "";
+      if (would) {
+        parts += " ";
+        parts += would_verb;
+      }
     }
     parts += " " + what;
   };
-  part(c.updated, "updated in place" +
-                      (c.updated_with_words_kept != 0
-                           ? " (" + std::to_string(c.updated_with_words_kept) +
-                                 " with words kept)"
-                           : std::string()));
-  part(c.already, "already as the records say");
-  part(c.added, "added");
-  part(c.kept, c.kept == 1 ? "kept as it was" : "kept as they were");
-  part(c.commented_out, "commented out");
+  part(c.updated,
+       "updated in place" +
+           (c.updated_with_words_kept != 0
+                ? " (" + std::to_string(c.updated_with_words_kept) +
+                      " with words kept)"
+                : std::string()),
+       "would be");
+  if (would && parts.empty()) {
+    part(c.already, "as the records say", "would already be");
+  } else {
+    part(c.already, "already as the records say", "");
+  }
+  part(c.added, "added", "would be");
+  part(c.kept, c.kept == 1 ? "kept as it was" : "kept as they were",
+       "would be");
+  part(c.commented_out, "commented out", "would be");
   return head + (parts.empty() ? ": no area lines" : parts) + ".";
+}
+
+// What became of the descriptions a list gave, when any was not simply
+// written: " (4 written, 1 cut to 69 characters, 1 left as it was: -f
+// replaces it)"; "" when every one was written whole.
+std::string list_figures(long found, long cut, long kept) {
+  if (kept == 0 && cut == 0) {
+    return "";
+  }
+  std::string text = format(" (%ld written", found - kept);
+  if (cut != 0) {
+    text += format(", %ld cut to %zu characters", cut,
+                   kOwnedFields[kDescriptionRow].field.capacity());
+  }
+  if (kept != 0) {
+    text +=
+        format(", %ld left as %s: -f replaces %s", kept,
+               kept == 1 ? "it was" : "they were", kept == 1 ? "it" : "them");
+  }
+  return text + ")";
+}
+
+// Names joined as a sentence lists them: "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// " (5 kept a filled field: read level 5, write level 2; -f replaces
+// them)", each field named as the preview names it and counted when
+// several are; "" when no filled field kept a value out.
+std::string kept_fields_text(const Counts& c, bool did) {
+  if (c.kept_areas == 0 || !c.kept_by_row) {
+    return "";
+  }
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < kOwnedFieldCount; ++i) {
+    if (c.kept_by_row[i] != 0) {
+      rows.push_back(i);
+    }
+  }
+  std::string fields;
+  for (size_t i : rows) {
+    fields += fields.empty() ? "" : ", ";
+    fields += kOwnedFields[i].preview;
+    if (rows.size() > 1) {
+      fields += " " + std::to_string(c.kept_by_row[i]);
+    }
+  }
+  return format(" (%ld %s a filled field: %s; -f replaces %s)", c.kept_areas,
+                did ? "kept" : "would keep", fields.c_str(),
+                c.kept_areas == 1 ? "it" : "them");
+}
+
+// What became of the one area of -a: "HOLYSMOKE (area 4) changed.",
+// "GENERAL (area 3) was left as it was: its description is filled (-f
+// replaces it).", "... was already as asked."
+std::string one_area_sentence(const Counts& c, bool did) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; c.one_area_kept && i < kOwnedFieldCount; ++i) {
+    if (c.one_area_kept[i]) {
+      kept.push_back(kOwnedFields[i].preview);
+    }
+  }
+  std::string filled =
+      kept.empty() ? ""
+                   : "its " + listed(kept) +
+                         (kept.size() == 1 ? " is filled (-f replaces it)"
+                                           : " are filled (-f replaces them)");
+  std::string how;
+  if (c.changed > 0) {
+    how = std::string(did ? "changed" : "would change") +
+          (filled.empty() ? "" : "; " + filled);
+  } else if (!filled.empty()) {
+    how =
+        std::string(did ? "was left as it was: " : "would be left as it is: ") +
+        filled;
+  } else {
+    how = did ? "was already as asked" : "is already as asked";
+  }
+  return area_heading(c.one_area) + " " + how + ".\n";
 }
 
 void counts(Tense tense, const RunSettings& s, const Counts& c) {
   bool did = tense == Tense::kDid;
-  std::string text = c.stopped_after < 0
-                         ? "\n"
-                         : format("\nInterrupted after %ld of %ld areas.\n",
-                                  c.stopped_after, c.areas);
+  std::string text =
+      c.stopped_after < 0
+          ? "\n"
+          : format("\nInterrupted after %ld of %s.\n", c.stopped_after,
+                   areas(size_t(c.areas)).c_str());
   if (c.one_area) {
-    const char* how =
-        c.changed > 0 ? (did ? "changed" : "would change")
-                      : (did ? "was already as asked" : "is already as asked");
-    text += format("%s %s.\n", area_heading(c.one_area).c_str(), how);
+    text += one_area_sentence(c, did);
   } else {
-    text += format("%ld of %ld areas %s%s.\n", c.changed, c.areas,
-                   did ? "changed" : "would change", s.undo ? " back" : "");
+    text +=
+        format("%ld of %s %s%s%s.\n", c.changed, areas(size_t(c.areas)).c_str(),
+               did ? "changed" : "would change", s.undo ? " back" : "",
+               kept_fields_text(c, did).c_str());
   }
   // Each list counts the areas whose description it gave; those no list
   // described are counted once, after the last.
   const DescriptionLists* d = c.descriptions;
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
-    std::string kept =
-        d->kept[k] == 0
-            ? ""
-            : format(" (%ld written, %ld left as it was: -f replaces it)",
-                     d->found[k] - d->kept[k], d->kept[k]);
+    std::string kept = list_figures(d->found[k], d->cut[k], d->kept[k]);
     bool last = k + 1 == s.list_paths.size();
     std::string not_found =
         !last ? "."
         : s.list_paths.size() == 1
             ? format(", %ld not found.", d->not_found)
             : format("; %ld not found in any list.", d->not_found);
-    text += format("Descriptions list %s: %ld tags found%s%s\n",
+    text += format("Descriptions list %s: %ld %s found%s%s\n",
                    name_for_console(s.list_paths[k]).c_str(), d->found[k],
-                   kept.c_str(), not_found.c_str());
+                   d->found[k] == 1 ? "tag" : "tags", kept.c_str(),
+                   not_found.c_str());
   }
   const IndexFigures& index = c.index;
   if (index.already) {
@@ -866,10 +1013,12 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
       now = "; it does not describe the records now (" +
             index_difference(*index.now) + ")";
     }
-    text +=
-        format("Index %s %s %ld entries (%ld bytes)%s.\n",
-               name_for_console(index.path).c_str(), how,
-               index.bytes / long(kIndexEntrySize), index.bytes, now.c_str());
+    text += format(
+        "Index %s %s %s (%ld byte%s)%s.\n",
+        name_for_console(index.path).c_str(), how,
+        entries((unsigned long long)(index.bytes / long(kIndexEntrySize)))
+            .c_str(),
+        index.bytes, index.bytes == 1 ? "" : "s", now.c_str());
   }
   for (const AreaList* list : c.area_lists_written) {
     text += area_list_sentence(*list, !did) + "\n";

@@ -105,6 +105,12 @@ struct Counts {
                             // gone through; else -1
   long changed = 0;         // the areas whose fields changed
   const uint8_t* one_area = nullptr;  // -a: that area, as the pass left it
+  // The areas where a filled field kept out a value asked (-f not given),
+  // and for each row of the owned fields how many; for -a, the area's rows
+  // (null without -a).
+  long kept_areas = 0;
+  const long* kept_by_row = nullptr;
+  const bool* one_area_kept = nullptr;
   // With lists, what each one described.
   const DescriptionLists* descriptions = nullptr;
   // The files put in place (or that would be); a file that is not has no

@@ -34,6 +34,11 @@ struct Tally {
   long gone_through = 0;  // areas the pass had in hand
   bool stopped = false;   // a signal stopped the pass
   std::vector<uint8_t> one_area;  // -a: that area, as the pass left it
+  // The areas where a filled field kept out a value typed, and how many
+  // of them did so for each row of the owned fields; -a: the area's rows.
+  long kept_areas = 0;
+  long kept_by_row[kOwnedFieldCount] = {};
+  bool one_area_kept[kOwnedFieldCount] = {};
 };
 
 // Where the pass hands its records: a changed one to the writer, every one
@@ -45,11 +50,13 @@ class PassSink : public RecordSink {
   PassSink(const RunSettings& s, Writer* writer, RunFiles* files, Tally* tally)
       : s_(s), writer_(writer), files_(files), tally_(tally) {}
   void in_hand(std::string_view tag, bool found, std::string_view description,
-               size_t list, bool kept) override {
+               size_t list, bool kept, const RulesOutcome& rules) override {
     ++tally_->gone_through;
     if (!s_.list_paths.empty()) {
-      count_description(found, list, kept, &files_->descriptions);
+      count_description(found, list, kept, rules.cut[kDescriptionRow],
+                        &files_->descriptions);
     }
+    count_kept(rules);
     // The all-areas pass shows its progress in a run that writes.
     if (writer_->writes() && s_.search_tag.empty()) {
       report::progress_area(tag);
@@ -83,6 +90,22 @@ class PassSink : public RecordSink {
   bool write_failed() const { return write_failed_; }
 
  private:
+  // The values a filled field kept out.  In the all-areas pass a list's
+  // description kept is the list's count; the one area names every field.
+  void count_kept(const RulesOutcome& rules) {
+    bool single = !s_.search_tag.empty();
+    bool any = false;
+    for (size_t i = 0; i < kOwnedFieldCount; ++i) {
+      bool listed = i == kDescriptionRow && !s_.list_paths.empty();
+      if (rules.kept[i] && (single || !listed)) {
+        tally_->one_area_kept[i] = single;
+        ++tally_->kept_by_row[i];
+        any = true;
+      }
+    }
+    tally_->kept_areas += any;
+  }
+
   Problem written(Problem p) {
     write_failed_ = write_failed_ || bool(p);
     return p;
@@ -178,7 +201,10 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
   c.changed = tally.changed;
   if (!tally.one_area.empty()) {
     c.one_area = tally.one_area.data();
+    c.one_area_kept = tally.one_area_kept;
   }
+  c.kept_areas = tally.kept_areas;
+  c.kept_by_row = tally.kept_by_row;
   c.descriptions = &f.descriptions;
   c.index = index_figures(f.index, writer, tense == report::Tense::kWould);
   c.area_lists_written = written_area_lists(f.area_lists, writer);
@@ -281,7 +307,8 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     tell_counts(report::Tense::kDid, s, *f, *writer, *tally);
   }
   if (platform::held_signal() != 0 && writer->writes()) {
-    report::problem(Problem::interrupted(written_backups(f->backups)));
+    report::problem(Problem::interrupted(area_list_nouns(f->area_lists),
+                                         written_backups(f->backups)));
   }
   return clean ? kExitSuccess : kExitProblem;
 }

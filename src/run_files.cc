@@ -310,8 +310,8 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
       return p;
     }
   }
-  if (Problem p =
-          make_area_lists(f->env, s.undo, show_name, show, f->area_lists)) {
+  if (Problem p = make_area_lists(f->env, s.undo, show_name, show,
+                                  f->config_place, f->area_lists)) {
     return p;
   }
   if (Problem p = look_at_kept(f->env, s, f->area_lists, &f->backups)) {

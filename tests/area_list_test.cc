@@ -101,8 +101,9 @@ TEST(AreaListFormats, TheSquishListIsTheFirstRow) {
   EXPECT_STREQ(kAreaListFormats[0]->option.option, "-s");
 }
 
-// An existing list may hold only area lines, comments and blank lines: one
-// pointed at the tosser's own configuration is refused.
+// An existing list may hold area lines, comments, blank lines and the
+// tosser's own lines (the tosser's whole configuration, which used to be
+// refused); anything else, as another tosser's configuration, is refused.
 TEST(SquishLines, WhichLinesAnExistingListMayHold) {
   struct Case {
     std::string line;  // names the case
@@ -124,12 +125,30 @@ TEST(SquishLines, WhichLinesAnExistingListMayHold) {
       {"EchoArea LORA MSG\\LORA -$ ; with a comment", true},
       {"EchoArea;no blank before the comment", true},
       {"Echo;Area", false},
-      {"Origin ; a comment after another word", false},
-      {"Origin My board", false},
+      {"Origin ; a comment after another word", true},
+      {"Origin My board", true},
+      {"ORIGIN in upper case", true},
+      {"  address 1:2/3 ; after blanks", true},
+      {"AreasBBS AREAS.BBS", true},
+      {"BadArea BAD_MSGS MSG\\BAD\\", true},
+      {"Include AREAS.CFG", true},
+      {"KillInTransitFile", true},
       {"EchoAreas X Y", false},
       {"Echo Area X Y", false},
-      {"AreasBBS AREAS.BBS", false},
       {"-EchoArea X Y", false},
+      {"Originate X", false},
+      {"# a comment of another tosser's", false},
+      {"NetmailArea NETMAIL /m/net", false},
+      {"EchoAreaDefaults -b Squish", false},
+      {"EchoArea A /m/a -b Squish", false},
+      {"EchoArea A /m/a -b jam 1:2/3", false},
+      {"EchoArea A /m/a -B MSG", false},
+      {"LocalArea B /m/b -d \"Bee\"", false},
+      {"EchoArea A /m/a -b", true},
+      {"EchoArea A /m/a -bSquish", true},
+      {"EchoArea A /m/a -d x", true},
+      {std::string("Origin A\0B", 10), false},
+      {std::string("\0", 1), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_squish_line(c.line), c.allowed) << "\"" << c.line << "\"";

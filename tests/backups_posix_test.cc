@@ -28,35 +28,61 @@ TEST(Backups, KeepTheirFilesPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-// A run interrupted once its backups are whole names them.
+// A run interrupted once its backups are whole names them, and names only
+// the files it wrote: without -s, no Squish list.
 TEST(Backups, AnInterruptedRunNamesTheBackupsItWrote) {
-  Board board;
-  std::string dat = board.file("SYSMSG.DAT");
-  FaultEnv env;
-  // Ctrl-C as the list's backup takes its name: the pass then stops before
-  // its first record.
-  env.before = [](FileOp op, int, const char* path) {
-    if (op == FileOp::kRename && path && std::string(path) == "SQUISH.BAK") {
-      raise(SIGINT);
-    }
+  struct Case {
+    const char* name;
+    bool squish;       // -s given
+    const char* last;  // the backup whose rename Ctrl-C comes with
+    std::string said;  // after the folder's names are put in
+  } cases[] = {
+      {"with a Squish list", true, "SQUISH.BAK",
+       "\nInterrupted: the index and the Squish list describe the records "
+       "as they now stand. Backups written: {SYSMSG.BAK}, {SQUISH.BAK}.\n"},
+      {"without -s", false, "SYSMSG.BAK",
+       "\nInterrupted: the index describes the records as they now stand. "
+       "Backup written: {SYSMSG.BAK}.\n"},
   };
-  std::string c = "-c" + board.dir.file("SYSMSG.DAT");
-  std::string s = "-s" + board.dir.file("SQUISH.CFG");
-  const char* argv[] = {"korvane", c.c_str(), s.c_str(), "-rN", "-b"};
-  ScriptedKeys keys("y");
-  CapturedOutput out;
-  CapturedErrors err;
-  int status = run_korvane(5, argv, env);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(err.text(),
-            "\nInterrupted: the index and the Squish list describe the records "
-            "as they now stand. Backups written: " +
-                board.dir.file("SYSMSG.BAK") + ", " +
-                board.dir.file("SQUISH.BAK") + ".\n");
-  EXPECT_EQ(board.file("SYSMSG.DAT"), dat) << "no record changed";
-  EXPECT_EQ(board.file("SYSMSG.BAK"), dat);
-  EXPECT_EQ(board.file("SQUISH.BAK"), "EchoArea OLD MSG\\OLD \r\n");
-  EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat));
+  for (const Case& k : cases) {
+    Board board;
+    std::string dat = board.file("SYSMSG.DAT");
+    FaultEnv env;
+    // Ctrl-C as the last backup takes its name: the pass then stops before
+    // its first record.
+    std::string last = k.last;
+    env.before = [last](FileOp op, int, const char* path) {
+      if (op == FileOp::kRename && path && std::string(path) == last) {
+        raise(SIGINT);
+      }
+    };
+    std::string c = "-c" + board.dir.file("SYSMSG.DAT");
+    std::string s = "-s" + board.dir.file("SQUISH.CFG");
+    std::vector<const char*> argv = {"korvane", c.c_str(), "-rN", "-b"};
+    if (k.squish) {
+      argv.push_back(s.c_str());
+    }
+    ScriptedKeys keys("y");
+    CapturedOutput out;
+    CapturedErrors err;
+    int status = run_korvane(int(argv.size()), argv.data(), env);
+    EXPECT_EQ(status, 0) << k.name;
+    std::string said = k.said;
+    for (const char* name : {"SYSMSG.BAK", "SQUISH.BAK"}) {
+      std::string mark = "{" + std::string(name) + "}";
+      if (size_t at = said.find(mark); at != std::string::npos) {
+        said.replace(at, mark.size(), board.dir.file(name));
+      }
+    }
+    EXPECT_EQ(err.text(), said) << k.name;
+    EXPECT_EQ(board.file("SYSMSG.DAT"), dat) << k.name << ": no record changed";
+    EXPECT_EQ(board.file("SYSMSG.BAK"), dat) << k.name;
+    if (k.squish) {
+      EXPECT_EQ(board.file("SQUISH.BAK"), "EchoArea OLD MSG\\OLD \r\n")
+          << k.name;
+    }
+    EXPECT_EQ(board.file("SYSMSG.IDX"), expected_index(dat)) << k.name;
+  }
 }
 
 }  // namespace

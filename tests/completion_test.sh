@@ -61,13 +61,14 @@ fi
 work=$(mktemp -d "$base/korvane-completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch SYSMSG.DAT SYSMSG.IDX FIDONET.NA "NEW AREAS.NA"
+touch SYSMSG.DAT SYSMSG.IDX FIDONET.NA "NEW AREAS.NA" AREAS.FC
 mkdir MSG
 
 # The options; the ones that count only alone are offered only alone.
-letters="--undo --undo= -a -b -c -d -e -f -g -l -n -o -q -r -s -u -w -x"
-expect "--help --undo --undo= --version -? -a -b -c -d -e -f -g -h -l -n -o -q -r -s -u -w -x" korvane -
-expect "--help --undo --undo= --version" korvane --
+letters="--drive --fidoconfig --undo --undo= -a -b -c -d -e -f -g -l -n -o -q -r -s -u -w -x"
+expect "--drive --fidoconfig --help --undo --undo= --version -? -a -b -c -d -e -f -g -h -l -n -o -q -r -s -u -w -x" korvane -
+expect "--drive --fidoconfig --help --undo --undo= --version" korvane --
+expect "--fidoconfig" korvane -cSYSMSG.DAT --fi
 expect "--undo --undo=" korvane -cSYSMSG.DAT --u
 expect "$letters" korvane -cSYSMSG.DAT -
 expect "-d" korvane -q -d
@@ -85,6 +86,15 @@ expect "-sMSG/" korvane -sM
 [[ $OPTIONS_SET == *nospace* ]] || fail "no space is kept after the folder -sMSG/"
 expect "MSG" korvane -s M
 [[ $OPTIONS_SET == *filenames* ]] || fail "'-s M' does not complete as file names"
+# The fidoconfig file's name, as the next word, joined with '=', and after
+# the '=' that bash splits off as a word of its own; the folder of a drive.
+expect "AREAS.FC" korvane --fidoconfig A
+expect "--fidoconfig=AREAS.FC" korvane --fidoconfig=A
+expect "AREAS.FC" korvane --fidoconfig = A
+expect "AREAS.FC FIDONET.NA MSG NEW AREAS.NA SYSMSG.DAT SYSMSG.IDX" korvane --fidoconfig =
+expect "MSG/" korvane --fidoconfig=AREAS.FC --drive D = M
+expect "D=MSG/" korvane --fidoconfig=AREAS.FC --drive D=M
+[[ $OPTIONS_SET == *nospace* ]] || fail "a space would follow the drive's folder D=MSG/"
 # A word that begins with a dash is the next option, not a value.
 expect "-d" korvane -c -d
 # Options whose value is no file name complete nothing.

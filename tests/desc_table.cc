@@ -66,9 +66,10 @@ DescList read_desc_list(std::string_view bytes) {
     if (description.empty()) {
       continue;
     }
-    // emplace keeps what an earlier line of the tag put there.
+    // emplace keeps what an earlier line of the tag put there; a cut
+    // loses the blanks it leaves at its end.
     list.emplace(upper(line.substr(0, blank)),
-                 std::string(description.substr(0, kKeptBytes)));
+                 std::string(without_white(description.substr(0, kKeptBytes))));
   }
   return list;
 }

@@ -174,7 +174,8 @@ TEST(Run, ARecordItDoesNotChangeIsNotWritten) {
   } cases[] = {
       {"one area, its description kept",
        {"-dFIDONET.NA", "-aansi_art"},
-       "ANSI_ART (area 6) was already as asked.\n"},
+       "ANSI_ART (area 6) was left as it was: its description is filled "
+       "(-f replaces it).\n"},
       {"every area, no field set", {}, "0 of 9 areas changed.\n"},
   };
   for (const Case& c : cases) {

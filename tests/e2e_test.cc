@@ -164,7 +164,9 @@ TEST(Binary, AllAreasFromTheListWithSquish) {
           "BBS.CHAT                          <- Talk about boards"
           "                       \n"
           "\nWriting Index. . . (& writing squish.cfg). . . Done.\n"
-          "\n7 of 9 areas changed.\n"
+          // Three areas have a read level of their own.
+          "\n7 of 9 areas changed (3 kept a filled field: read level; -f "
+          "replaces them).\n"
           "Descriptions list fidonet.na: 5 tags found (4 written, 1 left as "
           "it was: -f replaces it), 4 not found.\n"
           "Index SYSMSG.IDX holds 9 entries (198 bytes).\n"
@@ -417,6 +419,59 @@ TEST(Binary, TheSquishListKeepsWhatTheOperatorWrote) {
     r = board.run(args, "y");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(board.file("SQUISH.CFG"), once);
+  }
+}
+
+// The tosser's whole configuration as -s: its own lines stay as they are,
+// the areas a file it includes holds are not added again, a DupeArea's path
+// takes no area, and the lines added follow the last area line.  Such a
+// configuration used to be refused.
+TEST(Binary, TheTossersWholeConfigurationIsUpdated) {
+  const std::string old_list =
+      "Address 1:2/3\r\n"
+      "Include AREAS.CFG\r\n"
+      "BadArea BAD_MSGS MSG\\BAD\\\r\n"
+      "EchoArea FIDOSOFT.NEWS MSG\\FSNEWS -$\r\n"
+      "Routing ROUTE.CFG\r\n";
+  const std::string included =
+      "EchoArea BBS_ADS MSG\\BBSADS -$ 1:2/4\r\n"
+      "DupeArea DUPES MSG\\ANSIART\r\n";
+  const std::string notes =
+      "\nSQUISH.CFG line 2: BBS_ADS is in AREAS.CFG (line 1); its EchoArea "
+      "line is not added again.\n"
+      "\nAREAS.CFG line 2: area ANSI_ART (MSG\\ANSIART\\) is not added: its "
+      "path is the DupeArea's.\n";
+  for (bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "previewed" : "run");
+    DemoBoard board;
+    write_file(board.dir.file("SQUISH.CFG"), old_list);
+    write_file(board.dir.file("AREAS.CFG"), included);
+    std::vector<std::string> args = {"-cSYSMSG.DAT", "-sSQUISH.CFG"};
+    if (preview) {
+      args.push_back("-n");
+    }
+    RunResult r = board.run(args, "y");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, notes);
+    EXPECT_EQ(board.file("AREAS.CFG"), included) << "never written";
+    if (preview) {
+      EXPECT_NE(r.output.find("Squish list SQUISH.CFG: 1 line would already "
+                              "be as the records say, 4 added.\n"),
+                std::string::npos)
+          << r.output;
+      EXPECT_EQ(board.file("SQUISH.CFG"), old_list);
+      continue;
+    }
+    EXPECT_EQ(board.file("SQUISH.CFG"),
+              "Address 1:2/3\r\n"
+              "Include AREAS.CFG\r\n"
+              "BadArea BAD_MSGS MSG\\BAD\\\r\n"
+              "EchoArea FIDOSOFT.NEWS MSG\\FSNEWS -$\r\n"
+              "NetArea Area_1 MSG\\NET\\ \r\n"
+              "EchoArea HOLYSMOKE MSG\\HOLY\\ \r\n"
+              "LocalArea MONKEY_BUS MSG\\MONKEY\\ \r\n"
+              "LocalArea LOCAL.CHAT MSG\\LOCAL\\ \r\n"
+              "Routing ROUTE.CFG\r\n");
   }
 }
 

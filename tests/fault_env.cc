@@ -176,3 +176,4 @@ std::string FaultEnv::group_name(uint32_t gid) {
   return real().group_name(gid);
 }
 uint64_t FaultEnv::file_size_limit() { return real().file_size_limit(); }
+bool FaultEnv::names_in_any_case() { return real().names_in_any_case(); }

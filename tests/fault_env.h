@@ -100,6 +100,7 @@ class FaultEnv : public platform::Env {
   std::string user_name(uint32_t uid) override;
   std::string group_name(uint32_t gid) override;
   uint64_t file_size_limit() override;
+  bool names_in_any_case() override;
   bool pretend_user = false;
   platform::RunUser user;
 

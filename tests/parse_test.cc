@@ -315,18 +315,20 @@ TEST(ParseArguments, FlagsAccumulateAndPWinsOverV) {
   }
 }
 
-// A text is trimmed at both ends, then cut to its field; the summary's copy
-// is cut alike.
+// A cut text used to keep the blank the cut ended on, so the board showed
+// a description with a trailing space.  A text is trimmed at both ends,
+// then cut to its field, and the blanks the cut leaves at its end go; the
+// summary's copy is cut alike.
 TEST(ParseArguments, TextsAreTrimmedThenCut) {
   std::string u =
       "-u \t" + std::string(68, 'd') + " e" + std::string(10, 'f') + "  ";
   std::string o = "-o" + std::string(54, 'o') + " x  ";
   RunSettings s = parsed({"-cA", "-aT", u.c_str(), o.c_str()});
-  // Cut after trimming, and not trimmed again: the cut ends on the blank.
-  EXPECT_EQ(s.field('u').text, std::string(68, 'd') + " ");
-  EXPECT_EQ(s.field('u').typed, std::string(68, 'd') + " ");
-  EXPECT_EQ(s.field('o').text, std::string(54, 'o') + " ");
-  EXPECT_EQ(s.field('o').typed, std::string(54, 'o') + " ");
+  // Cut after trimming; the blank the cut ends on goes.
+  EXPECT_EQ(s.field('u').text, std::string(68, 'd'));
+  EXPECT_EQ(s.field('u').typed, std::string(68, 'd'));
+  EXPECT_EQ(s.field('o').text, std::string(54, 'o'));
+  EXPECT_EQ(s.field('o').typed, std::string(54, 'o'));
   s = parsed({"-cA", "-u   ", "-o\t\r\n"});
   EXPECT_EQ(s.field('u').text, "");
   EXPECT_EQ(s.field('o').text, "");

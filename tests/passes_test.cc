@@ -71,7 +71,7 @@ class NotingSink : public RecordSink {
         stop_when_(std::move(stop_when)) {}
 
   void in_hand(std::string_view tag, bool found, std::string_view description,
-               size_t, bool kept) override {
+               size_t, bool kept, const RulesOutcome&) override {
     pass_->events += "area:" + std::string(tag) + " ";
     if (found) {
       pass_->events += std::string(kept ? "kept:" : "found:") +
@@ -128,8 +128,8 @@ Pass run_in_memory(const RunSettings& settings, const DescList* list,
 class WritingSink : public RecordSink {
  public:
   explicit WritingSink(DiskWriter* writer) : writer_(writer) {}
-  void in_hand(std::string_view, bool, std::string_view, size_t,
-               bool) override {}
+  void in_hand(std::string_view, bool, std::string_view, size_t, bool,
+               const RulesOutcome&) override {}
   bool wants_before() const override { return false; }
   Problem changed(uint64_t offset, const uint8_t* before,
                   const uint8_t* after) override {

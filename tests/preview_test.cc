@@ -82,8 +82,11 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
     return std::to_string(n);
   };
   size_t areas = old_dat.size() / 512;
+  // Three areas have a read level the run keeps.
   EXPECT_NE(text.find("\n" + std::to_string(changed.size()) + " of " +
-                      std::to_string(areas) + " areas would change.\n"),
+                      std::to_string(areas) +
+                      " areas would change (3 would keep a filled field: "
+                      "read level; -f replaces them).\n"),
             std::string::npos)
       << text;
   // The demo board's index holds no entry of its records yet.
@@ -111,9 +114,13 @@ TEST(Preview, WritesNothingAndNamesTheAreasARunChanges) {
 TEST(Preview, ARunCountsWhatItsPreviewCounted) {
   // The tense of each sentence: as the run says it, and as the preview.
   const std::pair<std::string, std::string> kTenses[] = {
-      {" areas changed.\n", " areas would change.\n"},
+      {" areas changed", " areas would change"},
+      {" area changed", " area would change"},
       {") changed.\n", ") would change.\n"},
       {") was already as asked.\n", ") is already as asked.\n"},
+      {") was left as it was: ", ") would be left as it is: "},
+      {") changed; ", ") would change; "},
+      {" kept a filled field: ", " would keep a filled field: "},
       {" holds ", " would hold "},
       {" was created with ", " would be created with "},
       {" was written.\n", " would be written.\n"},
@@ -123,34 +130,89 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
       // A file left as it is, since it already holds what the run writes.
       {" is already as the records say",
        " would already be as the records say"},
-      {": every line already ", ": every line would already be "},
       // The first figure of an existing Squish list's lines.
       {" lines ", " lines would be "},
       {" line ", " line would be "},
+      {" would be already ", " would already be "},
   };
   struct Case {
     const char* name;
     std::vector<std::string> args;
     const char* first;  // the run's first sentence
+    // Run before, to leave an index (and a list) that describes the records.
+    std::vector<std::string> before = {"-cSYSMSG.DAT"};
+    std::string list = "";  // LONG.NA's lines, when a case needs it
+    // Then the description of area 7 (BBS.CHAT) as the run leaves it.
+    std::string bbs_chat = "";
+    std::string list_sentence = "";  // and the run says this of LONG.NA
+    size_t records = 9;              // the board cut to its first ones
   } cases[] = {
+      {"a board of one area: words by number",
+       {"-cSYSMSG.DAT", "-rN"},
+       "0 of 1 area changed (1 kept a filled field: read level; -f replaces "
+       "it).\n",
+       {"-cSYSMSG.DAT"},
+       "",
+       "",
+       "Index SYSMSG.IDX is already as the records say (1 entry, 22 "
+       "bytes).\n",
+       1},
+      {"two kinds of field kept",
+       {"-cSYSMSG.DAT", "-rN", "-wS"},
+       "6 of 9 areas changed (4 kept a filled field: read level 3, write "
+       "level 2; -f replaces them).\n"},
+      {"one area, a typed description kept",
+       {"-cSYSMSG.DAT", "-aANSI_ART", "-uNew art"},
+       "ANSI_ART (area 6) was left as it was: its description is filled (-f "
+       "replaces it).\n"},
+      {"one area, the value typed already there",
+       {"-cSYSMSG.DAT", "-aANSI_ART", "-uOur own art area"},
+       "ANSI_ART (area 6) was already as asked.\n"},
+      {"one area changed, a field kept",
+       {"-cSYSMSG.DAT", "-aANSI_ART", "-rN", "-q"},
+       "ANSI_ART (area 6) changed; its read level is filled (-f replaces "
+       "it).\n"},
+      {"one area, two fields kept",
+       {"-cSYSMSG.DAT", "-aANSI_ART", "-rN", "-x100"},
+       "ANSI_ART (area 6) was left as it was: its maximum messages and read "
+       "level are filled (-f replaces them).\n"},
+      {"a description cut, its last blank dropped",
+       {"-cSYSMSG.DAT", "-dLONG.NA"},
+       "1 of 9 areas changed.\n",
+       {"-cSYSMSG.DAT"},
+       "BBS.CHAT " + std::string(68, 'x') + " yyyy\r\nANSI_ART Another\r\n",
+       std::string(68, 'x'),
+       "Descriptions list LONG.NA: 2 tags found (1 written, 1 cut to 69 "
+       "characters, 1 left as it was: -f replaces it), 7 not found.\n"},
+      {"a list already as the records say",
+       {"-cSYSMSG.DAT", "-sSQUISH.CFG"},
+       "0 of 9 areas changed.\n",
+       {"-cSYSMSG.DAT", "-sSQUISH.CFG"}},
       {"every area, a Squish list and a backup",
        {"-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-sSQUISH.CFG", "-b"},
-       "7 of 9 areas changed.\n"},
+       "7 of 9 areas changed (3 kept a filled field: read level; -f replaces "
+       "them).\n"},
       {"one area",
        {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aHOLYSMOKE", "-q"},
        "HOLYSMOKE (area 4) changed.\n"},
       {"one area, its description kept",
        {"-cSYSMSG.DAT", "-dFIDONET.NA", "-aansi_art"},
-       "ANSI_ART (area 6) was already as asked.\n"},
+       "ANSI_ART (area 6) was left as it was: its description is filled (-f "
+       "replaces it).\n"},
       {"no field set",
        {"-cSYSMSG.DAT", "-sSQUISH.CFG"},
        "0 of 9 areas changed.\n"},
   };
   for (const Case& c : cases) {
     Board board;
+    if (!c.list.empty()) {
+      write_file(board.dir.file("LONG.NA"), c.list);
+    }
+    write_file(
+        board.dir.file("SYSMSG.DAT"),
+        read_file(board.dir.file("SYSMSG.DAT")).substr(0, c.records * 512));
     // An index that describes the records, as a run leaves it.
-    ASSERT_EQ(run_binary(board.dir.path(), {"-cSYSMSG.DAT"}, "y").status, 0)
-        << c.name;
+    ASSERT_EQ(run_binary(board.dir.path(), c.before, "y").status, 0) << c.name;
     std::vector<std::string> look = c.args;
     look.push_back("-n");
     RunResult preview = run_binary(board.dir.path(), look, "");
@@ -175,6 +237,12 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
     EXPECT_EQ(preview.output.substr(preview.output.size() - would.size()),
               would)
         << c.name;
+    EXPECT_NE(count.find(c.list_sentence), std::string::npos)
+        << c.name << count;
+    if (!c.bbs_chat.empty()) {
+      std::string dat = read_file(board.dir.file("SYSMSG.DAT"));
+      EXPECT_EQ(std::string(dat.c_str() + 6 * 512), c.bbs_chat) << c.name;
+    }
   }
 }
 
@@ -196,7 +264,7 @@ TEST(Preview, ShowsEachFieldThatWouldChange) {
       "  write level: none -> Sysop\n"
       "  flags: P- V- A- G- -> P+ V- A+ G-\n"
       "\nHOLYSMOKE (area 4) would change.\n"
-      "Descriptions list FIDONET.NA: 1 tags found, 0 not found.\n"
+      "Descriptions list FIDONET.NA: 1 tag found, 0 not found.\n"
       "Index SYSMSG.IDX would hold 9 entries (198 bytes); it does not "
       "describe the records now (9 of 9 entries differ).\n");
 }
@@ -423,7 +491,9 @@ TEST(Listing, TellsOfAnIndexLeftByRecordsPutBack) {
       run_binary(board.dir.path(),
                  {"-cSYSMSG.DAT", "-dFIDONET.NA", "-rN", "-q", "-b"}, "y");
   ASSERT_EQ(r.status, 0) << r.errors;
-  ASSERT_NE(r.output.find("\n7 of 9 areas changed.\n"), std::string::npos)
+  ASSERT_NE(r.output.find("\n7 of 9 areas changed (3 kept a filled field: "
+                          "read level; -f replaces them).\n"),
+            std::string::npos)
       << r.output;
   std::string backup = read_file(board.dir.file("SYSMSG.BAK"));
   write_file(board.dir.file("SYSMSG.DAT"), backup);
@@ -644,6 +714,52 @@ TEST(Preview, ATargetThatCannotBeHeldIsRefusedByARunAndItsPreview) {
       EXPECT_EQ(snapshot(board.dir), before)
           << name << ": every file as it was, no temporary file left";
     }
+  }
+}
+
+// A missing index whose folder takes no new file was said to be "Unable
+// to replace"; there is nothing to replace, and the message says "create".
+TEST(Preview, AMissingIndexThatCannotBeMadeIsUnableToCreate) {
+  for (bool preview : {false, true}) {
+    std::string name = preview ? "previewed" : "run";
+    Board board;
+    std::remove(board.dir.file("SYSMSG.IDX").c_str());
+    std::vector<std::string> args = {"-cSYSMSG.DAT", "-q"};
+    if (preview) {
+      args.push_back("-n");
+    }
+    // Where the index's temporary file is made (a run), or asked to be
+    // makeable (a preview), with no fault.
+    FaultEnv looking;
+    int opens = 0;
+    int nth = 0;
+    looking.before = [&](FileOp op, int, const char* path) {
+      if (op == FileOp::kOpen) {
+        ++opens;
+        if (nth == 0 && path && std::strstr(path, "SYSMSG.IDX.korvane-")) {
+          nth = opens;
+        }
+      }
+    };
+    std::string out, errors;
+    {
+      Board look;
+      std::remove(look.dir.file("SYSMSG.IDX").c_str());
+      run_here(look, args, looking, &out, &errors);
+    }
+    if (preview) {
+      nth = looking.calls(FileOp::kMayWrite);
+    }
+    ASSERT_GT(nth, 0) << name;
+    auto before = snapshot(board.dir);
+    FaultEnv env;
+    env.inject(preview ? FileOp::kMayWrite : FileOp::kOpen, nth, EACCES);
+    EXPECT_EQ(run_here(board, args, env, &out, &errors), 1) << name;
+    EXPECT_EQ(errors, "\nUnable to create " + board.dir.file("SYSMSG.IDX") +
+                          " index file (folder " + board.dir.path() +
+                          ": Permission denied).\n")
+        << name;
+    EXPECT_EQ(snapshot(board.dir), before) << name;
   }
 }
 

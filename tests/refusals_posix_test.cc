@@ -326,6 +326,12 @@ TEST(Refusals, TheBackupKeepsTheFilesPermissions) {
 // for another run's removing it, and the file was made again and again.
 // Under every low limit the run gives the system's own reason.
 TEST(Refusals, OutOfDescriptorsTheRunSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  // UBSan's check of an object's type opens a pipe to test whether memory
+  // can be read, and out of descriptors it takes every object for a wrong
+  // one.
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   int failed = 0;
   for (int limit = 4; limit <= 24; ++limit) {
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));

@@ -162,14 +162,66 @@ const Case kCases[] = {
      {"-cAREAS.BBS", "-q"},
      "\nAREAS.BBS is not a LORA message areas configuration file (record "
      "1).\n"},
-    {"-s naming the tosser's own configuration",
+    // The tosser's own keywords are taken; anything else is refused, so -s
+    // naming a README, a descriptions list or another tosser's
+    // configuration changes nothing.
+    {"-s naming a configuration with a word the tosser does not know",
      [](const TempDir& d) {
        write_file(d.file("SQUISH.CFG"),
                   "\r\n  EchoArea OLD.TAG MSG\\OLD\r\nAddress 1:2/3\r\n"
-                  "EchoArea X Y\r\n");
+                  "EchoArea X Y\r\nSendTo 1:2/4\r\n");
      },
      {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
-     "\nSQUISH.CFG holds more than area lines and comments (line 3); -s takes "
+     "\nSQUISH.CFG holds more than area lines and comments (line 5); -s takes "
+     "only those.\n"},
+    {"-s naming a README",
+     [](const TempDir& d) {
+       write_file(d.file("SQUISH.CFG"), "; notes\nKorvane is a tool.\n");
+     },
+     {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
+     "\nSQUISH.CFG holds more than area lines and comments (line 2); -s takes "
+     "only those.\n"},
+    {"-s naming the descriptions list",
+     {},
+     {"-cSYSMSG.DAT", "-q", "-sFIDONET.NA"},
+     "\nFIDONET.NA holds more than area lines and comments (line 1); -s takes "
+     "only those.\n"},
+    {"-s naming another tosser's configuration: a # comment",
+     [](const TempDir& d) {
+       write_file(d.file("SQUISH.CFG"), "# areas\nEchoArea A /m/a\n");
+     },
+     {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
+     "\nSQUISH.CFG holds more than area lines and comments (line 1); -s takes "
+     "only those.\n"},
+    {"-s naming another tosser's configuration: a base type",
+     [](const TempDir& d) {
+       write_file(d.file("SQUISH.CFG"), "EchoArea A /m/a -b Squish\n");
+     },
+     {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
+     "\nSQUISH.CFG holds more than area lines and comments (line 1); -s takes "
+     "only those.\n"},
+    {"-s naming another tosser's configuration: a quoted description",
+     [](const TempDir& d) {
+       write_file(d.file("SQUISH.CFG"),
+                  "EchoArea A /m/a\nLocalArea B /m/b -d \"Bee\"\n");
+     },
+     {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
+     "\nSQUISH.CFG holds more than area lines and comments (line 2); -s takes "
+     "only those.\n"},
+    {"-s naming another tosser's configuration: its netmail keyword",
+     [](const TempDir& d) {
+       write_file(d.file("SQUISH.CFG"), "NetmailArea NETMAIL /m/net\n");
+     },
+     {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
+     "\nSQUISH.CFG holds more than area lines and comments (line 1); -s takes "
+     "only those.\n"},
+    {"-s naming a list with a NUL byte",
+     [](const TempDir& d) {
+       write_file(d.file("SQUISH.CFG"),
+                  std::string("Address 1:2/3\r\nOrigin A\0B\r\n", 25));
+     },
+     {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG"},
+     "\nSQUISH.CFG holds more than area lines and comments (line 2); -s takes "
      "only those.\n"},
     // A missing index is made only for a file that holds a whole record.
     {"no index, and no whole record",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -112,7 +113,7 @@ TEST(UpdateRules, EachRuleWritesOpenFieldsOnly) {
                      (full ? "filled record" : "empty record"));
         AreaRecord before = make_record(full ? full_area() : empty_area());
         AreaRecord r = before;
-        bool changed = apply_update_rules(s, c.description, r.bytes);
+        bool changed = apply_update_rules(s, c.description, r.bytes).wrote;
         bool expected =
             full ? (c.on_full_changes || (forced && c.on_empty_changes))
                  : c.on_empty_changes;
@@ -133,13 +134,69 @@ TEST(UpdateRules, EachRuleWritesOpenFieldsOnly) {
   }
 }
 
+// The rules tell, field by field, what a filled field kept out: a value
+// other than the one there, never one equal to it, never with -f, never
+// the flags (written whenever given); and which texts they cut.
+TEST(UpdateRules, TellWhatAFilledFieldKeptOut) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* description;
+    std::vector<char> kept;  // the rows' letters
+    std::vector<char> cut;
+  } cases[] = {
+      {"a level kept", {"-rN"}, "", {'r'}, {}},
+      {"the level already there", {"-rL"}, "", {}, {}},
+      {"forced", {"-rN", "-f"}, "", {}, {}},
+      {"every kind kept",
+       {"-x5", "-e5", "-wN", "-oNew", "-q"},
+       "New",
+       {'x', 'e', 'w', 'u', 'o', 'q'},
+       {}},
+      {"the values already there",
+       {"-x100", "-e30", "-oOld origin"},
+       "Old description",
+       {},
+       {}},
+      {"flags are written, never kept", {"-gp"}, "", {}, {}},
+      {"a long description forced is cut, its last blank dropped",
+       {"-f"},
+       "",
+       {},
+       {'u'}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = {"-cA"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunSettings s = parsed(args);
+    AreaRecord r = make_record(full_area());
+    std::string description = c.description;
+    if (!c.cut.empty()) {
+      description = std::string(68, 'd') + "  tail";
+    }
+    RulesOutcome o = apply_update_rules(s, description, r.bytes);
+    for (size_t i = 0; i < kOwnedFieldCount; ++i) {
+      char letter = kOwnedFields[i].letter;
+      bool kept =
+          std::find(c.kept.begin(), c.kept.end(), letter) != c.kept.end();
+      bool cut = std::find(c.cut.begin(), c.cut.end(), letter) != c.cut.end();
+      EXPECT_EQ(o.kept[i], kept) << c.name << ", -" << letter;
+      EXPECT_EQ(o.cut[i], cut) << c.name << ", -" << letter;
+    }
+    EXPECT_EQ(o.any_kept(), !c.kept.empty()) << c.name;
+    if (!c.cut.empty()) {
+      EXPECT_EQ(get_text(r, kDescription), std::string(68, 'd')) << c.name;
+    }
+  }
+}
+
 TEST(UpdateRules, TextsAreCutAndEndedInsideTheirFields) {
   std::string origin = "-o" + std::string(60, 'o');
   RunSettings s = parsed({"-cA", "-q", "-f", origin.c_str()});
   AreaRecord r = make_record(empty_area());
   encode_text(r.bytes, kTag, std::string(35, 'T'), 35);  // a tag with no NUL
   std::string description(69, 'd');
-  EXPECT_TRUE(apply_update_rules(s, description + "xyz", r.bytes));
+  EXPECT_TRUE(apply_update_rules(s, description + "xyz", r.bytes).wrote);
   EXPECT_EQ(get_text(r, kDescription), description);
   EXPECT_EQ(r.bytes[69], 0);
   EXPECT_EQ(get_text(r, kOrigin), std::string(55, 'o'));
@@ -153,7 +210,7 @@ TEST(UpdateRules, QwkFromAnEmptyTagClearsTheField) {
   RunSettings s = parsed({"-cA", "-q"});
   RecordFields fields;
   AreaRecord r = make_record(fields);
-  EXPECT_TRUE(apply_update_rules(s, "", r.bytes));
+  EXPECT_TRUE(apply_update_rules(s, "", r.bytes).wrote);
   for (size_t i = 465; i < 478; ++i) {
     EXPECT_EQ(r.bytes[i], 0) << i;
   }
@@ -163,6 +220,10 @@ TEST(UpdateRules, QwkFromAnEmptyTagClearsTheField) {
 // or an origin written to a record becomes a space.  The QWK tag is the
 // area's tag, copied as it is.
 TEST(UpdateRules, TabsInWrittenTextsBecomeSpaces) {
+  // A tab in the field's last place, the description filling the field
+  // (a longer one is cut, and the blanks the cut leaves at its end go).
+  const std::string last_tab = std::string(68, 'x') + "\t";
+  const std::string last_field = std::string(68, 'x') + " " + '\0';
   struct Case {
     const char* name;
     std::vector<const char*> args;
@@ -181,11 +242,12 @@ TEST(UpdateRules, TabsInWrittenTextsBecomeSpaces) {
        "One\tTwo",
        0,
        std::string("One Two\0", 8)},
+      {"a tab in the last place", {"-cA"}, last_tab.c_str(), 0, last_field},
   };
   for (const Case& c : cases) {
     RunSettings s = parsed(c.args);
     AreaRecord r = make_record(empty_area());
-    EXPECT_TRUE(apply_update_rules(s, c.description, r.bytes)) << c.name;
+    EXPECT_TRUE(apply_update_rules(s, c.description, r.bytes).wrote) << c.name;
     EXPECT_EQ(record_bytes(r).substr(c.offset, c.field.size()), c.field)
         << c.name;
   }
@@ -193,7 +255,7 @@ TEST(UpdateRules, TabsInWrittenTextsBecomeSpaces) {
   RecordFields fields = empty_area();
   fields.tag = "A\tB";
   AreaRecord r = make_record(fields);
-  EXPECT_TRUE(apply_update_rules(s, "", r.bytes));
+  EXPECT_TRUE(apply_update_rules(s, "", r.bytes).wrote);
   EXPECT_EQ(record_bytes(r).substr(465, 4), std::string("A\tB\0", 4))
       << "a tag is copied as it is";
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "base/text.h"
 #include "test_util.h"
@@ -202,9 +203,23 @@ bool has_word(const Parsed& p, const std::string& word) {
   return false;
 }
 
+// Whether a line is one of the tosser's area lines: the keywords', and its
+// BadArea and DupeArea lines.
+bool is_area_line(const Parsed& p) {
+  std::string text = p.text.substr(0, p.text.find(';'));
+  size_t start = text.find_first_not_of(" \t");
+  std::string word =
+      start == std::string::npos
+          ? ""
+          : upper_cased(
+                text.substr(start, text.find_first_of(" \t", start) - start));
+  return !p.keyword.empty() || word == "BADAREA" || word == "DUPEAREA";
+}
+
 // What the old list said and what the records say, both in the result:
 // - every line ends in CR LF;
-// - the old lines keep their places, with their comments; blank and
+// - the old lines keep their order, the lines added after the last area
+//   line (or at the end), with their comments; blank and
 //   comment lines are unchanged; an area line keeps its keyword, its tag
 //   and its links, or is commented out whole when its area is left out;
 // - each area the records put in the list has a line of each of its kinds
@@ -212,7 +227,8 @@ bool has_word(const Parsed& p, const std::string& word) {
 void check_read_back(const std::string& name,
                      const std::optional<std::string>& old,
                      const std::vector<RecordFields>& board,
-                     const std::string& result) {
+                     const std::string& result,
+                     const std::set<std::string>& not_added = {}) {
   bool crlf_only = false;
   std::vector<Parsed> got = parse_list(result, &crlf_only);
   EXPECT_TRUE(crlf_only) << name << ": every line ends in CR LF";
@@ -221,9 +237,15 @@ void check_read_back(const std::string& name,
     bool old_crlf = false;
     std::vector<Parsed> before = parse_list(*old, &old_crlf);
     ASSERT_GE(got.size(), before.size()) << name;
+    size_t after_areas = 0;  // the old lines before the ones added
+    for (size_t i = 0; i < before.size(); ++i) {
+      after_areas = is_area_line(before[i]) ? i + 1 : after_areas;
+    }
+    size_t added = got.size() - before.size();
     for (size_t i = 0; i < before.size(); ++i) {
       const Parsed& was = before[i];
-      const Parsed& now = got[i];
+      const Parsed& now =
+          got[i < after_areas || after_areas == 0 ? i : i + added];
       std::string at = name + ", line " + std::to_string(i + 1);
       if (now.text == "; " + was.text) {
         bool left_out = false;
@@ -253,6 +275,9 @@ void check_read_back(const std::string& name,
         continue;
       }
       std::string at = name + ", " + kSquishKeywords[k] + " " + a.tag;
+      if (not_added.count(std::string(kSquishKeywords[k]) + " " + a.tag)) {
+        continue;
+      }
       // Its line: of its keyword and tag (or, without a tag, its path),
       // and its path.
       const Parsed* line = nullptr;
@@ -283,6 +308,10 @@ struct Case {
   std::string result;
   SquishCounts counts;
   std::vector<std::string> notes;
+  std::vector<SquishIncluded> included = {};  // the files the list includes
+  // The lines, "EchoArea TAG", that a BadArea, a DupeArea or a file
+  // included keeps out.
+  std::set<std::string> not_added = {};
 };
 
 const std::string kFresh =
@@ -383,12 +412,30 @@ std::vector<Case> cases() {
            fresh_but({kLora, kBothEcho}),
        counts(1, 1, 1, 4, 0, 0),
        {}},
+      // A bare EchoArea line, which the tosser stops at, was kept without
+      // a word.
       {"a passthrough area and a line without a tag kept",
        nullptr,
        crlf({R"(EchoArea PASS.THRU PASSTHRU\ -0 1:2/9)", "EchoArea"}),
        crlf({R"(EchoArea PASS.THRU PASSTHRU\ -0 1:2/9)", "EchoArea"}) + kFresh,
        counts(0, 0, 0, 6, 2, 0),
-       {}},
+       {"SQUISH.CFG line 2: EchoArea without a tag and a path; the tosser "
+        "refuses it."}},
+      {"an area line with a tag and no path kept, named",
+       nullptr,
+       crlf({"netarea PASS.THRU ; no path"}),
+       crlf({"netarea PASS.THRU ; no path"}) + kFresh,
+       counts(0, 0, 0, 6, 1, 0),
+       {"SQUISH.CFG line 1: NetArea without a tag and a path; the tosser "
+        "refuses it."}},
+      // A line added on the path of a line kept went unmentioned.
+      {"a line added on the path of an operator's line",
+       nullptr,
+       crlf({R"(LocalArea SYSOP_LOCAL msg\local)"}),
+       crlf({R"(LocalArea SYSOP_LOCAL msg\local)"}) + kFresh,
+       counts(0, 0, 0, 6, 1, 0),
+       {"SQUISH.CFG: LOCAL.CHAT (MSG\\LOCAL\\) is added on the path of line 1 "
+        "(SYSOP_LOCAL); the tosser would keep two areas in one base."}},
       {"the same in other letters is left as it is",
        nullptr,
        crlf({R"(echoarea lora msg\lora/ -$ 1:2/3)",
@@ -439,13 +486,86 @@ std::vector<Case> cases() {
         "SQUISH.CFG line 3: NetArea BOTH is kept as it was; area BOTH now "
         "gives an EchoArea line, and the tosser still takes BOTH as a "
         "netmail area until that line goes."}},
-      {"new areas follow the last line in the records' order",
+      // New areas went after the last line, past what followed the areas.
+      {"new areas follow the last area line in the records' order",
        nullptr,
        crlf({R"(NetArea BOTH MSG\BOTH -$ 2:3/4)", "; the end"}),
-       crlf({R"(NetArea BOTH MSG\BOTH -$ 2:3/4)", "; the end", kNet, kLora,
-             kNews, kLocal, kBothEcho}),
+       crlf({R"(NetArea BOTH MSG\BOTH -$ 2:3/4)", kNet, kLora, kNews, kLocal,
+             kBothEcho, "; the end"}),
        counts(0, 0, 1, 5, 0, 0),
        {}},
+      {"no area line: new areas follow the last line",
+       nullptr,
+       crlf({"; areas", "Address 1:2/3"}),
+       crlf({"; areas", "Address 1:2/3"}) + kFresh,
+       counts(0, 0, 0, 6, 0, 0),
+       {}},
+      {"the tosser's whole configuration: its lines kept byte for byte",
+       nullptr,
+       "Address 1:2/3 ; main\r\n  LOGFILE SQUISH.LOG\nNetFile IN\\\r\n"
+       "Origin A board; of boards\r\n"
+       "EchoArea LORA MSG\\OLD -$\r\n"
+       "Routing ROUTE.CFG\r\nKillBlank\r\n",
+       "Address 1:2/3 ; main\r\n  LOGFILE SQUISH.LOG\r\nNetFile IN\\\r\n"
+       "Origin A board; of boards\r\n"
+       "EchoArea LORA MSG\\LORA -$\r\n" +
+           fresh_but({kLora}) + "Routing ROUTE.CFG\r\nKillBlank\r\n",
+       counts(1, 0, 0, 5, 0, 0),
+       {}},
+      {"BadArea and DupeArea: never matched, changed or commented out",
+       [](std::vector<RecordFields>* b) {
+         b->push_back(area("BAD_MSGS", "MSG\\BAD2", 0x01, 8));
+         b->push_back(area("DUPES", "msg\\dupes\\", 0x01, 9));
+         b->push_back(area("HIDDEN2", "MSG\\BAD", 0x01, 10, 0x02));
+       },
+       crlf({R"(BadArea BAD_MSGS MSG\BAD\)", R"(DUPEAREA DUPE_MSGS MSG\DUPES)",
+             "EchoArea LORA MSG\\LORA -$"}),
+       crlf({R"(BadArea BAD_MSGS MSG\BAD\)", R"(DUPEAREA DUPE_MSGS MSG\DUPES)",
+             "EchoArea LORA MSG\\LORA -$"}) +
+           fresh_but({kLora}),
+       counts(0, 0, 1, 5, 0, 0),
+       {"SQUISH.CFG line 1: area BAD_MSGS (MSG\\BAD2) is not added: its tag "
+        "is the BadArea's.",
+        "SQUISH.CFG line 2: area DUPES (MSG\\DUPES\\) is not added: its path "
+        "is the DupeArea's."},
+       {},
+       {"EchoArea BAD_MSGS", "EchoArea DUPES"}},
+      {"a DupeArea of one word: its path",
+       [](std::vector<RecordFields>* b) {
+         b->push_back(area("DUP2", "msg\\dupes2", 0x01, 11));
+       },
+       crlf({R"(DupeArea MSG\DUPES2\)"}),
+       crlf({R"(DupeArea MSG\DUPES2\)"}) + kFresh,
+       counts(0, 0, 0, 6, 0, 0),
+       {"SQUISH.CFG line 1: area DUP2 (MSG\\DUPES2) is not added: its path is "
+        "the DupeArea's."},
+       {},
+       {"EchoArea DUP2"}},
+      {"an area an included file holds is not added again",
+       nullptr,
+       crlf({"Include AREAS.CFG", R"(EchoArea LORA MSG\LORA -$)"}),
+       crlf({"Include AREAS.CFG", R"(EchoArea LORA MSG\LORA -$)", kBothEcho,
+             kBothNet}),
+       counts(0, 0, 1, 2, 0, 0),
+       {"SQUISH.CFG line 1: Area_1 is in AREAS.CFG (line 2); its NetArea "
+        "line is not added again.",
+        "SQUISH.CFG line 1: FIDOSOFT.NEWS is in AREAS.CFG (line 3); its "
+        "EchoArea line is not added again.",
+        "AREAS.CFG line 4: area LOCAL.CHAT (MSG\\LOCAL\\) is not added: its "
+        "tag is the BadArea's."},
+       {{1, "AREAS.CFG",
+         crlf({"; the netmail", R"(netarea NETMAIL msg\net)",
+               R"(EchoArea FIDOSOFT.NEWS MSG\ELSEWHERE)",
+               R"(BadArea local.chat MSG\BAD)"})}},
+       {"NetArea Area_1", "EchoArea FIDOSOFT.NEWS", "LocalArea LOCAL.CHAT"}},
+      {"an included file that cannot be read is named",
+       nullptr,
+       crlf({"Include C:\\SQUISH\\AREAS.CFG"}),
+       crlf({"Include C:\\SQUISH\\AREAS.CFG"}) + kFresh,
+       counts(0, 0, 0, 6, 0, 0),
+       {"SQUISH.CFG line 1: C:\\SQUISH\\AREAS.CFG cannot be read; an area "
+        "it holds may be added again."},
+       {{1, "C:\\SQUISH\\AREAS.CFG", std::nullopt}}},
       {"a named netmail area keeps its name, and no trailing blank",
        nullptr,
        crlf({R"(NetArea NETMAIL MSG\NET\)"}),
@@ -487,7 +607,9 @@ std::vector<Case> cases() {
        counts(0, 0, 0, 6, 1, 0),
        {"SQUISH.CFG line 1: NetArea LORA is kept as it was; area LORA now "
         "gives an EchoArea line, and the tosser still takes LORA as a netmail "
-        "area until that line goes."}},
+        "area until that line goes.",
+        "SQUISH.CFG: Area_1 (MSG\\NET\\) is added on the path of line 1 "
+        "(LORA); the tosser would keep two areas in one base."}},
       {"two areas without a tag of one number: one line each, no more",
        [](std::vector<RecordFields>* b) {
          b->push_back(area("", "msg\\net\\", 0x02, 1));
@@ -495,12 +617,13 @@ std::vector<Case> cases() {
        crlf({R"(NetArea NETMAIL MSG\NET\)"}),
        crlf({R"(NetArea NETMAIL MSG\NET\)"}) + fresh_but({kNet}) + crlf({kNet}),
        counts(0, 0, 1, 6, 0, 0),
-       {}},
+       {"SQUISH.CFG: Area_1 (MSG\\NET\\) is added on the path of line 1 "
+        "(NETMAIL); the tosser would keep two areas in one base."}},
       {"LF line ends, a last line without one, a closing Ctrl-Z",
        nullptr,
        "EchoArea LORA MSG\\LORA -$ 1:2/3\n; note\n   \n; last\x1a\r\n\x1a",
-       crlf({R"(EchoArea LORA MSG\LORA -$ 1:2/3)", "; note", "   ", "; last"}) +
-           fresh_but({kLora}),
+       crlf({R"(EchoArea LORA MSG\LORA -$ 1:2/3)"}) + fresh_but({kLora}) +
+           crlf({"; note", "   ", "; last"}),
        counts(0, 0, 1, 5, 0, 0),
        {}},
       {"what follows a Ctrl-Z stays after the lines added",
@@ -558,13 +681,14 @@ TEST(SquishUpdate, OldListsAgainstASmallBoard) {
     if (c.old) {
       old = *c.old;
     }
-    SquishUpdate u = update_squish_list(old, areas_of(board));
+    SquishUpdate u = update_squish_list(old, areas_of(board), c.included);
     EXPECT_EQ(u.bytes, c.result) << c.name;
     EXPECT_EQ(counts_text(u.counts), counts_text(c.counts)) << c.name;
     EXPECT_EQ(note_texts(u), c.notes) << c.name;
-    check_read_back(c.name, c.old, board, u.bytes);
+    check_read_back(c.name, c.old, board, u.bytes, c.not_added);
     // A second run over its own result changes nothing more.
-    SquishUpdate again = update_squish_list(u.bytes, areas_of(board));
+    SquishUpdate again =
+        update_squish_list(u.bytes, areas_of(board), c.included);
     EXPECT_EQ(again.bytes, u.bytes) << c.name << ", again";
     EXPECT_EQ(
         again.counts.updated + again.counts.added + again.counts.commented_out,

@@ -8,19 +8,24 @@
 
 namespace {
 
-// Applies the rules to the record at `r`, which lies at `offset`, and
-// hands it on when its bytes changed: a rule that wrote the value already
-// there changed nothing, and such a record is not written back.  The
-// single-area pass (`single`) ends both texts it was given a value for,
-// whether or not the rule copied it.
-Problem update(const RunSettings& s, std::string_view description, uint8_t* r,
-               uint64_t offset, bool single, RecordSink* sink) {
-  uint8_t before[kRecordSize];
+// Applies the rules to the record at `r`, keeping its bytes before them in
+// `before`.  The single-area pass (`single`) ends both texts it was given a
+// value for, whether or not the rule copied it.
+RulesOutcome apply(const RunSettings& s, std::string_view description,
+                   uint8_t* r, bool single, uint8_t* before) {
   std::memcpy(before, r, kRecordSize);
-  apply_update_rules(s, description, r);
+  RulesOutcome outcome = apply_update_rules(s, description, r);
   if (single) {
     end_given_texts(s, description, r);
   }
+  return outcome;
+}
+
+// Hands the record at `r`, which lies at `offset`, on when its bytes
+// changed: a rule that wrote the value already there changed nothing, and
+// such a record is not written back.
+Problem hand_on(const uint8_t* before, uint8_t* r, uint64_t offset,
+                RecordSink* sink) {
   if (std::memcmp(before, r, kRecordSize) == 0) {
     return {};
   }
@@ -53,9 +58,15 @@ struct Pass {
       found = lookup(tag);
     }
     std::string_view description = found ? found->text : std::string_view();
+    bool kept = found && keeps_description(s, description, r);
+    uint8_t before[kRecordSize];
+    RulesOutcome rules = apply(s, description, r, false, before);
+    // A description the list cut to the field is one the rules cut.
+    rules.cut[kDescriptionRow] |= found && found->cut && !kept;
+    // No rule writes the tag: `tag` still reads it.
     sink->in_hand(tag, found.has_value(), description, found ? found->list : 0,
-                  found && keeps_description(s, description, r));
-    return written(update(s, description, r, offset, false, sink));
+                  kept, rules);
+    return written(hand_on(before, r, offset, sink));
   }
 
   bool single_area(uint8_t* r, uint64_t offset) {
@@ -65,6 +76,7 @@ struct Pass {
     matched = true;
     std::string_view description = s.description().text;
     size_t list = 0;
+    bool cut = false;
     if (lookup) {
       std::optional<FoundDescription> found = lookup(s.search_tag_text);
       if (!found) {
@@ -73,10 +85,15 @@ struct Pass {
       }
       description = found->text;
       list = found->list;
+      cut = found->cut;
     }
-    sink->in_hand(decode_text(r, kTag), bool(lookup), description, list,
-                  lookup && keeps_description(s, description, r));
-    return written(update(s, description, r, offset, true, sink));
+    bool kept = lookup && keeps_description(s, description, r);
+    uint8_t before[kRecordSize];
+    RulesOutcome rules = apply(s, description, r, true, before);
+    rules.cut[kDescriptionRow] |= cut && !kept;
+    sink->in_hand(decode_text(r, kTag), bool(lookup), description, list, kept,
+                  rules);
+    return written(hand_on(before, r, offset, sink));
   }
 
   bool written(const Problem& p) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "areas/rules.h"
 #include "base/problem.h"
 #include "base/settings.h"
 
@@ -18,6 +19,7 @@
 struct FoundDescription {
   std::string_view text;
   size_t list = 0;
+  bool cut = false;  // the list's was longer than the field, and was cut
 };
 
 // Gives what the lists hold for a tag, or nothing when they hold none.
@@ -35,13 +37,14 @@ using NextRecords =
 class RecordSink {
  public:
   virtual ~RecordSink() = default;
-  // A pass has a record in hand, before the rules (the single-area pass its
-  // one area): its tag as stored, whether a list gave it a description,
-  // which description and which list, and whether the rules keep the
-  // record's own instead (`kept`: it is filled, and -f is not given).
+  // A pass has a record in hand, once the rules are applied and before it
+  // is handed on (the single-area pass its one area): its tag as stored,
+  // whether a list gave it a description, which description and which
+  // list, whether the rules keep the record's own instead (`kept`: it is
+  // filled, and -f is not given), and what each rule did (`rules`).
   virtual void in_hand(std::string_view tag, bool found,
-                       std::string_view description, size_t list,
-                       bool kept) = 0;
+                       std::string_view description, size_t list, bool kept,
+                       const RulesOutcome& rules) = 0;
   // Whether changed() is to be handed the records' bytes before the rules.
   virtual bool wants_before() const = 0;
   // Takes a record whose bytes the rules changed, at `offset` of the file,

@@ -1,6 +1,9 @@
 #include "areas/rules.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <string>
 
 #include "record/coding.h"
 
@@ -17,16 +20,34 @@ bool empty_in(const uint8_t* r, const OwnedField& f) {
   }
 }
 
-// A text as the board gets it: a tab would show as a glyph in its menus.
-void put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
-  encode_text(r, field, text, field.capacity());
-  if (tabs) {
-    for (size_t i = field.offset; i < field.end(); ++i) {
-      if (r[i] == '\t') {
-        r[i] = ' ';
-      }
+// A text as the board gets it: a tab would show as a glyph in its menus,
+// and a text cut to the field's capacity loses the blanks the cut leaves
+// at its end.  The field past the text is NULs, so only the text is looked
+// at for tabs.  Returns whether the text was cut.
+bool put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
+  bool cut = text.size() > field.capacity();
+  if (cut) {
+    text = text.substr(0, field.capacity());
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+      text.remove_suffix(1);
     }
   }
+  encode_text(r, field, text, field.capacity());
+  if (tabs) {
+    size_t n = std::min(text.size(), field.capacity());
+    uint8_t* at = r + field.offset;
+    uint8_t* end = at + n;
+    while (at < end) {
+      auto* tab =
+          static_cast<uint8_t*>(std::memchr(at, '\t', size_t(end - at)));
+      if (!tab) {
+        break;
+      }
+      *tab = ' ';
+      at = tab + 1;
+    }
+  }
+  return cut;
 }
 
 // The value the row would write, and whether there is one.
@@ -45,16 +66,18 @@ bool has_value(const OwnedField& f, const FieldValue& v,
   return false;
 }
 
-void write_field(const OwnedField& f, const FieldValue& v,
+// Writes the row's value; returns whether a text was cut to the field.
+bool write_field(const OwnedField& f, const FieldValue& v,
                  std::string_view description, uint8_t* r) {
   switch (f.kind) {
     case ValueKind::kText:
-      put_text(r, f.field,
-               f.source == Source::kDescription ? description : v.text, true);
-      break;
-    case ValueKind::kSwitch:  // from the area's own tag
-      put_text(r, f.field, decode_text(r, kTag), false);
-      break;
+      return put_text(r, f.field,
+                      f.source == Source::kDescription ? description : v.text,
+                      true);
+    case ValueKind::kSwitch: {  // from the area's own tag
+      std::string tag(decode_text(r, kTag));
+      return put_text(r, f.field, tag, false);
+    }
     case ValueKind::kNumber:
       encode_u16(r, f.field, uint16_t(v.number));
       break;
@@ -70,6 +93,18 @@ void write_field(const OwnedField& f, const FieldValue& v,
       }
       break;
   }
+  return false;
+}
+
+// Whether the field of row `f` holds other bytes than writing its value
+// would leave there: a value kept out, not one already as asked.
+bool holds_other(const OwnedField& f, const FieldValue& v,
+                 std::string_view description, const uint8_t* r) {
+  uint8_t asked[kRecordSize];
+  std::memcpy(asked, r, kRecordSize);
+  write_field(f, v, description, asked);
+  return std::memcmp(asked + f.field.offset, r + f.field.offset,
+                     f.field.width) != 0;
 }
 
 // Whether the rule of row `i` writes its field into `record`.
@@ -84,16 +119,19 @@ bool rule_writes(const RunSettings& s, size_t i, std::string_view description,
 
 }  // namespace
 
-bool apply_update_rules(const RunSettings& s, std::string_view description,
-                        uint8_t* record) {
-  bool changed = false;
+RulesOutcome apply_update_rules(const RunSettings& s,
+                                std::string_view description, uint8_t* record) {
+  RulesOutcome outcome;
   for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
+    const OwnedField& f = kOwnedFields[i];
     if (rule_writes(s, i, description, record)) {
-      write_field(kOwnedFields[i], s.fields[i], description, record);
-      changed = true;
+      outcome.cut[i] = write_field(f, s.fields[i], description, record);
+      outcome.wrote = true;
+    } else if (has_value(f, s.fields[i], description)) {
+      outcome.kept[i] = holds_other(f, s.fields[i], description, record);
     }
   }
-  return changed;
+  return outcome;
 }
 
 bool keeps_description(const RunSettings& s, std::string_view description,

@@ -4,17 +4,44 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/owned_fields.h"
 #include "base/settings.h"
+
+inline constexpr size_t kOwnedFieldCount = std::size(kOwnedFields);
+
+// What the update rules did with one record, row by row of the owned
+// fields (base/owned_fields.h).
+struct RulesOutcome {
+  // Whether any rule wrote into the record, even a value equal to the one
+  // already there.
+  bool wrote = false;
+  // A value given that the record's filled field kept out: the rule did
+  // not write it (the field is filled, -f is not given), and the field
+  // holds another value than the one asked.
+  bool kept[kOwnedFieldCount] = {};
+  // A text written cut to its field's capacity.
+  bool cut[kOwnedFieldCount] = {};
+
+  bool any_kept() const {
+    for (bool k : kept) {
+      if (k) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
 
 // Applies the update rules of the owned fields (base/owned_fields.h), in
 // their order, to the 512 bytes of one record.  `description` is the
 // description to apply (empty for none).  A field is written when it is
 // empty in the record, or always with -f; one of Rule::kAlways whenever
 // its option was given.
-// A tab in a text written becomes a space.  Returns true when any rule
-// wrote into the record, even a value equal to the one already there.
-bool apply_update_rules(const RunSettings& settings,
-                        std::string_view description, uint8_t* record);
+// A tab in a text written becomes a space; a text longer than its field is
+// cut, and the blanks the cut leaves at its end are dropped.  Returns what
+// each rule did.
+RulesOutcome apply_update_rules(const RunSettings& settings,
+                                std::string_view description, uint8_t* record);
 
 // Whether the rules leave `description`, a description to apply, unwritten
 // in `record`: its field is filled there, and -f is not given.

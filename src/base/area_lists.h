@@ -30,4 +30,7 @@ struct AreaListOption {
   // ("" when its option was not given); null when it has none.
   Problem (*check)(const std::string& path,
                    const std::vector<FurtherValue>& given) = nullptr;
+  // Whether the summary shows its line when it is not given ("[Not
+  // Used]"), as it always has the Squish list's.
+  bool shown_unused = false;
 };

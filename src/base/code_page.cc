@@ -124,6 +124,19 @@ size_t utf8_to_cp437_or_mark(std::string_view utf8, std::string* cp437) {
   return marks;
 }
 
+size_t put_cp437_high_as_utf8(unsigned char high, char* out) {
+  uint32_t code = kHigh[high - 0x80];
+  if (code < 0x800) {
+    out[0] = char(0xC0 | (code >> 6));
+    out[1] = char(0x80 | (code & 0x3F));
+    return 2;
+  }
+  out[0] = char(0xE0 | (code >> 12));
+  out[1] = char(0x80 | ((code >> 6) & 0x3F));
+  out[2] = char(0x80 | (code & 0x3F));
+  return 3;
+}
+
 void append_cp437_as_utf8(std::string_view cp437, std::string* utf8) {
   utf8->reserve(utf8->size() + cp437.size());
   size_t i = 0;
@@ -137,14 +150,9 @@ void append_cp437_as_utf8(std::string_view cp437, std::string* utf8) {
     if (ascii == cp437.size()) {
       return;
     }
-    uint32_t code = kHigh[(unsigned char)cp437[ascii] - 0x80];
-    if (code < 0x800) {
-      *utf8 += char(0xC0 | (code >> 6));
-    } else {
-      *utf8 += char(0xE0 | (code >> 12));
-      *utf8 += char(0x80 | ((code >> 6) & 0x3F));
-    }
-    *utf8 += char(0x80 | (code & 0x3F));
+    char bytes[3];
+    utf8->append(bytes,
+                 put_cp437_high_as_utf8((unsigned char)cp437[ascii], bytes));
     i = ascii + 1;
   }
 }

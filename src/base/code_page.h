@@ -28,6 +28,10 @@ Cp437Result utf8_to_cp437(std::string_view utf8, std::string* cp437,
 // that begins no well-formed sequence becomes a "?" of its own.
 size_t utf8_to_cp437_or_mark(std::string_view utf8, std::string* cp437);
 
+// Writes the UTF-8 bytes of the code page 437 byte `high` (0x80 or above)
+// at `out`, and returns how many it wrote: 2 or 3.
+size_t put_cp437_high_as_utf8(unsigned char high, char* out);
+
 // Appends code page 437 bytes as UTF-8 to *utf8 (0x82 -> "é", 0x9B -> "¢",
 // 0xE1 -> "ß", 0xCD -> "═"); bytes below 0x80 pass through unchanged.
 void append_cp437_as_utf8(std::string_view cp437, std::string* utf8);

@@ -189,9 +189,10 @@ Problem Problem::index_not_opened(std::string name, std::string reason) {
   return about(Msg::kIndexNotOpened, std::move(name), std::move(reason));
 }
 
-Problem Problem::index_folder(std::string name, std::string folder,
+Problem Problem::index_folder(std::string name, bool exists, std::string folder,
                               std::string reason) {
-  Problem p = about(Msg::kIndexFolder, std::move(name), std::move(reason));
+  Problem p = about(exists ? Msg::kIndexFolder : Msg::kIndexFolderNew,
+                    std::move(name), std::move(reason));
   p.folder = std::move(folder);
   return p;
 }
@@ -210,6 +211,12 @@ Problem Problem::not_area_list(std::string name, long line,
   Problem p = about(Msg::kNotAreaList, std::move(name));
   p.line = line;
   p.option = std::move(option);
+  return p;
+}
+
+Problem Problem::area_list_refused(std::string text) {
+  Problem p = about(Msg::kAreaListRefused, "");
+  p.reason = std::move(text);
   return p;
 }
 
@@ -270,12 +277,18 @@ Problem Problem::area_list_left(std::string list_noun, std::string name) {
   return p;
 }
 
+Problem Problem::area_list_changed(std::string name) {
+  return about(Msg::kAreaListChanged, std::move(name));
+}
+
 Problem Problem::replaced_during_run(std::string name) {
   return about(Msg::kReplacedDuringRun, std::move(name));
 }
 
-Problem Problem::interrupted(std::vector<std::string> backups_written) {
+Problem Problem::interrupted(std::vector<std::string> list_nouns,
+                             std::vector<std::string> backups_written) {
   Problem p = of(Msg::kInterrupted);
+  p.list_nouns = std::move(list_nouns);
   p.backups_written = std::move(backups_written);
   return p;
 }

@@ -52,8 +52,10 @@ enum class Msg {
   kStreamName,
   kIndexNotOpened,
   kIndexFolder,
+  kIndexFolderNew,
   kSameFile,
   kNotAreaList,
+  kAreaListRefused,
   kAreaListNotWritten,
   kNoSpace,
   kSpaceFailed,
@@ -74,6 +76,7 @@ enum class Msg {
   kTagNotInConfig,
   kTagNotInList,
   kAreaListLeft,
+  kAreaListChanged,
   kReplacedDuringRun,
   kBackupNotRotated,
   kBackupNotPutBack,
@@ -119,6 +122,8 @@ struct Problem {
   std::vector<std::string> left_over;
   std::vector<int64_t> left_over_times;
   int64_t backup_time = 0;
+  // The area lists a run writes, each by its format's noun ("Squish list").
+  std::vector<std::string> list_nouns;
 
   explicit operator bool() const { return msg != Msg::kNone; }
 
@@ -178,12 +183,16 @@ struct Problem {
                               std::string dropped);
   static Problem stream_name(std::string name, std::string meant);
   static Problem index_not_opened(std::string name, std::string reason);
-  static Problem index_folder(std::string name, std::string folder,
+  // The folder of the index takes no new file: one there is not
+  // replaced, or none there is not created (`exists` tells which).
+  static Problem index_folder(std::string name, bool exists, std::string folder,
                               std::string reason);
   static Problem same_file(std::string name, std::string role,
                            std::string other_name, std::string other_role);
   // `option` is the list's: "-s".
   static Problem not_area_list(std::string name, long line, std::string option);
+  // An area-list format's own refusal, its sentence made by the format.
+  static Problem area_list_refused(std::string text);
   static Problem area_list_not_written(std::string name, std::string list_noun,
                                        std::string reason);
   // The space for a file could not be had before the prompt: no space, some
@@ -230,12 +239,16 @@ struct Problem {
   static Problem tag_not_in_config(std::string tag, std::string name);
   static Problem tag_not_in_list(std::string tag, std::string name);
   static Problem area_list_left(std::string list_noun, std::string name);
+  // A list another program changed between its reading and its
+  // replacement.
+  static Problem area_list_changed(std::string name);
   // The name `name` was to hold the file the run wrote, and holds another:
   // another program put its own in the temporary file's place.  A step that
   // meets it gives it without the name, and the caller names the file.
   static Problem replaced_during_run(std::string name);
   // With the backups the run wrote, as shown.
-  static Problem interrupted(std::vector<std::string> backups_written = {});
+  static Problem interrupted(std::vector<std::string> list_nouns,
+                             std::vector<std::string> backups_written = {});
   // A backup could not be renamed to its number, or (after something else
   // failed) back from it.
   static Problem backup_not_rotated(std::string backup, std::string older,

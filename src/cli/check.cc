@@ -33,10 +33,21 @@ bool high_utf8(const std::string& text) {
 // UTF-8 locale (cron, a service, `env -i`) a text that is UTF-8 all the same
 // is taken as such, for a UTF-8 "é" written as it is would show on the board
 // as two other characters; any other text is taken byte for byte.
+// A text cut loses the blanks the cut leaves at its end, as the board's
+// field would keep them.
+void drop_cut_blanks(std::string* text) {
+  while (!text->empty() && (text->back() == ' ' || text->back() == '\t')) {
+    text->pop_back();
+  }
+}
+
 Problem settle_text(const std::string& typed, bool utf8, const char* name,
                     size_t capacity, std::string* text, std::string* shown) {
   if (!utf8 && !high_utf8(typed)) {
     *text = typed.substr(0, capacity);
+    if (typed.size() > capacity) {
+      drop_cut_blanks(text);
+    }
     *shown = *text;
     return {};
   }
@@ -49,8 +60,12 @@ Problem settle_text(const std::string& typed, bool utf8, const char* name,
     case Cp437Result::kConverted:
       break;
   }
-  text->resize(std::min(text->size(), capacity));
-  *shown = std::string(utf8_prefix(typed, capacity));
+  if (text->size() > capacity) {
+    text->resize(capacity);
+    drop_cut_blanks(text);
+  }
+  // The summary shows as many characters as the field takes.
+  *shown = std::string(utf8_prefix(typed, text->size()));
   return {};
 }
 

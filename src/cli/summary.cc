@@ -49,6 +49,9 @@ std::string summary_text(const RunSettings& s, ShowName show,
   }
   line("Descriptions (-d)", s.list_names(), show, &out);
   for (size_t i = 0; i < s.area_list_options.size(); ++i) {
+    if (s.area_list_paths[i].empty() && !s.area_list_options[i].shown_unused) {
+      continue;
+    }
     line(s.area_list_options[i].label, s.area_list_paths[i], show, &out);
   }
   // The owned fields in the table's order, and the search tag, which a

@@ -25,17 +25,27 @@ struct Line {
   size_t tag_size = 0;
   size_t desc_size = 0;
   // A byte other than white space follows the kept bytes of the
-  // description, so the cut falls inside it and the kept bytes stand as
-  // they are; without one they are trimmed at the end of the line.
+  // description: the cut falls inside it.  Either way the kept bytes are
+  // trimmed at their end.
   bool more = false;
   WantedEntry* entry = nullptr;  // the wanted entry of the tag, from kGap on
-  char tag[kLongestTag];         // upper-cased
+  // Upper-cased, with a byte more to tell a tag too long.
+  char tag[kLongestTag + 1];
   char desc[kFoundDescriptionMost];
 };
 
 // Reads the bytes [p, e) of the line in hand, which hold no line feed,
 // looking its tag up in `tags` as soon as it is complete.
 void feed_line(WantedTags* tags, Line* line, const char* p, const char* e);
+
+// The same for the list's own bytes [p, e), which may hold the line feed
+// that ends the line in hand and more lines after it: reads up to that line
+// feed, or to `e`, and returns where it stopped, which is the line feed or
+// `e`, or any byte before them once the phase is kDone or kSkip and the
+// rest of the line no longer matters.  So each byte of a line is looked at
+// once, here or by the search for its line feed.
+const char* feed_list_bytes(WantedTags* tags, Line* line, const char* p,
+                            const char* e);
 
 // The line in hand has ended: its description, if it has one, goes to its
 // entry in `tags` as the list `list` gave it, and the next line starts

@@ -103,6 +103,18 @@ void continue_line(Scan* s, const char* p, const char* e) {
   }
 }
 
+// The line in hand has ended at the line feed `nl` of the bytes in hand,
+// which start at `at` in the list, and the next one starts after it.
+// False when the scan has to stop (see Scan::problem).
+bool next_line(Scan* s, const char* data, uint64_t at, const char* nl) {
+  if (!end_line(s, at + uint64_t(nl - data))) {
+    return false;
+  }
+  s->line_start = at + uint64_t(nl + 1 - data);
+  s->line_in_hand = nl + 1;
+  return true;
+}
+
 // Reads the bytes [data, data + n) of the list's text, which start at `at`
 // in the list.  False when the scan has to stop (see Scan::problem).
 bool take_text(Scan* s, const char* data, size_t n, uint64_t at) {
@@ -115,20 +127,41 @@ bool take_text(Scan* s, const char* data, size_t n, uint64_t at) {
   s->line_in_hand = s->line_start == at ? data : nullptr;
   const char* p = data;
   const char* end = data + n;
-  while (p < end) {
-    const char* nl =
-        static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-    const char* stop = nl ? nl : end;
-    continue_line(s, p, stop);
-    if (!nl) {
-      break;
+  if (s->converting) {
+    // Each line is found first, so that it can be handed over whole.
+    while (p < end) {
+      const char* nl =
+          static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+      continue_line(s, p, nl ? nl : end);
+      if (!nl) {
+        break;
+      }
+      if (!next_line(s, data, at, nl)) {
+        return false;
+      }
+      p = nl + 1;
     }
-    if (!end_line(s, at + uint64_t(nl - data))) {
+    return true;
+  }
+  // Each line is read up to where the rest of it no longer matters, and
+  // its line feed looked for from there.
+  while (p < end) {
+    if (s->line.phase < Phase::kDone) {
+      p = feed_list_bytes(s->tags, &s->line, p, end);
+      if (p == end) {
+        break;
+      }
+    }
+    if (*p != '\n') {
+      p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+      if (!p) {
+        break;
+      }
+    }
+    if (!next_line(s, data, at, p)) {
       return false;
     }
-    p = nl + 1;
-    s->line_start = at + uint64_t(p - data);
-    s->line_in_hand = p;
+    ++p;
   }
   return true;
 }

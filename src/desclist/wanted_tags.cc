@@ -1,16 +1,14 @@
 #include "desclist/wanted_tags.h"
 
+#include <cstring>
+
 #include "base/text.h"
 
 namespace {
 
 bool holds_blank(std::string_view tag) {
-  for (char c : tag) {
-    if (c == ' ' || c == '\t') {
-      return true;
-    }
-  }
-  return false;
+  return std::memchr(tag.data(), ' ', tag.size()) ||
+         std::memchr(tag.data(), '\t', tag.size());
 }
 
 // Copies `tag`, at most kLongestTag bytes, into `upper` with a to z taken
@@ -40,6 +38,10 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   tags->entries.max_load_factor(0.25);
   tags->entries.reserve(expected < kMostAreas ? expected : kMostAreas);
   tags->descriptions.clear();
+  // Room for a description of every tag, so that finding them never copies
+  // the ones found before; memory the system gives only as it is written.
+  tags->descriptions.reserve((expected < kMostAreas ? expected : kMostAreas) *
+                             kFoundDescriptionMost);
   tags->unmatchable = 0;
 }
 
@@ -85,7 +87,8 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
 }
 
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
-                             std::string_view* description, size_t* list) {
+                             std::string_view* description, size_t* list,
+                             bool* cut) {
   // No key is longer than kLongestTag (nor empty, nor holds a blank).
   if (tag.size() > kLongestTag) {
     return false;
@@ -97,6 +100,9 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
   }
   const WantedEntry& entry = at->second;
   *list = entry.list;
+  if (cut) {
+    *cut = entry.cut;
+  }
   *description = std::string_view(tags.descriptions)
                      .substr(entry.description_at, entry.description_size);
   return true;
@@ -116,7 +122,9 @@ WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper) {
 }
 
 void set_found_description(WantedTags* tags, WantedEntry* entry,
-                           std::string_view description, uint16_t list) {
+                           std::string_view description, uint16_t list,
+                           bool cut) {
+  entry->cut = cut || description.size() > kFoundDescriptionMost;
   description = description.substr(0, kFoundDescriptionMost);
   entry->found = true;
   entry->list = list;

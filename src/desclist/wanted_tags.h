@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +39,7 @@ constexpr size_t kFoundDescriptionMost = kDescription.capacity();
 struct WantedEntry {
   bool found = false;
   uint8_t description_size = 0;
+  bool cut = false;   // the list's description was longer, and cut
   uint16_t list = 0;  // the list that gave it, when found
   uint32_t description_at = 0;
 };
@@ -50,16 +53,24 @@ struct TagHash {
 };
 
 struct WantedTags {
+  // Where the entries are made: one standard resource that hands out
+  // memory from large blocks and frees it all at once, with the table, so
+  // that an entry costs no allocation of its own.  Held by pointer, so that
+  // a table can be moved.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
+      std::make_unique<std::pmr::monotonic_buffer_resource>();
   // Keyed by the tag upper-cased.
-  std::unordered_map<std::string, WantedEntry, TagHash, std::equal_to<>>
-      entries;
+  std::pmr::unordered_map<std::pmr::string, WantedEntry, TagHash,
+                          std::equal_to<>>
+      entries{arena.get()};
   // The descriptions found, one after another, in the order found.
   std::string descriptions;
   // Tags taken that can never match: empty, or holding a space or a tab.
   size_t unmatchable = 0;
 };
 
-// Empties the table, with room for `expected` tags before it grows.
+// Empties the table, with room for `expected` tags before it grows.  The
+// memory of the entries it drops stays with the table until it goes.
 void reset_wanted_tags(WantedTags* tags, size_t expected);
 
 // Adds `tag`, as a record holds it (get_text(record, kTag)) or as -a gives
@@ -80,7 +91,8 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
                              std::string_view* description);
 // The same, with the list that gave it in *list.
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
-                             std::string_view* description, size_t* list);
+                             std::string_view* description, size_t* list,
+                             bool* cut = nullptr);
 
 // How many of the table's entries have a description.
 size_t found_description_count(const WantedTags& tags);
@@ -94,5 +106,7 @@ WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper);
 // Keeps `description`, cut to kFoundDescriptionMost bytes, as what the
 // list `list` (by its place among the lists given) gave `entry`, an entry
 // of `tags`.
+// `cut` tells that the list's description was longer.
 void set_found_description(WantedTags* tags, WantedEntry* entry,
-                           std::string_view description, uint16_t list);
+                           std::string_view description, uint16_t list,
+                           bool cut = false);

@@ -1,9 +1,11 @@
 #include "export/area_list.h"
 
+#include "export/fidoconfig_list.h"
 #include "export/squish_list.h"
 
 const AreaListFormat* const kAreaListFormats[] = {
     &kSquishFormat,
+    &kFidoconfigFormat,
 };
 const size_t kAreaListFormatCount = std::size(kAreaListFormats);
 

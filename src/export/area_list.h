@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,20 +34,44 @@ struct AreaListMade {
                                    // list's lines, each without a line end
 };
 
+// What a format may ask of the disk while it makes its list: the names in
+// a folder, a file's bytes, where the board is.
+class ListDisk {
+ public:
+  virtual ~ListDisk() = default;
+  // The configuration file's folder, after its links, as a whole path with
+  // '/' between names: "/srv/lora/c/LORA", "C:/LORA".
+  virtual std::string board_folder() const = 0;
+  // The names in the folder `path`; nullopt when it is no folder the run
+  // can read.
+  virtual std::optional<std::vector<std::string>> names_in(
+      const std::string& path) const = 0;
+  // The bytes of the file `path` (a name relative to the list's folder, or
+  // a whole path); nullopt when it cannot be read.
+  virtual std::optional<std::string> read(const std::string& path) const = 0;
+  // Whether the system finds a file by its name in any case (Windows).
+  virtual bool names_in_any_case() const = 0;
+};
+
 // What a format takes from the records for its list, a record at a time in
 // the records' order, and what it makes of them.
 class ListAreas {
  public:
   virtual ~ListAreas() = default;
   virtual void add(const uint8_t* record) = 0;
-  // Why the list cannot be written for these records, found before the
-  // prompt; none when it can.
-  virtual Problem refusal() const = 0;
+  // Why the list cannot be written for these records over the old list's
+  // bytes (nullopt for none), found before the prompt; none when it can.
+  // Its message names the list `name` as typed, and its texts from the
+  // files go through `show`.
+  virtual Problem refusal(std::optional<std::string_view> old,
+                          std::string_view name, ShowText show) const = 0;
   // The list for these areas, made from the old list's bytes, or a new one
   // when there is none (nullopt).  Its notes name the list `name` as typed,
-  // and its texts from the files go through `show`.
+  // and its texts from the files go through `show`; a file the old list
+  // names is read through `read`.
   virtual AreaListMade make(std::optional<std::string_view> old,
-                            std::string_view name, ShowText show) const = 0;
+                            std::string_view name, ShowText show,
+                            const ListDisk& disk) const = 0;
   // The sentences of the tags that two or more areas' lines carry, in the
   // records' order, each without a line end.
   virtual std::vector<std::string> shared_tags(ShowText show) const = 0;
@@ -65,6 +90,10 @@ struct AreaListFormat {
   // A new taker of the areas, for the further options given.
   std::unique_ptr<ListAreas> (*take_areas)(
       const std::vector<FurtherValue>& further);
+  // Whether the file is looked at again right before it is replaced, and
+  // left as it is when its identity, size or time changed since it was
+  // read: a file another program may write while the run waits.
+  bool checked_before_replacing = false;
 };
 
 // The formats, in the order of the summary and the count.

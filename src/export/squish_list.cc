@@ -1,11 +1,75 @@
 #include "export/squish_list.h"
 
+#include <iterator>
+
 #include "base/text.h"
 #include "export/squish_update.h"
 #include "record/coding.h"
 
 const char* const kSquishKeywords[kSquishKeywordCount] = {"EchoArea", "NetArea",
                                                           "LocalArea"};
+
+const char* const kSquishTosserKeywords[] = {
+    "Address",
+    "AddMode",
+    "AddToSeen",
+    "App",
+    "Application",
+    "ArcmailAttach",
+    "AreasBBS",
+    "BadArea",
+    "BatchUnarc",
+    "BinkPoint",
+    "Buffers",
+    "BusyFlags",
+    "CheckZones",
+    "Compress",
+    "DefaultPacker",
+    "DupeArea",
+    "DupeCheck",
+    "DupeLongHeader",
+    "Duplicates",
+    "Feature",
+    "Feature32",
+    "ForwardFrom",
+    "ForwardTo",
+    "GateRoute",
+    "Include",
+    "KillBlank",
+    "KillDupes",
+    "KillInTransit",
+    "KillInTransitFile",
+    "LinkMsgid",
+    "LogFile",
+    "LogLevel",
+    "MaxArchive",
+    "MaxAttach",
+    "MaxMsgs",
+    "MaxPkt",
+    "NetFile",
+    "NoSoundex",
+    "NoStomp",
+    "Nuke",
+    "OldArcmailExts",
+    "Origin",
+    "Outbound",
+    "Pack",
+    "Password",
+    "PointNet",
+    "QuietArc",
+    "Remap",
+    "Routing",
+    "SaveControlInfo",
+    "Secure",
+    "Statistics",
+    "StripAttributes",
+    "Swap",
+    "TinySeenbys",
+    "TossBadMsgs",
+    "Track",
+    "ZoneGate",
+};
+const size_t kSquishTosserKeywordCount = std::size(kSquishTosserKeywords);
 
 namespace {
 
@@ -17,10 +81,20 @@ class SquishAreas : public ListAreas {
   void add(const uint8_t* record) override {
     areas_.push_back(squish_area(record));
   }
-  Problem refusal() const override { return {}; }
+  Problem refusal(std::optional<std::string_view>, std::string_view,
+                  ShowText) const override {
+    return {};
+  }
   AreaListMade make(std::optional<std::string_view> old, std::string_view name,
-                    ShowText show) const override {
-    SquishUpdate update = update_squish_list(old, areas_);
+                    ShowText show, const ListDisk& disk) const override {
+    std::vector<SquishIncluded> included;
+    if (old) {
+      included = squish_includes(*old);
+    }
+    for (SquishIncluded& file : included) {
+      file.bytes = disk.read(file.name);
+    }
+    SquishUpdate update = update_squish_list(old, areas_, included);
     AreaListMade made;
     made.bytes = std::move(update.bytes);
     made.counts = update.counts;
@@ -48,7 +122,13 @@ std::unique_ptr<ListAreas> take_squish_areas(const std::vector<FurtherValue>&) {
 }  // namespace
 
 const AreaListFormat kSquishFormat = {
-    {"-s", "  Squish.Cfg (-s)", "Squish area list", "Squish list", {}, nullptr},
+    {"-s",
+     "  Squish.Cfg (-s)",
+     "Squish area list",
+     "Squish list",
+     {},
+     nullptr,
+     true},
     ';',
     "\r\n",
     is_squish_line,
@@ -135,9 +215,49 @@ SquishLineParts split_squish_line(std::string_view line) {
   return parts;
 }
 
+bool first_word_is(const SquishLineParts& parts, const char* keyword) {
+  return !parts.words.empty() && equal_ignoring_case(parts.words[0], keyword);
+}
+
+namespace {
+
+// Whether an area line's words are another tosser's: a message base type
+// ("-b Squish") or a quoted description ("-d \"...\"").
+bool another_tossers(const SquishLineParts& parts) {
+  const std::vector<std::string_view>& w = parts.words;
+  for (size_t k = 1; k + 1 < w.size(); ++k) {
+    if (equal_ignoring_case(w[k], "-b") &&
+        (equal_ignoring_case(w[k + 1], "Squish") ||
+         equal_ignoring_case(w[k + 1], "Jam") ||
+         equal_ignoring_case(w[k + 1], "Msg"))) {
+      return true;
+    }
+    if (equal_ignoring_case(w[k], "-d") && w[k + 1][0] == '"') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool is_squish_line(std::string_view line) {
+  if (line.find('\0') != std::string_view::npos) {
+    return false;
+  }
   SquishLineParts parts = split_squish_line(line);
-  return parts.words.empty() || parts.keyword >= 0;
+  if (parts.words.empty()) {
+    return true;
+  }
+  if (parts.keyword >= 0) {
+    return !another_tossers(parts);
+  }
+  for (const char* keyword : kSquishTosserKeywords) {
+    if (first_word_is(parts, keyword)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string describe_squish_list(std::string_view text) {

@@ -57,7 +57,19 @@ struct SquishLineParts {
 };
 SquishLineParts split_squish_line(std::string_view line);
 
-// A line an existing list may hold: a blank line, a comment, or a line
-// whose first word is one of the keywords in either case.
+// The tosser's own keywords beside the area keywords, as it spells them: a
+// line of an existing list whose first word is one of them, in either case,
+// is the tosser's and is kept as it is.
+extern const char* const kSquishTosserKeywords[];
+extern const size_t kSquishTosserKeywordCount;
+
+// Whether the first word of `parts` is `keyword`, in either case.
+bool first_word_is(const SquishLineParts& parts, const char* keyword);
+
+// A line an existing list may hold: a blank line, a comment, an area line
+// (its first word one of the keywords in either case) that is not another
+// tosser's (none of its words "-b" before Squish, Jam or Msg, nor "-d"
+// before a quoted text), or a line whose first word is one of the tosser's
+// own keywords.  A line that holds a NUL is none of these.
 bool is_squish_line(std::string_view line);
 std::string describe_squish_list(std::string_view text);

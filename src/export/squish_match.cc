@@ -17,6 +17,47 @@ std::string_view bare_path(std::string_view path) {
   return path;
 }
 
+std::string path_key(int keyword, std::string_view path) {
+  return char('a' + keyword) + upper_cased(bare_path(path));
+}
+
+void take_barriers(const std::vector<OldLine>& lines, const std::string& file,
+                   Lists* l) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const SquishLineParts& p = lines[i].parts;
+    for (const char* keyword : {"BadArea", "DupeArea"}) {
+      if (first_word_is(p, keyword) && p.words.size() >= 2) {
+        Barrier b;
+        b.keyword = keyword;
+        // A line of one word after the keyword is taken as either.
+        b.tag = upper_cased(p.words[1]);
+        b.path = upper_cased(bare_path(p.words[p.words.size() >= 3 ? 2 : 1]));
+        b.file = file;
+        b.line = long(i) + 1;
+        l->barriers.push_back(std::move(b));
+      }
+    }
+  }
+}
+
+void take_included(const SquishIncluded& file, Lists* l) {
+  if (!file.bytes) {
+    return;
+  }
+  std::string_view bytes(*file.bytes);
+  std::vector<OldLine> lines = read_lines(bytes.substr(0, bytes.find('\x1a')));
+  take_barriers(lines, file.name, l);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const SquishLineParts& p = lines[i].parts;
+    if (p.keyword < 0 || p.words.size() < 3) {
+      continue;
+    }
+    Held held{file.name, file.line, long(i) + 1};
+    l->held.emplace(key_of(p.keyword, p.words[1]), held);
+    l->held.emplace(path_key(p.keyword, p.words[2]), held);
+  }
+}
+
 // The lines before `head`'s end, each without its line end.
 std::vector<OldLine> read_lines(std::string_view head) {
   std::vector<OldLine> lines;

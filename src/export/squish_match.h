@@ -42,6 +42,23 @@ struct Written {
   std::string tag;
 };
 
+// A BadArea or DupeArea line: no area of its tag or path is added.
+struct Barrier {
+  const char* keyword;  // "BadArea" or "DupeArea"
+  std::string tag;      // upper-cased
+  std::string path;     // bare, upper-cased: the tag's word when no path
+                        // follows it
+  std::string file;     // the file it is in; empty for the list
+  long line = 0;        // from 1
+};
+
+// An area line of a file the list includes, by its key.
+struct Held {
+  std::string file;  // the Include line's name for it
+  long include = 0;  // the Include line's, from 1
+  long line = 0;     // its own, in the file, from 1
+};
+
 // An area left out of the list, by its tag.
 struct LeftOut {
   SquishLeftOut why;
@@ -56,6 +73,10 @@ struct Lists {
   std::unordered_map<std::string, Written> written;   // by upper-cased tag
   std::unordered_map<std::string, LeftOut> left_out;  // by upper-cased tag
   std::unordered_set<std::string> tags;  // every area's, upper-cased
+  std::vector<Barrier> barriers;         // the list's, then the files'
+  // The included files' area lines: by key_of(keyword, tag), and by
+  // path_key(keyword, path).
+  std::unordered_map<std::string, Held> held;
   SquishUpdate result;
 };
 
@@ -63,6 +84,14 @@ struct Lists {
 std::string key_of(int keyword, std::string_view text);
 // A path as the tosser takes it: without one trailing '\' or '/'.
 std::string_view bare_path(std::string_view path);
+// The key of a keyword and a path, apart from those of tags.
+std::string path_key(int keyword, std::string_view path);
+
+// The BadArea and DupeArea lines of `lines`, in `file` ("" for the list).
+void take_barriers(const std::vector<OldLine>& lines, const std::string& file,
+                   Lists* l);
+// The area lines of an included file's bytes, as held.
+void take_included(const SquishIncluded& file, Lists* l);
 
 // The lines of `head` (the list up to its first Ctrl-Z), each without its
 // line end: LF, or CR LF.

@@ -68,6 +68,29 @@ std::string squish_note_text(const SquishNote& n, std::string_view list_name,
              " is kept as it was; the tosser reads it with line " +
              std::to_string(n.other_line) + " as one area stored in " +
              show(n.path) + " (the last line's path).";
+    case SquishNoteKind::kNoTagOrPath:
+      return text + kSquishKeywords[n.keyword] +
+             " without a tag and a path; the tosser refuses it.";
+    case SquishNoteKind::kAddedOnPath:
+      return std::string(list_name) + ": " + show(n.area) + " (" +
+             show(n.path) + ") is added on the path of line " +
+             std::to_string(n.line) + " (" + show(n.tag) +
+             "); the tosser would keep two areas in one base.";
+    case SquishNoteKind::kNotAdded:
+      // The line is in the list, or in a file it includes.
+      return (n.file.empty()
+                  ? text
+                  : show(n.file) + " line " + std::to_string(n.line) + ": ") +
+             "area " + show(n.area) + " (" + show(n.path) +
+             ") is not added: its " + (n.by_path ? "path" : "tag") +
+             " is the " + n.word + "'s.";
+    case SquishNoteKind::kIncluded:
+      return text + show(n.area) + " is in " + show(n.file) + " (line " +
+             std::to_string(n.other_line) + "); its " +
+             kSquishKeywords[n.keyword] + " line is not added again.";
+    case SquishNoteKind::kNotIncluded:
+      return text + show(n.file) +
+             " cannot be read; an area it holds may be added again.";
     case SquishNoteKind::kAfterCtrlZ:
       return text +
              "the tosser reads no further than the Ctrl-Z on this line; what "

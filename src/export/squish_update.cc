@@ -180,33 +180,148 @@ void write_unmatched(size_t i, Lists* l) {
     ++l->result.counts.commented_out;
     return;
   }
+  if (line.parts.words.size() < 3) {
+    l->result.notes.push_back(note(SquishNoteKind::kNoTagOrPath, line, i));
+  }
   append(line.text, l);
   ++l->result.counts.kept;
 }
 
+// The old area line, kept in the list, of another area than the added
+// line `t` on the same path, if any: the tosser would keep the two areas
+// in one message base.  A line of the area's own tag (kept while the area
+// changed kind) is the same area.
+long kept_on_path(const ToolLine& t, const std::vector<bool>& commented,
+                  const Lists& l) {
+  for (size_t i = 0; i < l.old.size(); ++i) {
+    const OldLine& line = l.old[i];
+    if (line.parts.keyword < 0 || line.parts.words.size() < 3 || commented[i] ||
+        !same_path(line.parts.words[2], t.area->path) ||
+        equal_ignoring_case(line.parts.words[1], t.tag)) {
+      continue;
+    }
+    if (line.tool < 0 || l.tool[size_t(line.tool)].area != t.area) {
+      return long(i);
+    }
+  }
+  return -1;
+}
+
+// Whether the line `t` would add is kept out by a BadArea or DupeArea
+// line, or held by a file included; if so, its note.
+bool kept_out(const ToolLine& t, Lists* l) {
+  std::string tag = upper_cased(t.tag);
+  std::string path = upper_cased(squish::bare_path(t.area->path));
+  for (const squish::Barrier& b : l->barriers) {
+    bool by_tag = b.tag == tag;
+    if (by_tag || (!b.path.empty() && b.path == path)) {
+      SquishNote n;
+      n.kind = SquishNoteKind::kNotAdded;
+      n.line = b.line;
+      n.file = b.file;
+      n.word = b.keyword;
+      n.area = t.tag;
+      n.path = t.area->path;
+      n.by_path = !by_tag;
+      l->result.notes.push_back(std::move(n));
+      return true;
+    }
+  }
+  auto held =
+      l->held.find(t.area->tagged ? squish::key_of(t.keyword, t.tag)
+                                  : squish::path_key(t.keyword, t.area->path));
+  if (held == l->held.end()) {
+    return false;
+  }
+  SquishNote n;
+  n.kind = SquishNoteKind::kIncluded;
+  n.line = held->second.include;
+  n.other_line = held->second.line;
+  n.file = held->second.file;
+  n.keyword = t.keyword;
+  n.area = t.tag;
+  l->result.notes.push_back(std::move(n));
+  return true;
+}
+
+// Whether `line` is an area line the tosser reads: the keywords', and its
+// BadArea and DupeArea lines.
+bool is_area_line(const OldLine& line) {
+  return line.parts.keyword >= 0 || first_word_is(line.parts, "BadArea") ||
+         first_word_is(line.parts, "DupeArea");
+}
+
 void write_lines(std::string_view tail, Lists* l) {
+  // The old lines commented out, for the lines added on a kept one's path,
+  // and where each old line's bytes end.
+  std::vector<bool> commented(l->old.size(), false);
+  size_t added_at = 0;
   for (size_t i = 0; i < l->old.size(); ++i) {
     if (l->old[i].tool >= 0) {
       write_matched(i, l);
     } else if (l->old[i].parts.keyword >= 0) {
+      long before = l->result.counts.commented_out;
       write_unmatched(i, l);
+      commented[i] = l->result.counts.commented_out != before;
     } else {
       append(l->old[i].text, l);
     }
-  }
-  for (const ToolLine& t : l->tool) {
-    if (t.old < 0) {
-      append(squish_line(*t.area, t.keyword), l);
-      ++l->result.counts.added;
+    if (is_area_line(l->old[i])) {
+      added_at = l->result.bytes.size();
     }
   }
+  // The lines added follow the last area line, or the end.
+  bool any_area_line = false;
+  for (const OldLine& line : l->old) {
+    any_area_line = any_area_line || is_area_line(line);
+  }
+  if (!any_area_line) {
+    added_at = l->result.bytes.size();
+  }
+  std::string added;
+  added.swap(l->result.bytes);
+  std::string after = added.substr(added_at);
+  added.resize(added_at);
+  added.swap(l->result.bytes);
+  for (const ToolLine& t : l->tool) {
+    if (t.old >= 0 || kept_out(t, l)) {
+      continue;
+    }
+    if (long i = kept_on_path(t, commented, *l); i >= 0) {
+      SquishNote n =
+          note(SquishNoteKind::kAddedOnPath, l->old[size_t(i)], size_t(i));
+      n.area = t.tag;
+      n.path = t.area->path;
+      l->result.notes.push_back(std::move(n));
+    }
+    append(squish_line(*t.area, t.keyword), l);
+    ++l->result.counts.added;
+  }
+  l->result.bytes.append(after);
   l->result.bytes.append(tail);
 }
 
 }  // namespace
 
+std::vector<SquishIncluded> squish_includes(std::string_view old) {
+  std::vector<SquishIncluded> files;
+  std::vector<OldLine> lines =
+      squish::read_lines(old.substr(0, old.find('\x1a')));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const SquishLineParts& p = lines[i].parts;
+    if (first_word_is(p, "Include") && p.words.size() >= 2) {
+      SquishIncluded file;
+      file.line = long(i) + 1;
+      file.name = std::string(p.words[1]);
+      files.push_back(std::move(file));
+    }
+  }
+  return files;
+}
+
 SquishUpdate update_squish_list(std::optional<std::string_view> old,
-                                const std::vector<SquishArea>& areas) {
+                                const std::vector<SquishArea>& areas,
+                                const std::vector<SquishIncluded>& included) {
   if (!old) {
     SquishUpdate result;
     for (const SquishArea& area : areas) {
@@ -229,6 +344,17 @@ SquishUpdate update_squish_list(std::optional<std::string_view> old,
   }
   Lists lists;
   lists.old = squish::read_lines(head);
+  squish::take_barriers(lists.old, "", &lists);
+  for (const SquishIncluded& file : included) {
+    if (!file.bytes) {
+      SquishNote n;
+      n.kind = SquishNoteKind::kNotIncluded;
+      n.line = file.line;
+      n.file = file.name;
+      lists.result.notes.push_back(std::move(n));
+    }
+    squish::take_included(file, &lists);
+  }
   squish::take_areas(areas, &lists);
   squish::match_by_tag(&lists);
   squish::match_by_path(&lists);

@@ -70,6 +70,15 @@ enum class SquishNoteKind {
   kKindChanged,   // kept: the tool writes its tag under other keywords
   kRepeated,      // kept: the tosser reads it with a matched line as one
   kAfterCtrlZ,    // the tosser stops at a Ctrl-Z; what follows is kept
+  kNoTagOrPath,   // kept: an area line the tosser refuses, for it lacks a
+                  // tag or a path
+  kAddedOnPath,   // a line added on the path of an old line kept, of
+                  // another area: the tosser would keep both in one base
+  kNotAdded,      // an area's line not added: its tag or path is that of
+                  // the tosser's BadArea or DupeArea
+  kIncluded,      // an area's line not added: a file the list includes
+                  // holds it
+  kNotIncluded,   // a file an Include line names could not be read
 };
 
 struct SquishNote {
@@ -85,7 +94,14 @@ struct SquishNote {
   bool keywords[kSquishKeywordCount] = {false, false, false};
   long other_line = 0;  // kRepeated: the first matched line of the tag
   std::string path;     // kRepeated: the last line's path, which the
-                        // tosser takes
+                        // tosser takes; kAddedOnPath, kNotAdded: the
+                        // added line's
+  // The file the line is in when it is not the list: kNotAdded, a file the
+  // list includes; kIncluded, kNotIncluded: the file the Include line
+  // names (then `line` is the Include line's, `other_line` the area's in
+  // the file).
+  std::string file;
+  bool by_path = false;  // kNotAdded: the path is the same, not the tag
 };
 
 struct SquishUpdate {
@@ -94,14 +110,36 @@ struct SquishUpdate {
   SquishCounts counts;
 };
 
+// A file that an Include line of the list names: its area lines count as
+// the list's for what is added, and are never written.
+struct SquishIncluded {
+  long line = 0;                     // the Include line's, from 1
+  std::string name;                  // as the line writes it
+  std::optional<std::string> bytes;  // nullopt: it could not be read
+};
+// The files the Include lines of `old` name, in their order, unread.
+std::vector<SquishIncluded> squish_includes(std::string_view old);
+
 // The list for `areas` (every record's, in the records' order), made from
 // the old list's bytes, or as a new list when there is none (nullopt): then
-// it is the lines of append_squish_area_lines, record by record.
-SquishUpdate update_squish_list(std::optional<std::string_view> old,
-                                const std::vector<SquishArea>& areas);
+// it is the lines of append_squish_area_lines, record by record.  The
+// files `included` are those the old list's Include lines name.
+//
+// Of the tosser's own lines, two kinds count for the areas: a BadArea or
+// DupeArea line (the keyword, a tag and a path) is never matched, changed
+// or commented out, and an area whose tag or path is its own gets no line
+// added; an area that a file included already holds (by keyword and tag,
+// or for an area without a tag by keyword and path) gets none either.
+// Each is named in a note.  The lines added follow the last area line
+// (EchoArea, NetArea, LocalArea, BadArea or DupeArea), or the end.
+SquishUpdate update_squish_list(
+    std::optional<std::string_view> old, const std::vector<SquishArea>& areas,
+    const std::vector<SquishIncluded>& included = {});
 
 // A note as the operator reads it, without a line end:
-// "SQUISH.CFG line 4: -$m500 dropped: LORA is stored as *.MSG."
+// "SQUISH.CFG line 4: -$m500 dropped: LORA is stored as *.MSG.", or of a
+// line added (kAddedOnPath): "SQUISH.CFG: Area_2 (MSG\SYSOP\) is added on
+// the path of line 5 (SYSOP_LOCAL); ...".
 // `list_name` is the list's name as typed; the texts from the files go
 // through `show`.
 std::string squish_note_text(const SquishNote& note, std::string_view list_name,

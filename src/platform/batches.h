@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "base/problem.h"
@@ -25,10 +24,29 @@ class Batches {
   // next call.  *count is 0 at the end; a trailing piece shorter than a
   // record is never handed out.
   Problem next(uint8_t** records, size_t* count, uint64_t* offset);
-  // Hands every whole record, from the current one on, to `visit`, which may
-  // change it in place, until `visit` returns false.  Fails only when
-  // reading failed.
-  Problem each(const std::function<bool(uint8_t* record)>& visit);
+  // Hands every whole record, from the current one on, to `visit` (called
+  // as bool visit(uint8_t* record)), which may change it in place, until
+  // `visit` returns false.  Fails only when reading failed.  A template, so
+  // that the call for each record is a plain one.
+  template <class Visit>
+  Problem each(Visit&& visit) {
+    for (;;) {
+      uint8_t* records;
+      size_t count;
+      uint64_t offset;
+      if (Problem p = next(&records, &count, &offset)) {
+        return p;
+      }
+      if (count == 0) {
+        return {};
+      }
+      for (size_t k = 0; k < count; ++k) {
+        if (!visit(records + k * record_size_)) {
+          return {};
+        }
+      }
+    }
+  }
 
  private:
   ByteFile& file_;

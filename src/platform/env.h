@@ -64,8 +64,12 @@ struct FileStatus {
   // Where the system has them (Windows), the file's attributes (hidden,
   // system, archive...), which a file that replaces it keeps; 0 elsewhere.
   uint32_t attributes = 0;
-  // When it was last written, in seconds since 1970-01-01 00:00 UTC.
+  // When its bytes last changed, in the system's own ticks (nanoseconds
+  // since 1970, or Windows' 100-nanosecond ones since 1601): equal exactly
+  // when the time is.
   int64_t modified = 0;
+  // The same, in whole seconds since 1970-01-01 00:00 UTC, to be shown.
+  int64_t modified_seconds = 0;
 };
 
 // Who the run acts as.
@@ -200,6 +204,9 @@ class Env {
   // The largest size this process may give a file (ulimit -f), or
   // UINT64_MAX when there is no limit.
   virtual uint64_t file_size_limit() = 0;
+  // Whether the system finds a file by its name in any case (Windows), so
+  // that no program needs a name in the case it was made in.
+  virtual bool names_in_any_case() = 0;
 };
 
 // The system the tool was built for.

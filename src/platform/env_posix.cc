@@ -47,8 +47,9 @@ FileStatus status_of(const struct stat& st) {
   s.owner = uint32_t(st.st_uid);
   s.group = uint32_t(st.st_gid);
   s.permissions = uint32_t(st.st_mode & 07777);
+  s.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   s.links = uint64_t(st.st_nlink);
-  s.modified = int64_t(st.st_mtime);
+  s.modified_seconds = int64_t(st.st_mtime);
   return s;
 }
 
@@ -424,6 +425,7 @@ class PosixEnv : public Env {
     }
     return std::to_string(gid);
   }
+  bool names_in_any_case() override { return false; }
   uint64_t file_size_limit() override {
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 ||

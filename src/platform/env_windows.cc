@@ -117,11 +117,14 @@ int status_of(HANDLE h, FileStatus* status) {
   status->size =
       (uint64_t(info.nFileSizeHigh) << 32) | uint64_t(info.nFileSizeLow);
   status->attributes = info.dwFileAttributes;
+  status->modified =
+      int64_t((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+              uint64_t(info.ftLastWriteTime.dwLowDateTime));
   status->links = info.nNumberOfLinks;
   // From 100-nanosecond steps since 1601 to seconds since 1970.
   uint64_t written = (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
                      uint64_t(info.ftLastWriteTime.dwLowDateTime);
-  status->modified = int64_t(written / 10000000) - 11644473600LL;
+  status->modified_seconds = int64_t(written / 10000000) - 11644473600LL;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
       is_symbolic_link(h)) {
     status->kind = EntryKind::kLink;
@@ -654,6 +657,7 @@ class WindowsEnv : public Env {
   std::string user_name(uint32_t uid) override { return std::to_string(uid); }
   std::string group_name(uint32_t gid) override { return std::to_string(gid); }
   uint64_t file_size_limit() override { return UINT64_MAX; }
+  bool names_in_any_case() override { return true; }
 
  private:
   struct Held {

@@ -133,7 +133,7 @@ std::vector<LeftOver> left_over_temps(Env& env, const Place& target) {
     // Looked at only: a shared lock, which a run writing it keeps out.
     if (is_left_over(env, target, name, OpenFor::kReading, false, &fd,
                      &opened)) {
-      found.push_back({name, opened.modified});
+      found.push_back({name, opened.modified_seconds});
     }
     if (fd >= 0) {
       env.close(fd);
@@ -385,6 +385,10 @@ Problem ReplacementFile::put_in_place(const std::string& name, bool replace) {
     return Problem::failure(system_reason(errno));
   }
   return {};
+}
+
+bool ReplacementFile::held_status(FileStatus* status) const {
+  return hold_ >= 0 && env_.status(hold_, status) == 0;
 }
 
 void ReplacementFile::release_hold() {

@@ -86,6 +86,8 @@ class ReplacementFile {
   // As commit(), but to `name` in the target's folder, never over a file of
   // that name: a backup that takes another name than its own for a while.
   Problem commit_as(const std::string& name);
+  // The status of the target as held since create(), when it is held.
+  bool held_status(FileStatus* status) const;
   // True once commit() has put the file in the target's place, even when
   // syncing the folder afterwards failed.
   bool replaced() const { return replaced_; }
@@ -127,7 +129,7 @@ class ReplacementFile {
 void remove_left_over_temps(Env& env, const Place& target);
 
 // A temporary file that a killed run left beside a target, and when it was
-// last written (FileStatus::modified).
+// last written (FileStatus::modified_seconds).
 struct LeftOver {
   std::string name;  // in the target's folder
   int64_t modified = 0;

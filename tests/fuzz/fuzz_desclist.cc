@@ -32,7 +32,9 @@ bool scan(const std::string& text, std::string_view tag, std::string* found) {
       continue;
     }
     if (equal_ignoring_case(line.substr(0, gap), tag)) {
-      *found = std::string(trimmed_leading(line.substr(gap + 1)).substr(0, 69));
+      // A cut loses the blanks it leaves at its end.
+      *found = std::string(trimmed_trailing(
+          trimmed_leading(line.substr(gap + 1)).substr(0, 69)));
       return true;
     }
   }

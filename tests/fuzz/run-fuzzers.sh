@@ -31,13 +31,23 @@ head -c 520 "$root/demo/SYSMSG.DAT" > "$work/seeds/record"
   printf '; areas\r\nEchoArea LORA MSG\\A -$ -$m5 1:2/3 ; links\r\n'
   printf 'NetArea NETMAIL msg\\a\\ /F\nEchoArea A.B X\r\n\x1a\r\nEchoArea lora X\r\n'; } > "$work/seeds/squish1"
 
+# Three areas (attributes, extra, number, tag, path and text picks), then an
+# operator's file with links, defaults, an include and a CommentChar.
+{ printf '\x03\x41\x00\x01\x00\x01\x01\x01\x02\x00\x02\x00\x00\x03\x02\x01\x00\x03\x00\x00\x00'
+  printf '# areas\r\nEchoAreaDefaults -b Jam -p 9\r\ninclude inc\r\n'
+  printf 'EchoArea lora /old -b Msg 2:5020/1 -d "old"\t# links\r\n'
+  printf 'NetmailArea NetMail /srv/board/MSG/B -b Msg\r\nCommentChar ;\r\n'
+  printf 'EchoArea PASS Passthrough 2:5020/1 ; x\r\n'; } > "$work/seeds/fidoconfig1"
+
 seed fuzz_cli "$work/seeds/args1" "$work/seeds/args2" "$work/seeds/args3"
 seed fuzz_desclist "$root/demo/FIDONET.NA"
 seed fuzz_rules "$work/seeds/record"
 seed fuzz_run "$work/seeds/run1" "$work/seeds/run2"
 seed fuzz_squish "$work/seeds/squish1"
+seed fuzz_fidoconfig "$work/seeds/fidoconfig1"
 
-for target in fuzz_cli fuzz_desclist fuzz_rules fuzz_run fuzz_squish; do
+for target in fuzz_cli fuzz_desclist fuzz_rules fuzz_run fuzz_squish \
+    fuzz_fidoconfig; do
   mkdir -p "$work/artifacts/$target"
   log="$work/$target.log"
   if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \

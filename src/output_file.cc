@@ -12,7 +12,12 @@ bool holds_already(platform::Env& env, const OutputFile& r,
     return false;
   }
   platform::ByteFile file(env);
-  if (file.open(r.place, false) || file.size() != bytes.size()) {
+  if (file.open(r.place, false)) {
+    // Held alone by this run since the checks (Windows): read through the
+    // hold.
+    return r.file.held_holds(bytes);
+  }
+  if (file.size() != bytes.size()) {
     return false;
   }
   constexpr size_t kPiece = 1 << 16;

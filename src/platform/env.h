@@ -150,7 +150,9 @@ class Env {
   // reads itself meanwhile), others may read it and open it sharing its
   // deletion, and only a program that has it open for writing or without
   // sharing its deletion is refused.  A file that may not be replaced
-  // (read-only) is EACCES, a file gone meanwhile ENOENT.
+  // (read-only) is EACCES, a file gone meanwhile ENOENT.  Where a hold
+  // keeps others out (Windows) the run cannot open the file again, and
+  // reads it through the hold (read_at); elsewhere a hold cannot be read.
   virtual int hold(Folder at, const char* name, bool share_reading) = 0;
   virtual int close(int fd) = 0;
   virtual int status(int fd, FileStatus* status) = 0;

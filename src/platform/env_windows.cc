@@ -474,9 +474,9 @@ class WindowsEnv : public Env {
       return -1;
     }
     DWORD share = share_reading ? FILE_SHARE_READ | FILE_SHARE_DELETE : 0;
-    HANDLE h =
-        ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, share,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(
+        path.c_str(), DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES, share,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       return fail_last();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/byte_file.h"
@@ -389,6 +390,25 @@ Problem ReplacementFile::put_in_place(const std::string& name, bool replace) {
 
 bool ReplacementFile::held_status(FileStatus* status) const {
   return hold_ >= 0 && env_.status(hold_, status) == 0;
+}
+
+bool ReplacementFile::held_holds(std::string_view bytes) const {
+  FileStatus status;
+  if (!held_status(&status) || status.size != bytes.size()) {
+    return false;
+  }
+  constexpr size_t kPiece = 1 << 16;
+  std::vector<char> piece(kPiece);
+  for (uint64_t at = 0; at < bytes.size();) {
+    size_t want = size_t(std::min<uint64_t>(kPiece, bytes.size() - at));
+    int64_t got = env_.read_at(hold_, piece.data(), want, at);
+    if (got <= 0 ||
+        std::memcmp(piece.data(), bytes.data() + at, size_t(got)) != 0) {
+      return false;
+    }
+    at += uint64_t(got);
+  }
+  return true;
 }
 
 void ReplacementFile::release_hold() {

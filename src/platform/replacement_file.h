@@ -88,6 +88,10 @@ class ReplacementFile {
   Problem commit_as(const std::string& name);
   // The status of the target as held since create(), when it is held.
   bool held_status(FileStatus* status) const;
+  // Whether the target, read through its hold where the hold can be read
+  // (Windows, where the target cannot be opened again while it is held),
+  // holds exactly `bytes`; false when it cannot be read so.
+  bool held_holds(std::string_view bytes) const;
   // True once commit() has put the file in the target's place, even when
   // syncing the folder afterwards failed.
   bool replaced() const { return replaced_; }

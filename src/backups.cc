@@ -677,7 +677,8 @@ Problem look_at_kept(platform::Env& env, const RunSettings& s,
     for (size_t i = 0; i < lists.size() && k->will_rotate; ++i) {
       const AreaList& list = *lists[i];
       const OutputFile& r = list.output;
-      for (const std::string* path : {&k->older_path, &k->parking_path}) {
+      for (const std::string* path :
+           {&k->older_path, &k->parking_path, &k->newest_older_path}) {
         if (path->empty()) {
           continue;
         }

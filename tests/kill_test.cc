@@ -709,7 +709,9 @@ TEST(Kill, AKillAtEveryFileOperationHidesNoBackup) {
         EXPECT_TRUE(now == done);
         EXPECT_TRUE(next["SYSMSG.DAT"] == dat);
       } else if (kill["SYSMSG.BAK"] == old_bak) {
-        // Killed before its first rename, the undo had changed nothing.
+        // Killed while the .BAK still had its name (a chosen one may wait
+        // under its number above the others), the undo had changed no
+        // record.
         EXPECT_TRUE(now == dat);
         EXPECT_TRUE(next["SYSMSG.DAT"] == old_bak);
       } else {

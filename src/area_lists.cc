@@ -9,23 +9,30 @@
 
 namespace {
 
-// An existing list's bytes, whole, into *old, each line checked against
-// its format.
-Problem read_old_list(platform::Env& env, AreaList& list, std::string* old) {
-  const OutputFile& r = list.output;
+// An existing list's bytes (the list's, or a `backup` of it, at `place`,
+// named `path`), whole, into *old, each line checked against its format;
+// the list's own status as read goes to list.old_status.
+Problem read_old_list(platform::Env& env, AreaList& list,
+                      const platform::Place& place, const std::string& path,
+                      bool backup, std::string* old) {
   platform::ByteFile file(env);
-  if (Problem p = file.open(r.place, false)) {
-    return Problem::area_list_not_written(r.path, list.format.option.noun,
+  if (Problem p = file.open(place, false)) {
+    if (backup) {
+      return Problem::error_reading(path, p.reason);
+    }
+    return Problem::area_list_not_written(path, list.format.option.noun,
                                           p.reason);
   }
-  list.old_status = file.status();
+  if (!backup) {
+    list.old_status = file.status();
+  }
   constexpr size_t kPiece = 1 << 16;
   std::vector<char> buf(kPiece);
   uint64_t at = 0;
   for (;;) {
     size_t got;
     if (Problem p = file.read_some(at, buf.data(), kPiece, &got)) {
-      return Problem::error_reading(r.path, p.reason);
+      return Problem::error_reading(path, p.reason);
     }
     if (got == 0) {
       break;
@@ -42,7 +49,7 @@ Problem read_old_list(platform::Env& env, AreaList& list, std::string* old) {
       line.remove_suffix(1);
     }
     if (!list.format.is_list_line(line)) {
-      return Problem::not_area_list(r.path, number, list.format.option.option);
+      return Problem::not_area_list(path, number, list.format.option.option);
     }
     ++number;
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
@@ -158,16 +165,25 @@ class EnvDisk : public ListDisk {
 // identity, size and time.
 bool unchanged_since_read(const AreaList& list) {
   platform::ByteFile file(list.env);
-  if (file.open(list.output.place, false)) {
+  platform::FileStatus now;
+  if (!file.open(list.output.place, false)) {
+    now = file.status();
+  } else if (!list.output.file.held_status(&now)) {
+    // Where the run holds it alone since the checks (Windows), it cannot
+    // be opened again, nor changed by another program: the hold tells.
     return false;
   }
-  const platform::FileStatus& now = file.status();
   const platform::FileStatus& then = list.old_status;
   return now.id == then.id && now.size == then.size &&
          now.modified == then.modified;
 }
 
+// What the list is updated from: its backup's bytes for an undo that puts
+// that back, else the list's own.
 std::optional<std::string_view> old_bytes(const AreaList& list) {
+  if (list.base) {
+    return std::string_view(*list.base);
+  }
   if (!list.old) {
     return std::nullopt;
   }
@@ -237,7 +253,15 @@ Problem make_area_lists(platform::Env& env, bool undo, ShowText show_name,
     platform::FileId id;
     if (platform::file_id(r.place, &id)) {
       list->old.emplace();
-      if (Problem p = read_old_list(env, *list, &*list->old)) {
+      if (Problem p =
+              read_old_list(env, *list, r.place, r.path, false, &*list->old)) {
+        return p;
+      }
+    }
+    if (list->base_place) {
+      list->base.emplace();
+      if (Problem p = read_old_list(env, *list, *list->base_place,
+                                    list->base_path, true, &*list->base)) {
         return p;
       }
     }
@@ -304,6 +328,13 @@ Problem remake_area_lists(platform::ByteFile& config,
 
 Problem replace_area_lists(AreaLists& lists, Writer* writer) {
   for (auto& list : lists) {
+    // The old bytes were read whole before the prompt, and the run holds
+    // the list since.
+    list->already = list->old && *list->old == list->made.bytes;
+    if (list->already) {
+      list->output.file.abandon();
+      continue;
+    }
     if (list->format.checked_before_replacing && list->existed() &&
         writer->writes() && !unchanged_since_read(*list)) {
       return Problem::area_list_changed(list->output.path);
@@ -319,7 +350,7 @@ std::vector<Problem> leave_area_lists(AreaLists& lists) {
   std::vector<Problem> left;
   for (auto& list : lists) {
     OutputFile& r = list->output;
-    if (!r.file.replaced()) {
+    if (!r.file.replaced() && !list->already) {
       r.file.abandon();
       left.push_back(Problem::area_list_left(list->format.option.noun, r.path));
     }
@@ -339,7 +370,7 @@ std::vector<const AreaList*> written_area_lists(const AreaLists& lists,
                                                 const Writer& writer) {
   std::vector<const AreaList*> written;
   for (const auto& list : lists) {
-    if (writer.replaced(list->output.file)) {
+    if (writer.replaced(list->output.file) || list->already) {
       written.push_back(list.get());
     }
   }

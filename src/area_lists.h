@@ -33,6 +33,12 @@ struct AreaList {
   // Its bytes before the run, whole, for its format to update; none when
   // there was no such file.
   std::optional<std::string> old;
+  // For an undo that puts back the list's backup of the same run: where that
+  // is and its name (set as the backups are placed), and its bytes, which
+  // the list is updated from instead of its own.
+  const platform::Place* base_place = nullptr;
+  std::string base_path;
+  std::optional<std::string> base;
   // The old file as it was read: its identity, size and time, for a format
   // that looks again before its file is replaced.
   platform::FileStatus old_status;
@@ -54,6 +60,9 @@ struct AreaList {
   // records and the file's give, as an undo stopped part way writes the
   // list of the records as they stand.
   uint64_t space = 0;
+  // After the pass: the list there already held the bytes made, and was
+  // left as it is.
+  bool already = false;
 
   bool existed() const { return old.has_value(); }
 };
@@ -103,7 +112,9 @@ Problem remake_area_lists(platform::ByteFile& config,
                           ShowText show, AreaLists& lists);
 
 // Replaces each list through `writer` with the bytes made, and returns the
-// first problem; a list not replaced is left exactly as it was.
+// first problem; a list not replaced is left exactly as it was.  A list
+// whose bytes are already those made is left as it is, not touched
+// (list->already): its temporary file goes.
 Problem replace_area_lists(AreaLists& lists, Writer* writer);
 
 // Leaves the lists not yet replaced as they were, and returns what is to be
@@ -113,6 +124,7 @@ std::vector<Problem> leave_area_lists(AreaLists& lists);
 // Each list's noun as the count names it ("Squish list"), in their order.
 std::vector<std::string> area_list_nouns(const AreaLists& lists);
 
-// The lists put in place (or, in a preview, that would be), for the count.
+// The lists put in place (or, in a preview, that would be), and those left
+// as they are since they already held the bytes made, for the count.
 std::vector<const AreaList*> written_area_lists(const AreaLists& lists,
                                                 const Writer& writer);

@@ -26,9 +26,10 @@ Problem make_temporary(bool run, platform::Env& env, OutputFile* r,
                        platform::Takes takes, SpaceClaims* claims,
                        platform::ReplaceStep* step) {
   if (run) {
-    return r->file.create(r->place, space, like, step, takes);
+    return r->file.create(r->place, space, like, step, takes, r->holds);
   }
-  if (Problem p = platform::can_replace(env, r->place, like, step, takes)) {
+  if (Problem p =
+          platform::can_replace(env, r->place, like, step, takes, r->holds)) {
     return p;
   }
   *step = platform::ReplaceStep::kSpace;

@@ -61,12 +61,12 @@ void IndexFile::add(const uint8_t* record) {
   append_index_entry(record, &bytes);
 }
 
-Problem find_index(platform::Env& env, const RunSettings& s,
+Problem find_index(platform::Env& env, const std::string& config_path,
                    const platform::Place& config_place, size_t records,
                    IndexFile* index_file) {
   OutputFile& index = index_file->output;
-  if (!derive_index_path(s.config_path, &index.path)) {
-    return Problem::no_dot(s.config_path);
+  if (!derive_index_path(config_path, &index.path)) {
+    return Problem::no_dot(config_path);
   }
   if (Problem p = locate_or_refuse(env, index.path, &index.place,
                                    Problem::index_not_opened)) {
@@ -81,7 +81,7 @@ Problem find_index(platform::Env& env, const RunSettings& s,
   }
   // A configuration file reached through a link to another name keeps the
   // name derived from the one typed.
-  PathParts typed = split_path(s.config_path);
+  PathParts typed = split_path(config_path);
   std::string made;
   if (equal_ignoring_case(config_place.name, typed.name) &&
       derive_index_path(std::string(typed.folder) + config_place.name, &made)) {
@@ -91,10 +91,11 @@ Problem find_index(platform::Env& env, const RunSettings& s,
   return {};
 }
 
-Problem open_index(platform::Env& env, const RunSettings& s,
+Problem open_index(platform::Env& env, const std::string& config_path,
                    const platform::Place& config_place, size_t records,
                    IndexFile* index_file, platform::FileId* id) {
-  if (Problem p = find_index(env, s, config_place, records, index_file)) {
+  if (Problem p =
+          find_index(env, config_path, config_place, records, index_file)) {
     return p;
   }
   OutputFile& index = index_file->output;
@@ -146,7 +147,12 @@ Problem derive_index(platform::ByteFile& config, std::vector<uint8_t>& batch,
   });
 }
 
-Problem replace_index(IndexFile* index, Writer* writer) {
+Problem replace_index(platform::Env& env, IndexFile* index, Writer* writer) {
+  index->already = holds_already(env, index->output, index->bytes);
+  if (index->already) {
+    index->output.file.abandon();
+    return {};
+  }
   if (Problem p = writer->replace(&index->output.file, index->bytes)) {
     return writing_problem(index->output, p);
   }
@@ -157,6 +163,7 @@ IndexFigures index_figures(const IndexFile& index, const Writer& writer,
                            bool look) {
   IndexFigures figures;
   figures.written = writer.replaced(index.output.file);
+  figures.already = index.already;
   figures.created = !index.output.place.exists;
   figures.path = index.output.path;
   figures.bytes = long(index.bytes.size());

@@ -31,25 +31,29 @@ struct IndexFile {
   bool missing = false;
   bool compared = false;
   IndexComparison now;
+  // After the pass: the index there already held the bytes built, and was
+  // left as it is.
+  bool already = false;
 
   // Adds what `record` gives the index.
   void add(const uint8_t* record);
 };
 
 // Finds the index: the name derived from the configuration file's as
-// typed, found as the walk finds names.  Where there is none, and the
+// found (`config_path`: as typed, or through a link the file it leads
+// to), found as the walk finds names.  Where there is none, and the
 // configuration file (found as `config_place`) holds a whole record, it is
 // where a run makes it: in the folder the walk looked in, named after the
 // configuration file as found there (SYSMSG.DAT found as sysmsg.dat gives
 // sysmsg.idx), so that the next run finds it.  A file with none (a list
 // given as -c, say) still needs its index to be there.
-Problem find_index(platform::Env& env, const RunSettings& settings,
+Problem find_index(platform::Env& env, const std::string& config_path,
                    const platform::Place& config_place, size_t records,
                    IndexFile* index);
 
 // The index of a run or a preview: found, or to be made, and an existing
 // one a regular file, whose identity goes to *id.
-Problem open_index(platform::Env& env, const RunSettings& settings,
+Problem open_index(platform::Env& env, const std::string& config_path,
                    const platform::Place& config_place, size_t records,
                    IndexFile* index, platform::FileId* id);
 
@@ -76,14 +80,16 @@ Problem derive_index(platform::ByteFile& config, std::vector<uint8_t>& batch,
                      IndexFile* index);
 
 // Replaces the index through `writer` with its bytes; when that fails, it
-// is left exactly as it was.
-Problem replace_index(IndexFile* index, Writer* writer);
+// is left exactly as it was.  An index that already holds those bytes is
+// left as it is, not touched (index->already): its temporary file goes.
+Problem replace_index(platform::Env& env, IndexFile* index, Writer* writer);
 
 // What the count says of the index: whether it was put in place (or would
 // be), whether it is new, its name and size, and for a preview, how the
 // index there now stands against the records.
 struct IndexFigures {
   bool written = false;
+  bool already = false;  // left as it is: it held the bytes built
   bool created = false;  // there was none before
   std::string path;
   long bytes = 0;

@@ -36,6 +36,15 @@ Problem locate_or_refuse(platform::Env& env, const std::string& typed,
   return way_problem(typed, why);
 }
 
+std::string found_path(platform::Env& env, const std::string& typed,
+                       const platform::Place& place) {
+  if (!place.through_link) {
+    return typed;
+  }
+  std::string folder = platform::folder_from_here(env, place);
+  return folder == "." ? place.name : folder + "/" + place.name;
+}
+
 Problem place_output(platform::Env& env, OutputFile* r) {
   platform::WayRefusal why;
   r->placed = platform::locate(env, r->path, &r->place, &why);

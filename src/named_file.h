@@ -27,6 +27,14 @@ Problem way_problem(const std::string& typed, const platform::WayRefusal& why);
 Problem locate_or_refuse(platform::Env& env, const std::string& typed,
                          platform::Place* place, NotOpened not_opened);
 
+// The path of the file `typed` leads to (found as `place`), from the
+// working folder, for the names derived from it and the messages that show
+// where they go: the name as typed, but where the walk followed a link the
+// file the link leads to ("../dosc/LORA/SYSMSG.DAT"), so that the files
+// made beside it go where the board reads them.
+std::string found_path(platform::Env& env, const std::string& typed,
+                       const platform::Place& place);
+
 // Where a file to be replaced is to go.  A folder missing on the way is
 // noted (r->placed false, r->missing the system's reason), and told when
 // the file would be written; any other refusal of the walk is the problem.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/problem.h"
 #include "platform/env.h"
@@ -18,6 +19,9 @@ struct OutputFile {
   int missing = 0;                 // else the system's reason
   platform::Place place;           // where it is, or is to be
   platform::ReplacementFile file;  // made in a run only
+  // How the file there is held from the checks to its rename: alone,
+  // unless the run reads it meanwhile itself.
+  platform::Holds holds = platform::Holds::kAlone;
 };
 
 // The problem of writing `file` that `failed` says: a file replaced by
@@ -27,4 +31,17 @@ inline Problem writing_problem(const OutputFile& file, const Problem& failed) {
     return Problem::replaced_during_run(file.path);
   }
   return Problem::error_writing(file.path, failed.reason);
+}
+
+// Whether the file there holds exactly `bytes`, read in pieces; false when
+// there is none, or it cannot be read (it is then written).
+bool holds_already(platform::Env& env, const OutputFile& file,
+                   std::string_view bytes);
+
+// Once a run has put its files in place: the temporary files of `file` a
+// killed run left go, also when this run leaves the file as it is.
+inline void remove_left_overs(platform::Env& env, const OutputFile& file) {
+  if (file.placed) {
+    platform::remove_left_over_temps(env, file.place);
+  }
 }

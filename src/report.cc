@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "base/access_level.h"
 #include "base/code_page.h"
@@ -200,6 +201,36 @@ std::string interrupted_text(const Problem& p) {
          " the records as they now stand." + backups + "\n";
 }
 
+// A file's time of last writing, in local time: "2027-01-04 04:02".
+std::string local_time(int64_t seconds) {
+  std::time_t t = std::time_t(seconds);
+  std::tm* local = std::localtime(&t);
+  char text[32];
+  if (!local ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) {
+    return "?";
+  }
+  return text;
+}
+
+// What a killed run left: "it left SYSMSG.IDX.korvane-7KaSfe (2027-01-04
+// 04:02); ... The newest backup is SYSMSG.BAK (2027-01-04 04:01)."
+std::string earlier_run_text(const Problem& p) {
+  std::vector<std::string> left;
+  for (size_t k = 0; k < p.left_over.size(); ++k) {
+    left.push_back(p.left_over[k] + " (" + local_time(p.left_over_times[k]) +
+                   ")");
+  }
+  std::string text = "\nAn earlier run on " + p.name +
+                     " did not finish: it left " + joined(left) +
+                     "; its changes may be partly made.";
+  if (!p.backup.empty()) {
+    text += " The newest backup is " + p.backup + " (" +
+            local_time(p.backup_time) + ").";
+  }
+  return text + "\n";
+}
+
 // A kind of problem and its message: a text whose {field}s are the
 // problem's fields, or a function where a list, a plural or an optional
 // part needs one.
@@ -237,7 +268,7 @@ constexpr MessageRow kMessages[] = {
     {Msg::kTagEmpty, "\nSearch tag (-a) is empty\n"},
     {Msg::kTagTooLong,
      "\nSearch tag (-a) is longer than {capacity} characters\n"},
-    {Msg::kUndoTakesOnly, "\n--undo takes only {option}.\n"},
+    {Msg::kUndoTakesOnly, "\n{argument} takes only {option}.\n"},
     {Msg::kConfigNotOpened,
      "\nUnable to open {name} LORA message areas configuration file "
      "({reason}).\n"},
@@ -303,6 +334,13 @@ constexpr MessageRow kMessages[] = {
      "\nUnable to look for the older backups of {name} (folder {folder}: "
      "{reason}).\n"},
     {Msg::kNoBackupToUndo, "\nNo backup of {name} to undo from.\n"},
+    {Msg::kUndoFromNumbered,
+     "\n{backup} is missing; {older}, the newest backup, is put back.\n"},
+    {Msg::kNotABackup, "\n{backup} is not a backup of {name}.\n"},
+    {Msg::kBesideLink,
+     "\n{name} is beside the link, not the board's file; Korvane uses "
+     "{folder}\n"},
+    {Msg::kEarlierRunUnfinished, nullptr, earlier_run_text},
     {Msg::kTagNotInConfig,
      "\nUnable to locate tag {tag} in config file {name}\n"},
     {Msg::kTagNotInList,
@@ -454,15 +492,57 @@ std::string backups_text(const Backups& b) {
   return text;
 }
 
+// What an undo does with the backups, in parentheses after the backup put
+// back, the file's part (`file_becomes`, "the file as it is now becomes ")
+// last: "(kept as SYSMSG.B03; ...)", for the highest number "(it stays
+// SYSMSG.B02; ...)", and for one --undo names, which stays as it is, what
+// the .BAK does: "(SYSMSG.BAK kept as SYSMSG.B03; ...)".
+std::string undo_kept_text(const KeptFile& k, const std::string& file_becomes) {
+  std::string text = "(";
+  if (!k.chosen) {
+    text += (k.source_numbered ? "it stays " : "kept as ") +
+            name_for_console(k.older_path) + "; ";
+  }
+  if (!k.newest_older_path.empty()) {
+    text += name_for_console(k.backup.path) + " kept as " +
+            name_for_console(k.newest_older_path) + "; ";
+  }
+  return text + file_becomes + name_for_console(k.backup.path) + ")";
+}
+
 // What an undo does with the backup it puts back, in parentheses.
 std::string undo_text(const KeptFile& k, bool would) {
   if (k.backup_is_current) {
     return would ? "(it is already as the file is: nothing would change)"
                  : "(it is already as the file is: nothing changes)";
   }
-  return "(kept as " + name_for_console(k.older_path) +
-         "; the file as it is now " + (would ? "would become " : "becomes ") +
-         name_for_console(k.backup.path) + ")";
+  return undo_kept_text(k, std::string("the file as it is now ") +
+                               (would ? "would become " : "becomes "));
+}
+
+// What an undo does with an area list's backup of the same run, in the
+// summary (`tense` null) and in the count: "SQUISH.BAK put back into
+// SQUISH.CFG, updated from the records (kept as SQUISH.B03; the list as it
+// is now becomes SQUISH.BAK)".
+std::string list_undo_text(const KeptFile& k, const Tense* tense) {
+  const char* put = !tense                  ? " put back into "
+                    : *tense == Tense::kDid ? " was put back into "
+                                            : " would be put back into ";
+  std::string text = name_for_console(k.present_path()) + put +
+                     name_for_console(k.of) + ", updated from the records";
+  if (k.backup_is_current) {
+    return text + " (it is already as the list is)";
+  }
+  const char* becomes = !tense ? "the list as it is now becomes "
+                        : *tense == Tense::kDid
+                            ? "the list as it was became "
+                            : "the list as it is now would become ";
+  return text + " " + undo_kept_text(k, becomes);
+}
+
+// "1 entry", "9 entries".
+std::string entries(long count) {
+  return format("%ld %s", count, count == 1 ? "entry" : "entries");
 }
 
 // "1 area", "35 areas".
@@ -523,7 +603,7 @@ std::string backups_sentence(const Backups& b, bool did) {
 
 // The count's sentence of an undo.
 std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
-  std::string backup = name_for_console(k.backup.path);
+  std::string backup = name_for_console(k.present_path());
   if (!did) {
     return backup + " would be put back " + undo_text(k, true) + ".\n";
   }
@@ -531,9 +611,8 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
     return backup + " was put back (it is already as the file is: " +
            "nothing changed).\n";
   }
-  return backup + (stopped ? " was put back only in part" : " was put back") +
-         " (kept as " + name_for_console(k.older_path) +
-         "; the file as it was became " + backup + ").\n";
+  return backup + (stopped ? " was put back only in part " : " was put back ") +
+         undo_kept_text(k, "the file as it was became ") + ".\n";
 }
 
 // The problem with every text it holds (names, typed values, reasons) as
@@ -547,6 +626,9 @@ Problem shown_fields(Problem p) {
   }
   for (std::string& written : p.backups_written) {
     written = name_for_console(written);
+  }
+  for (std::string& left : p.left_over) {
+    left = name_for_console(left);
   }
   return p;
 }
@@ -566,8 +648,9 @@ void usage(bool pause) {
 
 void version() { say(format("korvane %s\n", kVersion)); }
 
-void summary(const RunSettings& s) {
-  platform::show_dialogue(summary_text(s, name_for_console), true);
+void summary(const RunSettings& s, const std::string& config_found) {
+  platform::show_dialogue(summary_text(s, name_for_console, config_found),
+                          true);
 }
 
 void backups_line(const Backups& b) {
@@ -577,7 +660,7 @@ void backups_line(const Backups& b) {
 void undo_line(const RunSettings& s, const Backups& b, size_t areas_now,
                size_t areas_back) {
   const KeptFile& k = *b.kept[0];
-  std::string backup = name_for_console(k.backup.path);
+  std::string backup = name_for_console(k.present_path());
   std::string text =
       "\n    Undo (--undo): " + backup + " put back " + undo_text(k, false);
   if (areas_now != areas_back) {
@@ -585,6 +668,14 @@ void undo_line(const RunSettings& s, const Backups& b, size_t areas_now,
             ", " + name_for_console(s.config_path) + " " +
             std::to_string(areas_now) +
             ": areas added or removed since are lost";
+  }
+  for (size_t i = 1; i < b.kept.size(); ++i) {
+    text += "\n    Undo (--undo): " + list_undo_text(*b.kept[i], nullptr);
+  }
+  for (const ListWithoutBackup& list : b.lists_without_backup) {
+    text += "\n    Undo (--undo): " + name_for_console(list.list_path) +
+            " updated from the records put back (no " +
+            name_for_console(list.backup_path) + " to put back)";
   }
   platform::show_dialogue(text, true);
 }
@@ -745,6 +836,11 @@ std::string area_list_sentence(const AreaList& list, bool would) {
     return head + (would ? " would hold " : " holds ") +
            list.format.describe(update.bytes) + ".";
   }
+  if (list.already) {
+    return head +
+           (would ? ": every line would already be" : ": every line already") +
+           " as the records say.";
+  }
   // "5 lines updated in place (2 with words kept), 2 added, ...": the first
   // figure names the lines, and in the preview says "would be".
   const AreaListCounts& c = update.counts;
@@ -902,7 +998,13 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
                    not_found.c_str());
   }
   const IndexFigures& index = c.index;
-  if (index.written) {
+  if (index.already) {
+    text += format("Index %s %s as the records say (%s, %ld bytes).\n",
+                   name_for_console(index.path).c_str(),
+                   did ? "is already" : "would already be",
+                   entries(index.bytes / long(kIndexEntrySize)).c_str(),
+                   index.bytes);
+  } else if (index.written) {
     const char* how = index.created
                           ? (did ? "was created with" : "would be created with")
                           : (did ? "holds" : "would hold");
@@ -923,6 +1025,9 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
   }
   if (s.undo) {
     text += undo_sentence(*c.backups->kept[0], did, c.stopped_after >= 0);
+    for (size_t i = 1; i < c.backups->kept.size(); ++i) {
+      text += list_undo_text(*c.backups->kept[i], &tense) + ".\n";
+    }
   } else if (s.backup) {
     text += backups_sentence(*c.backups, did);
   }

@@ -32,7 +32,7 @@ void usage(bool pause);
 void version();
 
 // The banner and the summary.
-void summary(const RunSettings& settings);
+void summary(const RunSettings& settings, const std::string& config_found = "");
 // The summary's last line, once the files are checked: with -b, the
 // backups the run writes and the older ones it renames; with --undo, the
 // backup put back, and a warning when it holds another number of areas

@@ -165,10 +165,8 @@ void give_up_area_lists(AreaLists& lists) {
 // An undo's pass: the newest backup's records put back in place.
 PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
                      Tally* tally) {
-  const KeptFile& k = *f->backups.kept[0];
-  // In a run, the backup is by then under its number.
-  const std::string& backup_name =
-      k.rotated && writer->writes() ? k.older_path : k.backup.path;
+  // In a run, the backup waits by then above every number.
+  const std::string& backup_name = f->undo_source_path(writer->writes());
   PassEnd end;
   end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
@@ -220,7 +218,9 @@ void tell_counts(report::Tense tense, const RunSettings& s, const RunFiles& f,
 // did.
 int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   Problem left;
-  if (Problem p = keep_backups(f->env, &f->backups, f->batch, writer, &left)) {
+  if (Problem p =
+          s.undo ? keep_for_undo(f->env, &f->backups, f->batch, writer, &left)
+                 : keep_backups(f->env, &f->backups, f->batch, writer, &left)) {
     report::problem(p);
     if (left) {
       report::problem(left);
@@ -245,6 +245,14 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     give_up_area_lists(f->area_lists);
     return kExitProblem;
   }
+  // Only now that the records are back does the file as it was take the
+  // .BAK: until then the backup put back stays the newest.
+  if (s.undo) {
+    if (Problem p = name_undo_backups(f->env, &f->backups, writer)) {
+      report::problem(p);
+      clean = false;
+    }
+  }
   // After a failed read or write the pass saw not every record, or not as
   // the disk has it.  An undo's index is of the records as they stand, or
   // in a preview as the backup holds them.
@@ -253,7 +261,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     if (Problem p = derive_index(back ? f->undo_source() : f->config,
                                  back ? f->undo.batch : f->batch, &f->index)) {
       report::problem(Problem::error_reading(
-          back ? f->backups.kept[0]->backup.path : s.config_path, p.reason));
+          back ? f->undo_source_path(false) : s.config_path, p.reason));
       give_up_area_lists(f->area_lists);
       return kExitProblem;
     }
@@ -272,7 +280,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   if (writer->writes()) {
     report::writing_index(f->area_lists);
   }
-  Problem replaced = replace_index(&f->index, writer);
+  Problem replaced = replace_index(f->env, &f->index, writer);
   if (!replaced) {
     replaced = replace_area_lists(f->area_lists, writer);
   }
@@ -283,6 +291,13 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     counted = false;
   } else if (writer->writes()) {
     report::done();
+    // What a killed run left beside the files goes, also beside those this
+    // run leaves as they are.
+    remove_left_overs(f->env, f->index.output);
+    for (const auto& list : f->area_lists) {
+      remove_left_overs(f->env, list->output);
+    }
+    remove_backup_left_overs(f->env, f->config_found, f->backups);
   }
   if (Problem p = close_config(f)) {
     report::problem(Problem::error_writing(s.config_path, p.reason));
@@ -300,8 +315,12 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
 
 int run_listing(const RunSettings& s, platform::Env& env) {
   RunFiles files(env);
-  if (Problem p = open_run_files(s, RunMode::kListing, report::name_for_console,
-                                 report::for_console, &files)) {
+  Problem p = place_config(s, &files);
+  if (!p) {
+    p = open_run_files(s, RunMode::kListing, report::name_for_console,
+                       report::for_console, &files);
+  }
+  if (p) {
     report::problem(p);
     return kExitStopped;
   }
@@ -334,6 +353,12 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   for (const auto& a : areas) {
     report::shared_tags(*a);
   }
+  for (const Problem& p : files.beside_link) {
+    report::problem(p);
+  }
+  if (files.earlier_run) {
+    report::problem(files.earlier_run);
+  }
   if (files.index.missing) {
     report::index_notice(files.index.output.path, nullptr);
   } else if (files.index.compared) {
@@ -350,18 +375,34 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   // once the files describe the records as they stand.
   platform::hold_signals();
   RunFiles files(env);
-  report::summary(s);
-  if (Problem p = open_run_files(
-          s, s.preview ? RunMode::kPreview : RunMode::kRun,
-          report::name_for_console, report::for_console, &files)) {
+  // The summary shows where the configuration file is, when a link leads
+  // elsewhere; a name the walk may not follow is refused after it.
+  Problem placed = place_config(s, &files);
+  report::summary(s, files.config_found);
+  if (Problem p =
+          placed ? placed
+                 : open_run_files(
+                       s, s.preview ? RunMode::kPreview : RunMode::kRun,
+                       report::name_for_console, report::for_console, &files)) {
     report::problem(p);
     return kExitStopped;  // the temporary files go with `files`
   }
   // The summary's last line names the files, so it follows their checks.
   if (s.undo) {
+    const KeptFile& k = *files.backups.kept[0];
+    if (k.source_numbered && !k.chosen) {
+      report::problem(
+          Problem::undo_from_numbered(k.backup.path, k.source_path));
+    }
     report::undo_line(s, files.backups, files.record_count, files.undo.count);
   } else if (s.backup) {
     report::backups_line(files.backups);
+  }
+  for (const Problem& p : files.beside_link) {
+    report::problem(p);
+  }
+  if (files.earlier_run) {
+    report::problem(files.earlier_run);
   }
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
     if (files.descriptions.marked[k] >= 0) {

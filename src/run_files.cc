@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
+#include "base/text.h"
+#include "export/derived_names.h"
 #include "named_file.h"
 #include "platform/batches.h"
 #include "record/coding.h"
@@ -60,12 +63,7 @@ Problem read_records(const RunSettings& s, RunFiles* f,
 
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
                     RecordFindings* findings) {
-  platform::Place place;
-  if (Problem p = locate_or_refuse(f->env, s.config_path, &place,
-                                   Problem::config_not_opened)) {
-    return p;
-  }
-  f->config_place = place;
+  const platform::Place& place = f->config_place;
   bool writes = mode == RunMode::kRun;
   bool in_use;
   if (Problem p = f->config.open(place, writes, &in_use)) {
@@ -108,12 +106,98 @@ Problem check_names(const RunSettings& s, RunFiles* f,
   if (Problem p = place_area_lists(f->env, f->area_lists, &roles)) {
     return p;
   }
-  if (Problem p =
-          place_backups(f->env, s, f->config, f->area_lists, &f->backups)) {
+  if (Problem p = place_backups(f->env, s, f->config, f->config_found,
+                                f->area_lists, &f->backups)) {
     return p;
   }
   add_backup_roles(s, f->backups, &roles);
   return same_files(roles);
+}
+
+// Through a link, the index and the backups named after the configuration
+// file as typed, beside the link, are not the board's: each one there is
+// told, and never used.
+std::vector<Problem> beside_link(const RunSettings& s, const RunFiles& f) {
+  std::vector<Problem> found;
+  if (!f.config_place.through_link) {
+    return found;
+  }
+  std::string folder = platform::folder_from_here(f.env, f.config_place) + "/";
+  std::string index_path;
+  std::vector<std::pair<std::string, std::string>> names;
+  if (derive_index_path(s.config_path, &index_path)) {
+    names.push_back({index_path, f.index.output.path});
+  }
+  std::string backup = derive_backup_path(s.config_path);
+  names.push_back({backup, derive_backup_path(f.config_found)});
+  platform::Place there, here;
+  platform::WayRefusal why;
+  for (const auto& [typed, used] : names) {
+    if (platform::locate(f.env, typed, &there, &why) && there.exists &&
+        !(platform::locate(f.env, used, &here, &why) &&
+          one_file(there, here))) {
+      found.push_back(Problem::beside_link(typed, folder));
+    }
+  }
+  // The older backups beside the link, where that is another folder.
+  std::vector<std::string> entries;
+  if (!platform::locate(f.env, backup, &there, &why) ||
+      (platform::locate(f.env, names.back().second, &here, &why) &&
+       there.folder_status.id == here.folder_status.id) ||
+      f.env.list_folder(there.at(), &entries) != 0) {
+    return found;
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const std::string& name : entries) {
+    if (numbered_backup_number(s.config_path, name) > 0) {
+      found.push_back(Problem::beside_link(
+          std::string(split_path(backup).folder) + name, folder));
+    }
+  }
+  return found;
+}
+
+// The temporary files a killed run left beside the files of this one (the
+// index, the area lists, the backups, each where `targets` say), and the
+// configuration file's newest backup: the next run removes them, but first
+// says what they tell.
+Problem earlier_run(const RunSettings& s, const RunFiles& f,
+                    const std::vector<const OutputFile*>& targets) {
+  std::vector<std::string> left;
+  std::vector<int64_t> times;
+  for (const OutputFile* target : targets) {
+    if (!target->placed) {
+      continue;
+    }
+    for (const platform::LeftOver& l :
+         platform::left_over_temps(f.env, target->place)) {
+      left.push_back(std::string(split_path(target->path).folder) + l.name);
+      times.push_back(l.modified);
+    }
+  }
+  if (left.empty()) {
+    return {};
+  }
+  std::string backup;
+  int64_t backup_time = 0;
+  if (!newest_backup(f.env, f.config_found, &backup, &backup_time)) {
+    backup.clear();
+  }
+  return Problem::earlier_run_unfinished(s.config_path, left, times, backup,
+                                         backup_time);
+}
+
+// The files a run replaces, whose temporary files a killed run may have
+// left; in a listing, the index and the configuration file's backup.
+std::vector<const OutputFile*> replaced_files(const RunFiles& f) {
+  std::vector<const OutputFile*> targets = {&f.index.output};
+  for (const auto& list : f.area_lists) {
+    targets.push_back(&list->output);
+  }
+  for (const auto& k : f.backups.kept) {
+    targets.push_back(&k->backup);
+  }
+  return targets;
 }
 
 // The space the configuration file takes beyond its size now: an undo
@@ -171,6 +255,15 @@ Problem make_spaces(const RunSettings& s, RunMode mode, RunFiles* f) {
 
 RunFiles::RunFiles(platform::Env& e) : env(e), config(e), index(e) {}
 
+Problem place_config(const RunSettings& s, RunFiles* f) {
+  if (Problem p = locate_or_refuse(f->env, s.config_path, &f->config_place,
+                                   Problem::config_not_opened)) {
+    return p;
+  }
+  f->config_found = found_path(f->env, s.config_path, f->config_place);
+  return {};
+}
+
 Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
                        ShowText show, RunFiles* f) {
   RecordFindings findings;
@@ -182,9 +275,15 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
   }
   // A listing needs no index: one it may not look at goes untold.
   if (mode == RunMode::kListing) {
-    if (!find_index(f->env, s, f->config_place, f->record_count, &f->index)) {
+    if (!find_index(f->env, f->config_found, f->config_place, f->record_count,
+                    &f->index)) {
       look_at_index(f->env, f->config, f->batch, f->record_count, &f->index);
     }
+    OutputFile backup(f->env);
+    backup.path = derive_backup_path(f->config_found);
+    place_output(f->env, &backup);
+    f->beside_link = beside_link(s, *f);
+    f->earlier_run = earlier_run(s, *f, {&f->index.output, &backup});
     return {};
   }
   // A tag no record carries is a value the run cannot use.
@@ -195,13 +294,15 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
     return p;
   }
   platform::FileId index_id;
-  if (Problem p = open_index(f->env, s, f->config_place, f->record_count,
-                             &f->index, &index_id)) {
+  if (Problem p = open_index(f->env, f->config_found, f->config_place,
+                             f->record_count, &f->index, &index_id)) {
     return p;
   }
   if (Problem p = check_names(s, f, index_id)) {
     return p;
   }
+  f->beside_link = beside_link(s, *f);
+  f->earlier_run = earlier_run(s, *f, replaced_files(*f));
   // An undo's index and lists are those of the records it puts back.
   if (s.undo) {
     if (Problem p = read_undo_records(s, *f->backups.kept[0], f->batch.size(),

@@ -37,6 +37,10 @@ struct RunFiles {
   platform::Env& env;
   platform::ByteFile config;
   platform::Place config_place;  // where the walk found it
+  // Its path from the working folder as found, which the names of the
+  // files made beside it are derived from: as typed, or through a link the
+  // file the link leads to (found_path, named_file.h).
+  std::string config_found;
   // Where its records are read a batch at a time, had before the prompt.
   std::vector<uint8_t> batch;
   size_t record_count = 0;  // its whole records
@@ -44,15 +48,31 @@ struct RunFiles {
   IndexFile index;
   AreaLists area_lists;  // those given
   Backups backups;
-  // With --undo: the backup put back, the configuration file's newest
-  // backup (backups.kept[0]->current_backup), and its records.
+  // Told before the prompt: a file named after the configuration file as
+  // typed, beside the link that leads to it, which the run does not use;
+  // and the temporary files a killed run left beside the run's files.
+  std::vector<Problem> beside_link;
+  Problem earlier_run;
+  // With --undo: the backup put back (backups.kept[0]->current_backup: the
+  // one chosen, else the newest) and its records.
   UndoRecords undo;
 
   // The backup an undo puts back.
   platform::ByteFile& undo_source() { return backups.kept[0]->current_backup; }
+  // Its name as shown; once `rotated` in a run, where it waits above every
+  // number while its records are put back.
+  const std::string& undo_source_path(bool rotated) const {
+    const KeptFile& k = *backups.kept[0];
+    return rotated && k.rotated ? k.parking_path : k.present_path();
+  }
 };
 
-// Opens and checks the run's files in their order.  Returns the first
+// Finds where the configuration file is, before the summary shows it:
+// files->config_place and files->config_found.
+Problem place_config(const RunSettings& settings, RunFiles* files);
+
+// Opens and checks the run's files in their order, the configuration file
+// placed (place_config).  Returns the first
 // problem found; every file is as it was then, and no temporary file is
 // left once `files` is gone.  A listing opens the configuration file
 // alone, and looks at the index without refusing anything on its account.

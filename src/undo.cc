@@ -66,10 +66,10 @@ Problem put_back_end(const PutBackFiles& f, uint64_t now_size, Writer* writer) {
 
 Problem read_undo_records(const RunSettings& s, KeptFile& k, size_t batch_size,
                           AreaLists& lists, UndoRecords* undo) {
-  if (Problem p = k.current_backup.open(k.backup.place, false)) {
-    return Problem::error_reading(k.backup.path, p.reason);
+  if (Problem p = k.current_backup.open(k.present(), false)) {
+    return Problem::error_reading(k.present_path(), p.reason);
   }
-  if (Problem p = board_sized(k.backup.path, k.current_backup)) {
+  if (Problem p = board_sized(k.present_path(), k.current_backup)) {
     return p;
   }
   take_backup_areas(lists, s);
@@ -78,14 +78,15 @@ Problem read_undo_records(const RunSettings& s, KeptFile& k, size_t batch_size,
   Problem taken;
   if (Problem p = batches.each([&](uint8_t* r) {
         if (!is_area_record(r)) {
-          taken = Problem::not_area_file(k.backup.path, long(undo->count + 1));
+          taken =
+              Problem::not_area_file(k.present_path(), long(undo->count + 1));
           return false;
         }
         ++undo->count;
         take_areas(lists, r);
         return true;
       })) {
-    return Problem::error_reading(k.backup.path, p.reason);
+    return Problem::error_reading(k.present_path(), p.reason);
   }
   return taken;
 }

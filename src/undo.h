@@ -1,10 +1,11 @@
-// An undo (--undo): the configuration file's newest backup, read once
-// before the prompt, and its records put back into the file, in place, a
-// batch at a time, as a run writes its records: each record that differs
-// is written whole, from the first to the last, until the caller says stop
-// at a record boundary; then the piece after the last whole record, and
-// the file's length.  (The backup itself, and the one the undo keeps of
-// the file as it is, are backups.h's.)
+// An undo (--undo): the backup it puts back (the one --undo names, else the
+// configuration file's newest), read once before the prompt, and its
+// records put back into the file, in place, a batch at a time, as a run
+// writes its records: each record that differs is written whole, from the
+// first to the last, until the caller says stop at a record boundary; then
+// the piece after the last whole record, and the file's length.  (The
+// backup itself, and the one the undo keeps of the file as it is, are
+// backups.h's.)
 #pragma once
 
 #include <cstdint>
@@ -27,10 +28,11 @@ struct UndoRecords {
   std::vector<uint8_t> batch;
 };
 
-// Opens the backup an undo puts back (`kept`, the configuration file's
-// newest), which must be a regular file, and reads it once, `batch_size`
-// bytes at a time: each record must be an area record, and the area lists
-// take its records instead of the file's.
+// Opens the backup an undo puts back (`kept`'s source: the one --undo
+// names, else the configuration file's newest), which must be a regular
+// file, and reads it once, `batch_size` bytes at a time: each record must
+// be an area record, and the area lists take its records instead of the
+// file's.
 Problem read_undo_records(const RunSettings& settings, KeptFile& kept,
                           size_t batch_size, AreaLists& lists,
                           UndoRecords* undo);

@@ -58,7 +58,7 @@ Problem DiskWriter::copy(platform::ReplacementFile* file,
       return p;
     }
     if (got == 0) {
-      return file->commit();
+      return file->finish();
     }
     std::string_view piece(reinterpret_cast<const char*>(buffer.data()), got);
     if (Problem p = file->write(piece)) {
@@ -66,6 +66,19 @@ Problem DiskWriter::copy(platform::ReplacementFile* file,
     }
     at += got;
   }
+}
+
+Problem DiskWriter::copy_bytes(platform::ReplacementFile* file,
+                               std::string_view bytes) {
+  if (Problem p = file->write(bytes)) {
+    return p;
+  }
+  return file->finish();
+}
+
+Problem DiskWriter::put_in_place(platform::ReplacementFile* file,
+                                 const std::string* name) {
+  return name ? file->commit_as(*name) : file->commit();
 }
 
 Problem DiskWriter::rename(platform::Env& env, platform::Folder at,
@@ -123,8 +136,18 @@ Problem PreviewWriter::replace(platform::ReplacementFile* file,
   return {};
 }
 
-Problem PreviewWriter::copy(platform::ReplacementFile* file,
-                            platform::ByteFile&, std::vector<uint8_t>&) {
+Problem PreviewWriter::copy(platform::ReplacementFile*, platform::ByteFile&,
+                            std::vector<uint8_t>&) {
+  return {};
+}
+
+Problem PreviewWriter::copy_bytes(platform::ReplacementFile*,
+                                  std::string_view) {
+  return {};
+}
+
+Problem PreviewWriter::put_in_place(platform::ReplacementFile* file,
+                                    const std::string*) {
   files_.push_back(file);
   return {};
 }

@@ -31,11 +31,18 @@ class Writer {
   // Replaces a file whole with `bytes`.
   virtual Problem replace(platform::ReplacementFile* file,
                           std::string_view bytes) = 0;
-  // Replaces a file whole with the bytes of `from`, read in pieces into
-  // `buffer`.
+  // Writes the bytes of `from` whole into a file's temporary file, read in
+  // pieces into `buffer`, and syncs it; it takes its name at put_in_place().
   virtual Problem copy(platform::ReplacementFile* file,
                        platform::ByteFile& from,
                        std::vector<uint8_t>& buffer) = 0;
+  // As copy(), from `bytes`.
+  virtual Problem copy_bytes(platform::ReplacementFile* file,
+                             std::string_view bytes) = 0;
+  // Puts a file copy() or copy_bytes() wrote in its place, or under `name` in
+  // its folder (never over a file there) when `name` is given.
+  virtual Problem put_in_place(platform::ReplacementFile* file,
+                               const std::string* name) = 0;
   // Renames `from` to `to` in the folder `at`, over a file of that name only
   // when `replace`.
   virtual Problem rename(platform::Env& env, platform::Folder at,
@@ -52,8 +59,8 @@ class Writer {
                               size_t n) = 0;
   // Cuts or stretches the configuration file to `size` bytes.
   virtual Problem set_length(uint64_t size) = 0;
-  // Whether `file` was put in place by replace() or copy(), or in a preview
-  // would have been.
+  // Whether `file` was put in place by replace() or put_in_place(), or in a
+  // preview would have been.
   virtual bool replaced(const platform::ReplacementFile& file) const = 0;
 };
 
@@ -72,6 +79,10 @@ class DiskWriter : public Writer {
                   std::string_view bytes) override;
   Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
                std::vector<uint8_t>& buffer) override;
+  Problem copy_bytes(platform::ReplacementFile* file,
+                     std::string_view bytes) override;
+  Problem put_in_place(platform::ReplacementFile* file,
+                       const std::string* name) override;
   Problem rename(platform::Env& env, platform::Folder at,
                  const std::string& from, const std::string& to,
                  bool replace) override;
@@ -107,6 +118,10 @@ class PreviewWriter : public Writer {
                   std::string_view bytes) override;
   Problem copy(platform::ReplacementFile* file, platform::ByteFile& from,
                std::vector<uint8_t>& buffer) override;
+  Problem copy_bytes(platform::ReplacementFile* file,
+                     std::string_view bytes) override;
+  Problem put_in_place(platform::ReplacementFile* file,
+                       const std::string* name) override;
   Problem rename(platform::Env& env, platform::Folder at,
                  const std::string& from, const std::string& to,
                  bool replace) override;

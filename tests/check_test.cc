@@ -108,6 +108,14 @@ TEST(CheckSettings, FirstFailingCheckIsReported) {
        "\n--undo takes only -c, -s, --fidoconfig and -n.\n"},
       {{"--undo", "-q"}, "\n--undo takes only -c, -s, --fidoconfig and -n.\n"},
       {{"--undo", "-n"}, "\nNo config file named (-c).\n"},
+      // A backup it names: the message names the undo as given, one name
+      // in either case is one name, two are refused.
+      {{"-cA", "--undo=B02", "-q"},
+       "\n--undo=B02 takes only -c, -s, --fidoconfig and -n.\n"},
+      {{"-cA", "--undo=B02", "--undo=b02", "--undo"}, ""},
+      {{"-cA", "--undo=B02", "--undo=B03"},
+       "\nUndo (--undo) is given twice: B02 and B03.\n"},
+      {{"-cA", "--undo="}, "\nUndo (--undo) needs a file name.\n"},
       {{"-cA", "-l", "-a"}, "\nSearch tag (-a) is empty\n"},
       {{"-cA", "-a", "-aT"}, "\nSearch tag (-a) is given twice: \"\" and T.\n"},
       {{"-cA", "-e-1", "-a"}, age},

@@ -65,11 +65,11 @@ touch SYSMSG.DAT SYSMSG.IDX FIDONET.NA "NEW AREAS.NA" AREAS.FC
 mkdir MSG
 
 # The options; the ones that count only alone are offered only alone.
-letters="--drive --fidoconfig --undo -a -b -c -d -e -f -g -l -n -o -q -r -s -u -w -x"
-expect "--drive --fidoconfig --help --undo --version -? -a -b -c -d -e -f -g -h -l -n -o -q -r -s -u -w -x" korvane -
-expect "--drive --fidoconfig --help --undo --version" korvane --
+letters="--drive --fidoconfig --undo --undo= -a -b -c -d -e -f -g -l -n -o -q -r -s -u -w -x"
+expect "--drive --fidoconfig --help --undo --undo= --version -? -a -b -c -d -e -f -g -h -l -n -o -q -r -s -u -w -x" korvane -
+expect "--drive --fidoconfig --help --undo --undo= --version" korvane --
 expect "--fidoconfig" korvane -cSYSMSG.DAT --fi
-expect "--undo" korvane -cSYSMSG.DAT --u
+expect "--undo --undo=" korvane -cSYSMSG.DAT --u
 expect "$letters" korvane -cSYSMSG.DAT -
 expect "-d" korvane -q -d
 expect "-b" korvane -q -b
@@ -115,6 +115,15 @@ expect "HOLYSMOKE" korvane -c BOARD/SYSMSG.DAT -a H
 expect "" korvane -a S
 expect "" korvane -cNO-SUCH-FILE.DAT -a ""
 unset -f korvane
+
+# The backups beside the configuration file after --undo=, whole or split
+# at the "=" as bash splits it; either case matches.
+touch BOARD/SYSMSG.BAK BOARD/SYSMSG.B01 BOARD/sysmsg.b02 BOARD/SYSMSG.B1 BOARD/OTHER.B03
+expect "--undo=SYSMSG.B01 --undo=SYSMSG.BAK --undo=sysmsg.b02" korvane -cBOARD/SYSMSG.DAT --undo=
+expect "--undo=SYSMSG.B01 --undo=sysmsg.b02" korvane -cBOARD/SYSMSG.DAT --undo=sysmsg.b0
+expect "SYSMSG.B01 SYSMSG.BAK sysmsg.b02" korvane -cBOARD/SYSMSG.DAT --undo =
+expect "SYSMSG.BAK" korvane -c BOARD/SYSMSG.DAT --undo = SYSMSG.BA
+expect "" korvane --undo=
 
 # Access levels after -r and -w, either case.
 expect "A C D E F H L N P S T W" korvane -r ""

@@ -289,3 +289,158 @@ TEST(Run, AFileSwappedInAfterTheWalkIsNotOpened) {
 }
 
 }  // namespace
+
+// Through a link, the files derived from the configuration file went
+// beside the link (the index the board reads stayed stale): each goes
+// beside the file the link leads to, the summary and the count say where,
+// from the working folder, and a file an earlier run left beside the link
+// is named and left alone.  A Squish list or a backup that is a link of
+// one's own is replaced at its target.
+TEST(Links, TheDerivedFilesGoWhereTheBoardReadsThem) {
+  TempDir demo;
+  copy_demo_board(demo);
+  const std::string dat = read_file(demo.file("SYSMSG.DAT"));
+  const std::string list = "EchoArea OLD MSG\\OLD \r\n";
+  struct Case {
+    const char* name;
+    const char* cwd;  // the folder the run is in, below the scratch folder
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    std::vector<std::pair<std::string, std::string>> put;    // name, bytes
+    std::vector<std::string> args;
+    std::string config_line;        // the summary's
+    std::vector<std::string> told;  // lines of the count
+    std::string errors;
+    // Files of the scratch folder as the run leaves them (bytes), and the
+    // names that must not be there.
+    std::vector<std::pair<std::string, std::string>> after;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"the configuration file through a link",
+       "work",
+       {{"work/SYSMSG.DAT", "../dosc/LORA/SYSMSG.DAT"}},
+       {},
+       {"-cSYSMSG.DAT", "-rN", "-b"},
+       "Config. File (-c): SYSMSG.DAT (../dosc/LORA/SYSMSG.DAT)",
+       {"Index ../dosc/LORA/SYSMSG.IDX was created with 9 entries (198 "
+        "bytes).",
+        "Backup ../dosc/LORA/SYSMSG.BAK was written."},
+       "",
+       {{"dosc/LORA/SYSMSG.BAK", dat}},
+       {"work/SYSMSG.IDX", "work/SYSMSG.BAK"}},
+      {"the link named from above its folder",
+       "",
+       {{"work/SYSMSG.DAT", "../dosc/LORA/SYSMSG.DAT"}},
+       {},
+       {"-cwork/SYSMSG.DAT", "-rN"},
+       "Config. File (-c): work/SYSMSG.DAT (dosc/LORA/SYSMSG.DAT)",
+       {"Index dosc/LORA/SYSMSG.IDX was created with 9 entries (198 bytes)."},
+       "",
+       {},
+       {"work/SYSMSG.IDX"}},
+      {"a link to another name in the folder",
+       "work",
+       {{"work/BOARD.DAT", "../dosc/LORA/SYSMSG.DAT"}},
+       {},
+       {"-cBOARD.DAT", "-rN", "-b"},
+       "Config. File (-c): BOARD.DAT (../dosc/LORA/SYSMSG.DAT)",
+       {"Index ../dosc/LORA/SYSMSG.IDX was created with 9 entries (198 "
+        "bytes).",
+        "Backup ../dosc/LORA/SYSMSG.BAK was written."},
+       "",
+       {{"dosc/LORA/SYSMSG.BAK", dat}},
+       {"work/BOARD.IDX", "work/BOARD.BAK"}},
+      {"an old index and backup beside the link",
+       "work",
+       {{"work/SYSMSG.DAT", "../dosc/LORA/SYSMSG.DAT"}},
+       {{"work/SYSMSG.IDX", "stale"},
+        {"work/SYSMSG.BAK", "old backup"},
+        {"work/SYSMSG.B01", "older backup"}},
+       {"-cSYSMSG.DAT", "-rN", "-b"},
+       "Config. File (-c): SYSMSG.DAT (../dosc/LORA/SYSMSG.DAT)",
+       {"Index ../dosc/LORA/SYSMSG.IDX was created with 9 entries (198 "
+        "bytes).",
+        "Backup ../dosc/LORA/SYSMSG.BAK was written."},
+       "\nSYSMSG.IDX is beside the link, not the board's file; Korvane uses "
+       "../dosc/LORA/\n"
+       "\nSYSMSG.BAK is beside the link, not the board's file; Korvane uses "
+       "../dosc/LORA/\n"
+       "\nSYSMSG.B01 is beside the link, not the board's file; Korvane uses "
+       "../dosc/LORA/\n",
+       {{"work/SYSMSG.IDX", "stale"},
+        {"work/SYSMSG.BAK", "old backup"},
+        {"work/SYSMSG.B01", "older backup"},
+        {"dosc/LORA/SYSMSG.BAK", dat}},
+       {"work/SYSMSG.B02", "dosc/LORA/SYSMSG.B01", "dosc/LORA/SYSMSG.B02"}},
+      {"the Squish list through a link of one's own",
+       "work",
+       {{"work/SQUISH.CFG", "../tosser/SQUISH.CFG"}},
+       {{"work/SYSMSG.DAT", dat},
+        {"work/SYSMSG.IDX", ""},
+        {"tosser/SQUISH.CFG", list}},
+       {"-cSYSMSG.DAT", "-sSQUISH.CFG", "-b"},
+       "Config. File (-c): SYSMSG.DAT",
+       {"Backups were written: SYSMSG.BAK, ../tosser/SQUISH.BAK."},
+       "",
+       {{"tosser/SQUISH.BAK", list}},
+       {"work/SQUISH.BAK"}},
+      {"the backup through a link of one's own",
+       "work",
+       {{"work/SYSMSG.BAK", "../old/SYSMSG.BAK"}},
+       {{"work/SYSMSG.DAT", dat},
+        {"work/SYSMSG.IDX", ""},
+        {"old/SYSMSG.BAK", "an older board"}},
+       {"-cSYSMSG.DAT", "-rN", "-b"},
+       "Config. File (-c): SYSMSG.DAT",
+       {"Backup SYSMSG.BAK was written (the older one became SYSMSG.B01)."},
+       "",
+       {{"old/SYSMSG.B01", "an older board"}, {"old/SYSMSG.BAK", dat}},
+       {"work/SYSMSG.B01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const char* folder : {"work", "dosc", "dosc/LORA", "tosser", "old"}) {
+      make_folder(dir.file(folder));
+    }
+    write_file(dir.file("dosc/LORA/SYSMSG.DAT"), dat);
+    for (const auto& [name, target] : c.links) {
+      ASSERT_EQ(symlink(target.c_str(), dir.file(name).c_str()), 0) << name;
+    }
+    for (const auto& [name, bytes] : c.put) {
+      write_file(dir.file(name), bytes);
+    }
+    std::string cwd = *c.cwd ? dir.file(c.cwd) : dir.path();
+    RunResult r = run_binary(cwd, c.args, "y");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.output.find("\n" + c.config_line + "\n"), std::string::npos)
+        << r.output;
+    for (const std::string& line : c.told) {
+      EXPECT_NE(r.output.find("\n" + line + "\n"), std::string::npos)
+          << line << "\n"
+          << r.output;
+    }
+    EXPECT_EQ(r.errors, c.errors);
+    // The links stay links, to the files replaced.
+    for (const auto& [name, target] : c.links) {
+      struct stat st;
+      ASSERT_EQ(lstat(dir.file(name).c_str(), &st), 0) << name;
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+    }
+    for (const auto& [name, bytes] : c.after) {
+      EXPECT_TRUE(read_file(dir.file(name)) == bytes) << name;
+    }
+    for (const std::string& name : c.absent) {
+      EXPECT_FALSE(file_exists(dir.file(name))) << name;
+    }
+    // The board reads the index beside its own file, where the run put it.
+    std::string board =
+        c.links[0].second.find("SYSMSG.DAT") != std::string::npos ? "dosc/LORA/"
+                                                                  : "work/";
+    std::string now = read_file(dir.file(board + "SYSMSG.DAT"));
+    EXPECT_EQ(read_file(dir.file(board + "SYSMSG.IDX")), expected_index(now));
+    RunResult look = run_binary(cwd, {c.args[0], "-l"}, "");
+    EXPECT_EQ(look.status, 0);
+    EXPECT_EQ(look.errors.find("does not describe"), std::string::npos)
+        << look.errors;
+  }
+}

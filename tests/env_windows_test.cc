@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/env.h"
 #include "platform/place.h"
 #include "platform/windows_text.h"
+#include "test_util.h"
 
 namespace {
 
@@ -308,26 +311,34 @@ TEST_F(WindowsEnvTest, HoldingRefusesAFileInUseOrReadOnly) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(env().hold(place.at(), "SYSMSG.IDX"), -1);
-  EXPECT_TRUE(errno == EBUSY || errno == EACCES) << errno;
+  for (bool share_reading : {false, true}) {
+    EXPECT_EQ(env().hold(place.at(), "SYSMSG.IDX", share_reading), -1);
+    EXPECT_TRUE(errno == EBUSY || errno == EACCES) << errno;
+  }
   CloseHandle(other);
 
-  EXPECT_EQ(env().hold(place.at(), "READONLY.IDX"), -1);
+  EXPECT_EQ(env().hold(place.at(), "READONLY.IDX", false), -1);
   EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(env().may_write(place.at(), "READONLY.IDX"), -1);
   EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(env().may_write(place.at(), "FREE.IDX"), 0);
   EXPECT_EQ(env().may_write(place.at(), "."), 0);
 
-  // Held, no other program opens it; let go, it opens again.
-  int held = env().hold(place.at(), "FREE.IDX");
+  // Held alone, no other program opens it, nor this one; let go, it opens
+  // again.
+  int held = env().hold(place.at(), "FREE.IDX", false);
   ASSERT_GE(held, 0) << errno;
   HANDLE late = CreateFileW(wide(file("FREE.IDX")).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(late, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
-  // The run's own reading shares the deleting, and goes on.
+  EXPECT_EQ(env().open(place.at(), "FREE.IDX", OpenFor::kReading), -1);
+  EXPECT_EQ(env().close(held), 0);
+  // Held sharing reading (a backup the run reads itself), the run's own
+  // reading goes on.
+  held = env().hold(place.at(), "FREE.IDX", true);
+  ASSERT_GE(held, 0) << errno;
   int reading = env().open(place.at(), "FREE.IDX", OpenFor::kReading);
   EXPECT_GE(reading, 0) << errno;
   env().close(reading);
@@ -337,12 +348,60 @@ TEST_F(WindowsEnvTest, HoldingRefusesAFileInUseOrReadOnly) {
   env().close(fd);
 }
 
+// A program that holds the index open sharing everything, its deletion
+// too, was not found before the prompt, and the rename after the pass
+// failed: a hold alone finds it, whatever it shares.
+TEST_F(WindowsEnvTest, AHoldAloneFindsAHolderThatSharesEverything) {
+  write(file("SYSMSG.IDX"), "index");
+  Place place = found("SYSMSG.IDX");
+  struct Case {
+    const char* name;
+    DWORD share;
+  } cases[] = {
+      {"sharing everything",
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+      {"sharing reading and deleting", FILE_SHARE_READ | FILE_SHARE_DELETE},
+  };
+  for (const Case& c : cases) {
+    HANDLE other = CreateFileW(wide(file("SYSMSG.IDX")).c_str(), GENERIC_READ,
+                               c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(env().hold(place.at(), "SYSMSG.IDX", false), -1) << c.name;
+    EXPECT_EQ(errno, EBUSY) << c.name;
+    CloseHandle(other);
+    int held = env().hold(place.at(), "SYSMSG.IDX", false);
+    EXPECT_GE(held, 0) << c.name << ": let go, it is held";
+    env().close(held);
+  }
+}
+
+// A program that has the file open for its attributes alone: Windows lets
+// such an open pass every share mode, and so may Wine.
+TEST_F(WindowsEnvTest, AHoldAloneAndAHolderOfTheAttributesAlone) {
+  write(file("SYSMSG.IDX"), "index");
+  Place place = found("SYSMSG.IDX");
+  HANDLE other =
+      CreateFileW(wide(file("SYSMSG.IDX")).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  int held = env().hold(place.at(), "SYSMSG.IDX", false);
+  if (held >= 0) {
+    env().close(held);
+    CloseHandle(other);
+    GTEST_SKIP() << "the system lets a hold pass a holder of the attributes "
+                    "alone";
+  }
+  EXPECT_EQ(errno, EBUSY);
+  CloseHandle(other);
+}
+
 TEST_F(WindowsEnvTest, AReplacementKeepsTheHiddenAttribute) {
   write(file("AREAS.BBS"), "old list", FILE_ATTRIBUTE_HIDDEN);
   Place place = found("AREAS.BBS");
   ASSERT_TRUE(place.exists);
   ASSERT_TRUE(place.status.attributes & FILE_ATTRIBUTE_HIDDEN);
-  int held = env().hold(place.at(), place.name.c_str());
+  int held = env().hold(place.at(), place.name.c_str(), false);
   ASSERT_GE(held, 0) << errno;
 
   std::string temp = "AREAS.BBS.XXXXXX";
@@ -444,7 +503,8 @@ TEST_F(WindowsEnvTest, TypedNamesLeadWhereWindowsSays) {
        true},
       {"whole with slashes", slashed + "/x/y.dat", true, 0,
        slashed + "/x/y.dat", file("x"), true},
-      {"in another case", "X\\Y.DAT", true, 0, "X\\Y.DAT", file("x"), true},
+      // The folder as typed, the name as the disk holds it.
+      {"in another case", "X\\Y.DAT", true, 0, "X\\y.dat", file("x"), true},
       {"whole", file("x\\y.dat"), true, 0, file("x\\y.dat"), file("x"), true},
       {"whole, to be made", file("x\\new.dat"), true, 0, file("x\\new.dat"),
        file("x"), false},
@@ -587,6 +647,85 @@ TEST_F(WindowsEnvTest, TheRunIsNobodyInParticular) {
   ASSERT_EQ(env().open_root(&root, &status), 0);
   EXPECT_EQ(status.kind, EntryKind::kFolder);
   env().close_entry(root);
+}
+
+}  // namespace
+
+namespace {
+
+// A program held SYSMSG.IDX or SQUISH.CFG open while sharing its deletion:
+// the run wrote the records and then failed at the rename, status 2, the
+// index stale.  Now such a holder is found before the prompt, and the run
+// is refused with every file as it was; with no holder, the run's own
+// reading of the list for its backup does not get in its way.
+TEST(WindowsRun, AFileHeldOpenSharingEverythingIsFoundBeforeThePrompt) {
+  struct Case {
+    const char* held;  // "" for none
+    int status;
+  } cases[] = {{"SYSMSG.IDX", 1}, {"SQUISH.CFG", 1}, {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.held ? c.held : "nothing held");
+    TempDir dir;
+    copy_demo_board(dir);
+    write_file(dir.file("SQUISH.CFG"), "EchoArea OLD MSG\\OLD \r\n");
+    auto before = snapshot(dir);
+    HANDLE other = INVALID_HANDLE_VALUE;
+    if (*c.held) {
+      other = CreateFileW(
+          platform::to_utf16(dir.file(c.held)).c_str(), GENERIC_READ,
+          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+          OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    }
+    RunResult r = run_binary(dir.path(),
+                             {"-cSYSMSG.DAT", "-q", "-sSQUISH.CFG", "-b"}, "y");
+    if (other != INVALID_HANDLE_VALUE) {
+      CloseHandle(other);
+    }
+    EXPECT_EQ(r.status, c.status) << r.errors;
+    if (*c.held) {
+      EXPECT_EQ(r.errors, "\n" + std::string(c.held) +
+                              " is in use by another run or program.\n");
+      EXPECT_EQ(r.output.find("Okay to continue?"), std::string::npos);
+      EXPECT_EQ(snapshot(dir), before);
+    } else {
+      EXPECT_EQ(r.errors, "");
+      EXPECT_EQ(read_file(dir.file("SQUISH.BAK")),
+                "EchoArea OLD MSG\\OLD \r\n");
+    }
+  }
+}
+
+// A killed run's temporary file whose name is in another case than the
+// one typed was left behind: leftovers are found in any case, named before
+// the prompt and removed by the run.
+TEST(WindowsRun, ALeftoverInAnotherCaseIsNamedAndRemoved) {
+  TempDir dir;
+  copy_demo_board(dir);
+  write_file(dir.file("sysmsg.idx.korvane-7KaSfe"), "left by a kill");
+  RunResult r = run_binary(dir.path(), {"-cSYSMSG.DAT", "-q"}, "y");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.errors.rfind("\nAn earlier run on SYSMSG.DAT did not finish: it "
+                           "left sysmsg.idx.korvane-7KaSfe (",
+                           0),
+            0u)
+      << r.errors;
+  std::vector<std::string> names = list_folder(dir.path());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "sysmsg.idx.korvane-7KaSfe"),
+            names.end());
+}
+
+// Typed in another case than the disk holds it, the configuration file
+// gives a new index named as the board names its files.
+TEST(WindowsRun, ANewIndexIsNamedInTheCaseOnDisk) {
+  TempDir dir;
+  copy_demo_board(dir);
+  std::remove(dir.file("SYSMSG.IDX").c_str());
+  RunResult r = run_binary(dir.path(), {"-csysmsg.dat", "-q"}, "y");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  std::vector<std::string> names = list_folder(dir.path());
+  EXPECT_NE(std::find(names.begin(), names.end(), "SYSMSG.IDX"), names.end())
+      << r.output;
 }
 
 }  // namespace

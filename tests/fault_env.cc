@@ -98,8 +98,9 @@ int FaultEnv::make_temp(platform::Folder at, std::string* name) {
   return fails(FileOp::kOpen, -1, name->c_str()) ? -1
                                                  : real().make_temp(at, name);
 }
-int FaultEnv::hold(platform::Folder at, const char* name) {
-  return fails(FileOp::kHold, -1, name) ? -1 : real().hold(at, name);
+int FaultEnv::hold(platform::Folder at, const char* name, bool share_reading) {
+  return fails(FileOp::kHold, -1, name) ? -1
+                                        : real().hold(at, name, share_reading);
 }
 int FaultEnv::close(int fd) {
   if (fails(FileOp::kClose, fd)) {

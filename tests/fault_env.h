@@ -77,7 +77,7 @@ class FaultEnv : public platform::Env {
   int open(platform::Folder at, const char* name,
            platform::OpenFor mode) override;
   int make_temp(platform::Folder at, std::string* name) override;
-  int hold(platform::Folder at, const char* name) override;
+  int hold(platform::Folder at, const char* name, bool share_reading) override;
   int close(int fd) override;
   int status(int fd, platform::FileStatus* status) override;
   int lock(int fd, bool exclusive, bool wait) override;

@@ -83,6 +83,15 @@ Files read_back(const TempDir& dir) {
   return f;
 }
 
+// What a run on a board of run_on() tells before its prompt of the
+// temporary file laid out as a killed run's, and of the newest backup when
+// there is one.
+std::string told_of_kill(const TempDir& dir, bool backup = true) {
+  return earlier_run_sentence(dir.path(), dir.file("SYSMSG.DAT"),
+                              {dir.file("SQUISH.CFG.korvane-AAAAAA")},
+                              backup ? dir.file("SYSMSG.BAK") : "");
+}
+
 // What a faulted run is: a -b -s run, or an undo with -s.
 enum class Kind { kRun, kUndo };
 
@@ -143,7 +152,7 @@ bool names_a_file(const std::string& out, const TempDir& dir) {
       out.substr(at, end == std::string::npos ? end : end - at);
   for (const char* name :
        {"SYSMSG.DAT", "SYSMSG.IDX", "FIDONET.NA", "SQUISH.CFG", "SYSMSG.BAK",
-        "SQUISH.BAK", "SYSMSG.B03"}) {
+        "SQUISH.BAK", "SYSMSG.B03", "SYSMSG.B04", "SQUISH.B03", "SQUISH.B04"}) {
     if (message.find(dir.file(name)) != std::string::npos) {
       return true;
     }
@@ -313,9 +322,9 @@ TEST(Faults, ARefusedRenameOfAnOlderBackupLeavesEveryFileAsItWas) {
     std::map<std::string, EntryState> laid_out;
     run_on(dir, before, &out, &status, env, &laid_out);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "\nUnable to rename " + dir.file(c.backup) + " to " +
-                       dir.file(c.older) + " (" + std::strerror(c.err) +
-                       ").\n");
+    EXPECT_EQ(out, told_of_kill(dir) + "\nUnable to rename " +
+                       dir.file(c.backup) + " to " + dir.file(c.older) + " (" +
+                       std::strerror(c.err) + ").\n");
     EXPECT_EQ(snapshot(dir), laid_out);
   }
 }
@@ -343,11 +352,11 @@ TEST(Faults, ABackupThatCannotGoBackIsNamed) {
   int status;
   Files got = run_on(dir, before, &out, &status, env);
   EXPECT_EQ(status, 2);
-  EXPECT_EQ(out, "\nUnable to rename " + dir.file("SQUISH.BAK") + " to " +
-                     dir.file("SQUISH.B02") + " (Input/output error).\n" +
-                     "\nUnable to rename " + dir.file("SYSMSG.B02") +
-                     " back to " + dir.file("SYSMSG.BAK") +
-                     " (Permission denied).\n");
+  EXPECT_EQ(out, told_of_kill(dir) + "\nUnable to rename " +
+                     dir.file("SQUISH.BAK") + " to " + dir.file("SQUISH.B02") +
+                     " (Input/output error).\n" + "\nUnable to rename " +
+                     dir.file("SYSMSG.B02") + " back to " +
+                     dir.file("SYSMSG.BAK") + " (Permission denied).\n");
   EXPECT_EQ(got.dat, before.dat);
   EXPECT_EQ(got.idx, before.idx);
   EXPECT_EQ(got.squish, before.squish);
@@ -407,15 +416,19 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
       std::map<std::string, EntryState> laid_out;
       Files got =
           run_on(dir, before, &out, &status, env, &laid_out, Kind::kUndo);
-      std::string b03 = file_exists(dir.file("SYSMSG.B03"))
-                            ? read_file(dir.file("SYSMSG.B03"))
-                            : kNone;
+      auto numbered = [&](const char* name) {
+        return file_exists(dir.file(name)) ? read_file(dir.file(name)) : kNone;
+      };
+      std::string b03 = numbered("SYSMSG.B03");
+      std::string b04 = numbered("SYSMSG.B04");
       ++runs;
       if (status == 0) {
         EXPECT_EQ(got.dat, after.dat);
         EXPECT_EQ(got.idx, after.idx);
         EXPECT_EQ(got.squish, after.squish);
         EXPECT_EQ(got.bak, after.bak);
+        EXPECT_EQ(b03, before.bak);
+        EXPECT_EQ(b04, kNone);
       } else {
         EXPECT_TRUE(status == 1 || status == 2) << out;
         EXPECT_TRUE(names_a_file(out, dir)) << out;
@@ -423,14 +436,22 @@ TEST(Faults, EachFileOperationFailingInTurnLosesNothingInAnUndo) {
       if (status == 1) {
         EXPECT_EQ(snapshot(dir), laid_out) << out;
       }
-      // The file as it was is kept whole before a record changes.
+      // The file as it was is kept whole before a record changes: while the
+      // records are put back under the number below the backup put back,
+      // which stays the newest; then as the .BAK, the backup put back taking
+      // the lower number (or keeping the higher when that rename failed).
       if (got.dat != before.dat) {
-        EXPECT_EQ(got.bak, before.dat);
-        EXPECT_EQ(b03, before.bak);
+        EXPECT_TRUE(
+            (got.bak == kNone && b03 == before.dat && b04 == before.bak) ||
+            (got.bak == before.dat && b03 == before.bak) ||
+            (got.bak == before.dat && b03 == kNone && b04 == before.bak))
+            << out;
       }
       // No backup is lost, and no version of the file.
-      EXPECT_TRUE(got.bak == before.bak || b03 == before.bak);
-      EXPECT_TRUE(got.dat == before.dat || got.bak == before.dat);
+      EXPECT_TRUE(got.bak == before.bak || b03 == before.bak ||
+                  b04 == before.bak);
+      EXPECT_TRUE(got.dat == before.dat || got.bak == before.dat ||
+                  b03 == before.dat);
       EXPECT_EQ(got.b01, before.b01);
       EXPECT_EQ(got.b02, before.b02);
       EXPECT_TRUE(wholly_old_or_new(got.dat, before.dat, after.dat, 512));
@@ -460,9 +481,11 @@ TEST(Faults, MemoryThatRunsOutEndsTheRunTruthfully) {
     const char* name;
     FileOp op;  // the first such call finds no memory
     int status;
+    bool told;  // the checks were done: the killed run's file was told
   } cases[] = {
-      {"before the prompt, taking the index's space", FileOp::kAllocate, 1},
-      {"after the prompt, writing the backup", FileOp::kWrite, 2},
+      {"before the prompt, taking the index's space", FileOp::kAllocate, 1,
+       false},
+      {"after the prompt, writing the backup", FileOp::kWrite, 2, true},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -479,7 +502,9 @@ TEST(Faults, MemoryThatRunsOutEndsTheRunTruthfully) {
     Files got = run_on(dir, before, &out, &status, env);
     ASSERT_TRUE(thrown) << c.name;
     EXPECT_EQ(status, c.status) << c.name;
-    EXPECT_EQ(out, "\nOut of memory: the run could not go on.\n") << c.name;
+    EXPECT_EQ(out, (c.told ? told_of_kill(dir, false) : "") +
+                       "\nOut of memory: the run could not go on.\n")
+        << c.name;
     EXPECT_EQ(got.dat, before.dat) << c.name;
     EXPECT_EQ(got.idx, before.idx) << c.name;
     EXPECT_EQ(got.squish, before.squish) << c.name;

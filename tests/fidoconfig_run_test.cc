@@ -292,12 +292,14 @@ TEST(FidoconfigRun, BackedUpAndPutBackWithTheBoard) {
   EXPECT_EQ(read_file(dir.file("AREAS.BAK")), old_file);
   std::string after_run = read_file(dir.file("AREAS.FC"));
   EXPECT_NE(after_run, old_file);
-  // The board is moved on, then put back: the file follows the records put
-  // back, and its own backup stays.
+  // The board is moved on, then put back: the file's backup of the same
+  // run is put back and follows the records put back, and the file as it
+  // was becomes its newest backup, the old one numbered.
   write_file(dir.file("SYSMSG.DAT"), board_bytes("MSG\\MOVED"));
   Ran undo = run(dir, {"--undo", fc}, env);
   EXPECT_EQ(undo.status, 0) << undo.err;
-  EXPECT_EQ(read_file(dir.file("AREAS.BAK")), old_file);
+  EXPECT_EQ(read_file(dir.file("AREAS.BAK")), after_run);
+  EXPECT_EQ(read_file(dir.file("AREAS.B01")), old_file);
   std::string put_back = read_file(dir.file("AREAS.FC"));
   EXPECT_NE(put_back.find("/MSG/LORA -b Squish 2:5020/1"), std::string::npos)
       << put_back;

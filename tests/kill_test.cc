@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "board_bytes.h"
@@ -274,12 +275,22 @@ TEST(Kill, KilledRunsLoseNothing) {
     std::string differ =
         std::to_string(new_records(got_dat, fx)) + " of 8000 entries differ";
     bool stale = got_dat != fx.dat;
+    // It names what the killed run left beside the index, and the backup.
+    std::vector<std::string> left;
+    for (const std::string& n : list_folder(dir.path())) {
+      if (n.rfind("SYSMSG.IDX.korvane-", 0) == 0) {
+        left.push_back(n);
+      }
+    }
     RunResult look = run_binary(dir.path(), {"-cSYSMSG.DAT", "-l"}, "");
     EXPECT_EQ(look.status, 0);
     EXPECT_EQ(look.errors,
-              stale ? "\nSYSMSG.IDX does not describe the records (" + differ +
-                          "); a run rebuilds it.\n"
-                    : "");
+              earlier_run_sentence(
+                  dir.path(), "SYSMSG.DAT", left,
+                  file_exists(dir.file("SYSMSG.BAK")) ? "SYSMSG.BAK" : "") +
+                  (stale ? "\nSYSMSG.IDX does not describe the records (" +
+                               differ + "); a run rebuilds it.\n"
+                         : ""));
     look = run_binary(dir.path(), {"-cSYSMSG.DAT", "-n"}, "");
     EXPECT_EQ(look.status, 0);
     EXPECT_NE(
@@ -372,10 +383,13 @@ std::pair<std::string, std::string> fresh_run(const std::string& dat,
   return {read_file(dir.file("SYSMSG.IDX")), read_file(dir.file("SQUISH.CFG"))};
 }
 
-// An undo killed among its records' writes or its index's: the file as it
-// was is its newest backup already, each record is the file's or the
-// backup's, the index and the list are the old ones; the next --undo puts
-// the file as it was before the killed one back whole.
+// An undo killed among its records' writes or its index's: each record is
+// the file's or the backup's, the index and the list are the old ones, and
+// the file as it was is kept.  Killed among the records, the backup put
+// back is still the newest (under the number above the file as it was),
+// and the next --undo puts it back whole; killed at the index, the records
+// were all back and the backups had their names, and the next --undo
+// undoes the killed one, putting the file as it was before it back whole.
 TEST(Kill, KilledUndosLoseNothing) {
   Fixture fx;
   std::mt19937 random(20261224);
@@ -403,8 +417,11 @@ TEST(Kill, KilledUndosLoseNothing) {
     }
     EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(fx.new_dat));
     EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), fx.new_list);
-    EXPECT_TRUE(read_file(dir.file("SYSMSG.BAK")) == fx.new_dat);
-    EXPECT_TRUE(read_file(dir.file("SYSMSG.B01")) == fx.back);
+    // The file as it was, and the backup put back, the newest.
+    const char* kept = stall.in_index ? "SYSMSG.BAK" : "SYSMSG.B01";
+    const char* newest = stall.in_index ? "SYSMSG.B01" : "SYSMSG.B02";
+    EXPECT_TRUE(read_file(dir.file(kept)) == fx.new_dat);
+    EXPECT_TRUE(read_file(dir.file(newest)) == fx.back);
     std::vector<std::string> names;
     size_t temps = 0;
     for (const std::string& n : list_folder(dir.path())) {
@@ -414,18 +431,27 @@ TEST(Kill, KilledUndosLoseNothing) {
         names.push_back(n);
       }
     }
-    EXPECT_EQ(names, kUndoneBoard);
+    std::vector<std::string> board = kUndoneBoard;
+    if (!stall.in_index) {
+      board[3] = "SYSMSG.B02";
+    }
+    EXPECT_EQ(names, board);
     EXPECT_EQ(temps, 2u) << "the index's and the list's";
 
     RunResult again =
         run_binary(dir.path(), {"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo"}, "y");
     EXPECT_EQ(again.status, 0) << again.errors;
-    EXPECT_TRUE(read_file(dir.file("SYSMSG.DAT")) == fx.new_dat);
-    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(fx.new_dat));
-    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), fx.new_list);
+    const std::string& put_back = stall.in_index ? fx.new_dat : fx.back;
+    EXPECT_TRUE(read_file(dir.file("SYSMSG.DAT")) == put_back);
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), expected_index(put_back));
+    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")),
+              fresh_run(put_back, fx.new_list).second);
     // Every version kept: the one killed halfway is the newest backup.
     EXPECT_TRUE(read_file(dir.file("SYSMSG.BAK")) == got);
-    EXPECT_TRUE(read_file(dir.file("SYSMSG.B01")) == fx.back);
+    EXPECT_TRUE(read_file(dir.file("SYSMSG.B01")) ==
+                (stall.in_index ? fx.back : fx.new_dat));
+    EXPECT_TRUE(read_file(dir.file("SYSMSG.B02")) ==
+                (stall.in_index ? fx.new_dat : fx.back));
     for (const std::string& n : list_folder(dir.path())) {
       EXPECT_EQ(n.find(".korvane-"), std::string::npos) << n;
     }
@@ -469,6 +495,238 @@ TEST(Kill, SignalsStopUndosWithTheIndexAndListInStep) {
       if (!stall.in_index && stall.nth < 990) {
         EXPECT_TRUE(got != fx.back) << "the undo stopped";
         EXPECT_TRUE(got != fx.new_dat) << "after some records";
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The calls that change a file or a name: a kill is tried at each.
+bool changes_files(FileOp op) {
+  switch (op) {
+    case FileOp::kWrite:
+    case FileOp::kSync:
+    case FileOp::kRename:
+    case FileOp::kUnlink:
+    case FileOp::kSetLength:
+    case FileOp::kAllocate:
+    case FileOp::kPermissions:
+    case FileOp::kOwner:
+    case FileOp::kClose:
+    case FileOp::kHold:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The names of the board's files that a kill may leave, and the files.
+const char* const kKept[] = {"SYSMSG.DAT", "SYSMSG.BAK", "SYSMSG.B01",
+                             "SYSMSG.B02", "SYSMSG.B03", "SYSMSG.B04",
+                             "SYSMSG.B05"};
+using Kept = std::map<std::string, std::string>;
+Kept kept_files(const TempDir& dir) {
+  Kept kept;
+  for (const char* name : kKept) {
+    if (file_exists(dir.file(name))) {
+      kept[name] = read_file(dir.file(name));
+    }
+  }
+  return kept;
+}
+// Whether `bytes` is kept under one of the backups' names.
+bool kept_as_backup(const Kept& kept, const std::string& bytes) {
+  for (const auto& [name, file] : kept) {
+    if (name != "SYSMSG.DAT" && file == bytes) {
+      return true;
+    }
+  }
+  return false;
+}
+// The newest backup kept: the .BAK, else the highest number.
+std::string newest_kept(const Kept& kept) {
+  auto bak = kept.find("SYSMSG.BAK");
+  if (bak != kept.end()) {
+    return bak->second;
+  }
+  return kept.rbegin()->first == "SYSMSG.DAT" ? "" : kept.rbegin()->second;
+}
+
+// Runs korvane in this process on `dir`, killed (SIGKILL) in a child at
+// its `nth` call that changes files, or, with `nth` 0, whole, counting
+// those calls.
+int killed_at(const TempDir& dir, const std::vector<std::string>& args,
+              int nth) {
+  std::vector<std::string> full = {"korvane", "-c" + dir.file("SYSMSG.DAT"),
+                                   "-s" + dir.file("SQUISH.CFG")};
+  full.insert(full.end(), args.begin(), args.end());
+  std::vector<const char*> argv;
+  for (const std::string& a : full) {
+    argv.push_back(a.c_str());
+  }
+  auto run = [&](FaultEnv& env) {
+    ScriptedKeys keys("y");
+    CapturedOutput out;
+    CapturedErrors err;
+    return run_korvane(int(argv.size()), argv.data(), env);
+  };
+  if (nth == 0) {
+    FaultEnv counting;
+    int calls = 0;
+    counting.before = [&](FileOp op, int, const char*) {
+      calls += changes_files(op);
+    };
+    EXPECT_EQ(run(counting), 0);
+    return calls;
+  }
+  int told[2];
+  EXPECT_EQ(pipe(told), 0);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    FaultEnv env;
+    int calls = 0;
+    env.before = [&](FileOp op, int, const char*) {
+      if (changes_files(op) && ++calls == nth) {
+        stall_until_signal(told[1]);
+      }
+    };
+    run(env);
+    ssize_t ignored = write(told[1], "-", 1);  // it never stalled
+    (void)ignored;
+    _exit(0);
+  }
+  char mark = 0;
+  EXPECT_EQ(read(told[0], &mark, 1), 1);
+  EXPECT_EQ(mark, '!') << "the run stalled where it was to";
+  kill(pid, SIGKILL);
+  Outcome end = finish(pid);
+  EXPECT_TRUE(end.signaled && end.signal == SIGKILL);
+  close(told[0]);
+  close(told[1]);
+  return 0;
+}
+
+// A -b run or an undo killed at each call that changes a file: the newest
+// backup was once hidden (the old .BAK renamed to its number, the new one
+// not yet in place), so that the next undo found none, or an undo killed
+// after it kept the file left that copy as the newest backup, so that the
+// next undo put back nothing.  Now the next undo puts back the backup the
+// killed run was keeping (a -b run's copy of the file) or putting back,
+// the file as it was before the killed run stays kept, and the killed
+// run's temporary files go.  So for an undo of a backup --undo names
+// beside a .BAK, which stays as it is once the undo is done.
+TEST(Kill, AKillAtEveryFileOperationHidesNoBackup) {
+  const std::string list = "EchoArea OLD MSG\\OLD \r\n";
+  TempDir demo;
+  copy_demo_board(demo);
+  const std::string older = read_file(demo.file("SYSMSG.DAT"));  // .B01
+  std::string old_bak = older;                                   // SYSMSG.BAK
+  old_bak.replace(2 * 512, 6, "Older ");
+  std::string dat = old_bak;  // the file before the killed run
+  dat.replace(3 * 512, 6, "Latest");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a -b run", {"-b", "-rN", "-q", "-x100"}},
+      {"an undo", {"--undo"}},
+      {"an undo of a chosen one", {"--undo=B01"}},
+  };
+  for (const Case& c : cases) {
+    bool undo = c.args[0].rfind("--undo", 0) == 0;
+    bool chosen = c.args[0] == "--undo=B01";
+    // The backup the undo puts back.
+    const std::string& source = chosen ? older : old_bak;
+    auto lay_out = [&](const TempDir& dir) {
+      copy_demo_board(dir);
+      write_file(dir.file("SYSMSG.DAT"), dat);
+      write_file(dir.file("SYSMSG.BAK"), old_bak);
+      write_file(dir.file("SYSMSG.B01"), older);
+      write_file(dir.file("SQUISH.CFG"), list);
+      write_file(dir.file("SQUISH.BAK"), "EchoArea OLDER MSG\\OLDER\r\n");
+      write_file(dir.file("SQUISH.B01"), "EchoArea OLDEST MSG\\OLDEST\r\n");
+    };
+    std::string done;  // the file as the whole run leaves it
+    int calls;
+    {
+      TempDir dir;
+      lay_out(dir);
+      calls = killed_at(dir, c.args, 0);
+      done = read_file(dir.file("SYSMSG.DAT"));
+      ASSERT_NE(done, dat);
+    }
+    ASSERT_GT(calls, 10);
+    for (int nth = 1; nth <= calls; ++nth) {
+      SCOPED_TRACE(std::string(c.name) + " killed at call " +
+                   std::to_string(nth) + " of " + std::to_string(calls));
+      TempDir dir;
+      lay_out(dir);
+      killed_at(dir, c.args, nth);
+      Kept kill = kept_files(dir);
+      const std::string& now = kill["SYSMSG.DAT"];
+      EXPECT_TRUE(now.size() == dat.size() &&
+                  pieces_match(now, dat, done, 512));
+      // No version is lost: the file as it was, and every backup.
+      if (!chosen) {
+        EXPECT_EQ(kill["SYSMSG.B01"], older);
+      }
+      EXPECT_TRUE(kept_as_backup(kill, older));
+      EXPECT_TRUE(kept_as_backup(kill, old_bak));
+      EXPECT_TRUE(now == dat || kept_as_backup(kill, dat));
+      // A -b run's records change only once its backup is the newest, an
+      // undo's only once the backup it puts back is.
+      if (!undo && now != dat) {
+        EXPECT_EQ(kill["SYSMSG.BAK"], dat);
+      }
+      if (undo && now != dat && now != done) {
+        EXPECT_TRUE(newest_kept(kill) == source)
+            << "killed among its records, the backup put back is the newest";
+      }
+
+      RunResult again = run_binary(
+          dir.path(), {"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo"}, "y");
+      EXPECT_EQ(again.status, 0) << again.errors;
+      Kept next = kept_files(dir);
+      bool missing = kill.count("SYSMSG.BAK") == 0;
+      EXPECT_EQ(again.errors.find("\nSYSMSG.BAK is missing; ") == 0, missing)
+          << again.errors;
+      if (!undo) {
+        if (kill["SYSMSG.BAK"] == dat) {
+          EXPECT_TRUE(next["SYSMSG.DAT"] == dat) << "the original back";
+        } else {
+          // Killed before its backup took the name, the run had changed
+          // nothing: the next undo puts back the newest backup there.
+          EXPECT_TRUE(now == dat);
+          EXPECT_TRUE(next["SYSMSG.DAT"] == old_bak);
+        }
+      } else if (kill["SYSMSG.BAK"] == dat) {
+        // Killed once its backups had their names: its records were all
+        // back, and the next undo undoes it.
+        EXPECT_TRUE(now == done);
+        EXPECT_TRUE(next["SYSMSG.DAT"] == dat);
+      } else if (kill["SYSMSG.BAK"] == old_bak) {
+        // Killed while the .BAK still had its name (a chosen one may wait
+        // under its number above the others), the undo had changed no
+        // record.
+        EXPECT_TRUE(now == dat);
+        EXPECT_TRUE(next["SYSMSG.DAT"] == old_bak);
+      } else {
+        EXPECT_TRUE(next["SYSMSG.DAT"] == source)
+            << "the backup the killed undo was putting back";
+      }
+      EXPECT_TRUE(kept_as_backup(next, dat) || next["SYSMSG.DAT"] == dat)
+          << "the file as it was before the killed run stays kept";
+      EXPECT_TRUE(kept_as_backup(next, old_bak));
+      EXPECT_TRUE(next["SYSMSG.DAT"] == older || kept_as_backup(next, older));
+      EXPECT_TRUE(next["SYSMSG.DAT"] == now || kept_as_backup(next, now));
+      for (const std::string& n : list_folder(dir.path())) {
+        EXPECT_TRUE(n.find(".korvane-") == std::string::npos ||
+                    n.rfind("SQUISH.BAK", 0) == 0)
+            << n << " left where the next run does not remove it";
       }
     }
   }

@@ -81,6 +81,8 @@ TEST(ParseArguments, UndoIsTakenAnywhere) {
     std::vector<const char*> args;
     bool undo;
     std::vector<std::string> unrecognised;
+    std::string from = "";  // the backup it names
+    std::string option = "--undo";
   } cases[] = {
       {"first", {"--undo", "-cA.DAT"}, true, {}},
       {"between", {"-cA.DAT", "--undo", "-sS.CFG"}, true, {}},
@@ -88,7 +90,19 @@ TEST(ParseArguments, UndoIsTakenAnywhere) {
       {"after an option's letter", {"-c", "--undo"}, true, {}},
       {"twice", {"--undo", "-cA.DAT", "--undo"}, true, {}},
       {"in capitals", {"-cA.DAT", "--UNDO"}, false, {"--UNDO"}},
-      {"with a value", {"-cA.DAT", "--undo=1"}, false, {"--undo=1"}},
+      {"naming a backup",
+       {"-cA.DAT", "--undo=B02"},
+       true,
+       {},
+       "B02",
+       "--undo=B02"},
+      {"naming one twice, the first kept",
+       {"--undo=a.b02", "-cA.DAT", "--undo", "--undo=B03"},
+       true,
+       {},
+       "a.b02",
+       "--undo=a.b02"},
+      {"with an empty name", {"-cA.DAT", "--undo="}, true, {}, "", "--undo="},
       {"absent", {"-cA.DAT"}, false, {}},
   };
   for (const Case& c : cases) {
@@ -96,6 +110,8 @@ TEST(ParseArguments, UndoIsTakenAnywhere) {
     RunSettings s = parse(c.args, &rest);
     EXPECT_EQ(s.undo, c.undo) << c.name;
     EXPECT_EQ(rest, c.unrecognised) << c.name;
+    EXPECT_EQ(s.undo_from, c.from) << c.name;
+    EXPECT_EQ(s.undo_option, c.option) << c.name;
   }
   // Not a value either: -c before it has none.
   std::vector<std::string> rest;

@@ -127,6 +127,9 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
       {"Backups were written: ", "Backups would be written: "},
       {" became ", " would become "},
       {" was not written: ", " would not be written: "},
+      // A file left as it is, since it already holds what the run writes.
+      {" is already as the records say",
+       " would already be as the records say"},
       // The first figure of an existing Squish list's lines.
       {" lines ", " lines would be "},
       {" line ", " line would be "},
@@ -151,7 +154,8 @@ TEST(Preview, ARunCountsWhatItsPreviewCounted) {
        {"-cSYSMSG.DAT"},
        "",
        "",
-       "Index SYSMSG.IDX holds 1 entry (22 bytes).\n",
+       "Index SYSMSG.IDX is already as the records say (1 entry, 22 "
+       "bytes).\n",
        1},
       {"two kinds of field kept",
        {"-cSYSMSG.DAT", "-rN", "-wS"},

@@ -347,3 +347,82 @@ TEST(Rebuild, RunsWhereTheFileSystemHasNoLocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second run that changed nothing still replaced the index and the Squish
+// list (a new inode and time), so that a tosser or a backup tool watching
+// them saw a change that did not happen.  A file whose new bytes are those
+// it holds is now neither replaced nor touched, its temporary file goes
+// (and one a killed run left beside it, or beside the backup a run without
+// -b makes none of), and the count says so.
+TEST(Rebuild, AFileAlreadyAsTheRecordsSayIsLeftAlone) {
+  Board board;
+  const std::string index = expected_index(board.config_bytes);
+  const std::string list = kOldList + kSquishLines;  // as a run leaves it
+  const std::string p = board.dir.path() + "/";
+  const std::string index_already = "Index " + p +
+                                    "SYSMSG.IDX is already as the records "
+                                    "say (3 entries, 66 bytes).\n";
+  const std::string list_already =
+      "Squish list " + p +
+      "SQUISH.CFG: every line already as the records say.\n";
+  struct Case {
+    const char* name;
+    std::string idx, squish;
+    std::string count;  // after " Done.\n\n0 of 3 areas changed.\n"
+  } cases[] = {
+      {"both already", index, list, index_already + list_already},
+      {"the index already", index, kOldList,
+       index_already + "Squish list " + p +
+           "SQUISH.CFG: 2 lines added, 1 kept as it was.\n"},
+      {"the list already", "an old index", list,
+       "Index " + p + "SYSMSG.IDX holds 3 entries (66 bytes).\n" +
+           list_already},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir& dir = board.dir;
+    write_file(dir.file("SYSMSG.IDX"), c.idx);
+    write_file(dir.file("SQUISH.CFG"), c.squish);
+    write_file(dir.file("SYSMSG.IDX.korvane-AAAAAA"), "left by a kill");
+    // A -b run killed before its copy of the file took the backup's name.
+    write_file(dir.file("SYSMSG.BAK.korvane-AAAAAA"), board.config_bytes);
+    EntryState idx = entry_state(dir.file("SYSMSG.IDX"));
+    EntryState squish = entry_state(dir.file("SQUISH.CFG"));
+    FaultEnv env;
+    std::vector<std::string> renamed;
+    env.before = [&](FileOp op, int, const char* path) {
+      if (op == FileOp::kRename) {
+        renamed.push_back(path);
+      }
+    };
+    int status;
+    std::string out = board.run(
+        {"-c" + dir.file("SYSMSG.DAT"), "-s" + dir.file("SQUISH.CFG")}, &status,
+        env);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(" Done.\n\n0 of 3 areas changed.\n" + c.count),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), index);
+    EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), list);
+    bool idx_left = c.idx == index, squish_left = c.squish == list;
+    EXPECT_EQ(entry_state(dir.file("SYSMSG.IDX")) == idx, idx_left);
+    EXPECT_EQ(entry_state(dir.file("SQUISH.CFG")) == squish, squish_left);
+    std::vector<std::string> replaced;
+    if (!idx_left) {
+      replaced.push_back("SYSMSG.IDX");
+    }
+    if (!squish_left) {
+      replaced.push_back("SQUISH.CFG");
+    }
+    EXPECT_EQ(renamed, replaced);
+    EXPECT_EQ(
+        list_folder(dir.path()),
+        (std::vector<std::string>{"SQUISH.CFG", "SYSMSG.DAT", "SYSMSG.IDX"}))
+        << "no temporary file left, the killed run's neither";
+  }
+}
+
+}  // namespace

@@ -156,4 +156,52 @@ TEST(ReplacementFile, CanReplaceMakesNothing) {
             (std::vector<std::string>{"FOLDER", "SQUISH.CFG"}));
 }
 
+// A backup is whole on disk before any rename: finish() cuts and syncs it
+// under its temporary name and leaves the target as it was; commit_as()
+// then gives it another name than the target's, never over a file there.
+TEST(ReplacementFile, AFinishedFileWaitsUnderItsTemporaryName) {
+  TempDir dir;
+  write_file(dir.file("SYSMSG.BAK"), "older");
+  write_file(dir.file("SYSMSG.B01"), "oldest");
+  struct Case {
+    const char* name;
+    const char* as;  // commit_as's name
+    bool refused;    // a file of that name is there
+  } cases[] = {
+      {"a new number", "SYSMSG.B02", false},
+      {"a number taken", "SYSMSG.B01", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ReplacementFile file(platform::system_env());
+    platform::ReplaceStep step;
+    ASSERT_FALSE(
+        file.create(place_of(dir.file("SYSMSG.BAK")), 100, nullptr, &step));
+    ASSERT_FALSE(file.write("records"));
+    ASSERT_FALSE(file.finish());
+    std::string temp;
+    for (const std::string& name : list_folder(dir.path())) {
+      if (name.rfind("SYSMSG.BAK.korvane-", 0) == 0) {
+        temp = name;
+      }
+    }
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(read_file(dir.file(temp)), "records") << "whole, and cut";
+    // The target is as it was, where it can be read: on Windows it is
+    // held alone until the rename (and looked at after it, below).
+    std::string target = read_file(dir.file("SYSMSG.BAK"));
+    EXPECT_TRUE(target == "older" || target == "<missing>") << target;
+    EXPECT_FALSE(file.replaced());
+    Problem put = file.commit_as(c.as);
+    EXPECT_EQ(bool(put), c.refused);
+    EXPECT_EQ(file.replaced(), !c.refused);
+    EXPECT_EQ(read_file(dir.file(c.as)), c.refused ? "oldest" : "records");
+    EXPECT_EQ(read_file(dir.file("SYSMSG.BAK")), "older");
+    file.abandon();
+    for (const std::string& name : list_folder(dir.path())) {
+      EXPECT_EQ(name.find(".korvane-"), std::string::npos) << name;
+    }
+  }
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -360,4 +362,44 @@ void copy_demo_board(const TempDir& dir) {
     }
     write_file(dir.file(name), read_file(demo));
   }
+}
+
+int64_t modified_seconds(const std::string& path) {
+  auto written = std::filesystem::last_write_time(fs_path(path));
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::file_clock::to_sys(written).time_since_epoch())
+      .count();
+}
+
+void set_modified_seconds(const std::string& path, int64_t seconds) {
+  std::filesystem::last_write_time(
+      fs_path(path), std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                         std::chrono::seconds(seconds))));
+}
+
+std::string local_minute(int64_t seconds) {
+  std::time_t t = std::time_t(seconds);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", std::localtime(&t));
+  return text;
+}
+
+std::string earlier_run_sentence(const std::string& dir,
+                                 const std::string& config,
+                                 const std::vector<std::string>& left,
+                                 const std::string& backup) {
+  auto time_of = [&dir](const std::string& shown) {
+    std::string name = shown.substr(shown.find_last_of("/\\") + 1);
+    return local_minute(modified_seconds(dir + "/" + name));
+  };
+  std::string text =
+      "\nAn earlier run on " + config + " did not finish: it left ";
+  for (size_t k = 0; k < left.size(); ++k) {
+    text += (k ? ", " : "") + left[k] + " (" + time_of(left[k]) + ")";
+  }
+  text += "; its changes may be partly made.";
+  if (!backup.empty()) {
+    text += " The newest backup is " + backup + " (" + time_of(backup) + ").";
+  }
+  return text + "\n";
 }

@@ -179,6 +179,24 @@ class ScriptedKeys {
   size_t next_ = 0;
 };
 
+// When a file was last written, in seconds since 1970-01-01 00:00 UTC,
+// and that time set.
+int64_t modified_seconds(const std::string& path);
+void set_modified_seconds(const std::string& path, int64_t seconds);
+
+// A time as a run shows it, in the local time of this process (which the
+// binary run inherits): "2027-01-04 04:02".
+std::string local_minute(int64_t seconds);
+
+// The sentence a run, a preview or a listing gives before its prompt for a
+// killed run on `config`: each of `left` (as shown) with the time of the
+// file of the same name in `dir`, and the newest backup likewise ("" for
+// none).
+std::string earlier_run_sentence(const std::string& dir,
+                                 const std::string& config,
+                                 const std::vector<std::string>& left,
+                                 const std::string& backup);
+
 // The built binary run in `folder` with `args`, `input` on its standard
 // input, and LC_ALL=C in its environment unless the locale is given.  Its
 // standard output and its standard error are kept apart.  A run that has

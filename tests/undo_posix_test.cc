@@ -56,13 +56,20 @@ TEST(Undo, PutsBackTheFileAsItWasBeforeAnInterruptedRun) {
   RunResult r =
       run_binary(dir.path(), {"-cSYSMSG.DAT", "-sSQUISH.CFG", "--undo"}, "y");
   ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(last_lines(mask_build_date(r.output)), undo_line("SYSMSG.B01"));
+  EXPECT_EQ(last_lines(mask_build_date(r.output)),
+            undo_line("SYSMSG.B01") +
+                "\n    Undo (--undo): SQUISH.BAK put back into SQUISH.CFG, "
+                "updated from the records (kept as SQUISH.B01; the list as it "
+                "is now becomes SQUISH.BAK)");
   EXPECT_TRUE(read_file(dir.file("SYSMSG.DAT")) == dat);
   EXPECT_TRUE(read_file(dir.file("SYSMSG.BAK")) == half);
   EXPECT_TRUE(read_file(dir.file("SYSMSG.B01")) == dat);
-  Derived fresh = fresh_run(dat, list);
+  // The list the run began with, updated from the records put back.
+  Derived fresh = fresh_run(dat, kList);
   EXPECT_EQ(read_file(dir.file("SYSMSG.IDX")), fresh.idx);
   EXPECT_EQ(read_file(dir.file("SQUISH.CFG")), fresh.list);
+  EXPECT_EQ(read_file(dir.file("SQUISH.BAK")), list);
+  EXPECT_EQ(read_file(dir.file("SQUISH.B01")), kList);
 }
 
 // Another run holding the file, and a backup the file-size limit would not

@@ -311,8 +311,18 @@ Problem Problem::backup_not_put_back(std::string older, std::string backup,
   return p;
 }
 
-Problem Problem::undo_takes_only(std::string options) {
-  return about_option(Msg::kUndoTakesOnly, std::move(options));
+Problem Problem::undo_from_numbered(std::string backup, std::string older) {
+  Problem p = of(Msg::kUndoFromNumbered);
+  p.backup = std::move(backup);
+  p.older = std::move(older);
+  return p;
+}
+
+Problem Problem::undo_takes_only(std::string undo, std::string options) {
+  Problem p = of(Msg::kUndoTakesOnly);
+  p.argument = std::move(undo);
+  p.option = std::move(options);
+  return p;
 }
 
 Problem Problem::shared_backup(std::string backup, std::string name,
@@ -338,6 +348,31 @@ Problem Problem::backup_folder(std::string name, std::string folder,
 
 Problem Problem::no_backup_to_undo(std::string name) {
   return about(Msg::kNoBackupToUndo, std::move(name));
+}
+
+Problem Problem::not_a_backup(std::string backup, std::string name) {
+  Problem p = about(Msg::kNotABackup, std::move(name));
+  p.backup = std::move(backup);
+  return p;
+}
+
+Problem Problem::beside_link(std::string name, std::string folder) {
+  Problem p = about(Msg::kBesideLink, std::move(name));
+  p.folder = std::move(folder);
+  return p;
+}
+
+Problem Problem::earlier_run_unfinished(std::string name,
+                                        std::vector<std::string> left_over,
+                                        std::vector<int64_t> left_over_times,
+                                        std::string backup,
+                                        int64_t backup_time) {
+  Problem p = about(Msg::kEarlierRunUnfinished, std::move(name));
+  p.left_over = std::move(left_over);
+  p.left_over_times = std::move(left_over_times);
+  p.backup = std::move(backup);
+  p.backup_time = backup_time;
+  return p;
 }
 
 Problem Problem::output_failed(std::string reason) {

@@ -68,6 +68,10 @@ enum class Msg {
   kBackupsFull,
   kBackupFolder,
   kNoBackupToUndo,
+  kUndoFromNumbered,
+  kNotABackup,
+  kBesideLink,
+  kEarlierRunUnfinished,
   // The run.
   kTagNotInConfig,
   kTagNotInList,
@@ -113,6 +117,11 @@ struct Problem {
   uint64_t links = 0;       // how many names (hard links) a file has
   // The backups a run wrote, as shown, in their order.
   std::vector<std::string> backups_written;
+  // The temporary files a killed run left, as shown, and when each was
+  // last written (seconds since 1970, UTC); and when `backup` was.
+  std::vector<std::string> left_over;
+  std::vector<int64_t> left_over_times;
+  int64_t backup_time = 0;
   // The area lists a run writes, each by its format's noun ("Squish list").
   std::vector<std::string> list_nouns;
 
@@ -138,9 +147,9 @@ struct Problem {
   static Problem out_of_range(std::string option, long largest);
   static Problem tag_empty();
   static Problem tag_too_long(long capacity);
-  // --undo beside an option other than those it takes, which `options`
-  // lists: "-c, -s and -n".
-  static Problem undo_takes_only(std::string options);
+  // --undo (`undo`, as given: "--undo", "--undo=B02") beside an option
+  // other than those it takes, which `options` lists: "-c, -s and -n".
+  static Problem undo_takes_only(std::string undo, std::string options);
 
   // The files, before anything changes.
   static Problem config_not_opened(std::string name, std::string reason);
@@ -211,6 +220,20 @@ struct Problem {
   static Problem backup_folder(std::string name, std::string folder,
                                std::string reason);
   static Problem no_backup_to_undo(std::string name);
+  // --undo=NAME naming no backup of the configuration file `name`, or one
+  // in another folder.
+  static Problem not_a_backup(std::string backup, std::string name);
+  // A file named after the configuration file's name as typed, beside the
+  // link that leads to it (`name`), which the run does not use: the files
+  // derived go beside the file the link leads to, in `folder`.
+  static Problem beside_link(std::string name, std::string folder);
+  // A run on `name` that was killed: the temporary files it left, and the
+  // newest backup there (`backup`, "" for none).
+  static Problem earlier_run_unfinished(std::string name,
+                                        std::vector<std::string> left_over,
+                                        std::vector<int64_t> left_over_times,
+                                        std::string backup,
+                                        int64_t backup_time);
 
   // The run.
   static Problem tag_not_in_config(std::string tag, std::string name);
@@ -232,6 +255,9 @@ struct Problem {
                                     std::string reason);
   static Problem backup_not_put_back(std::string older, std::string backup,
                                      std::string reason);
+  // A note, not a refusal: an undo finds no .BAK (`backup`) and puts back
+  // the newest numbered backup (`older`).
+  static Problem undo_from_numbered(std::string backup, std::string older);
   // Standard output failed (`reason`): in a look, which changes nothing,
   // or in a run that changes files, which went on to its end.
   static Problem output_failed(std::string reason);

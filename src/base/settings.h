@@ -56,6 +56,11 @@ struct RunSettings {
   bool preview = false;  // -n: show what would change, write nothing
   bool listing = false;  // -l: list the areas, change nothing
   bool undo = false;     // --undo: swap the file and its newest backup
+  // --undo=NAME: the backup put back instead of the newest, as typed
+  // ("SYSMSG.B02", "B02"); and the option as messages name it ("--undo",
+  // "--undo=B02").
+  std::string undo_from;
+  std::string undo_option = "--undo";
   // The letter of every option given, in lower case and in order.
   std::string letters_given;
   // The first option given that changes records or files, which the

@@ -176,6 +176,7 @@ std::vector<ValueOption> value_options(const RunSettings& s) {
       {"-c", "Configuration file (-c)", true},
       {"-d", "Descriptions list (-d)", true},
       {"-a", "Search tag (-a)", false},
+      {"--undo", "Undo (--undo)", true},
   };
   for (const AreaListOption& list : s.area_list_options) {
     options.push_back(
@@ -250,9 +251,12 @@ Problem check_given(const RunSettings& s) {
     }
     for (size_t j = i + 1; j < s.given.size(); ++j) {
       const GivenValue& second = s.given[j];
+      // A backup an undo names is one in any case: B02 and b02.
+      bool undo = first.option == "--undo";
       if (second.option == first.option &&
-          meaning(first.letter, first.value) !=
-              meaning(second.letter, second.value)) {
+          (undo ? upper_cased(first.value) != upper_cased(second.value)
+                : meaning(first.letter, first.value) !=
+                      meaning(second.letter, second.value))) {
         return Problem::given_twice(name, quoted_if_empty(first.value),
                                     quoted_if_empty(second.value));
       }
@@ -346,7 +350,7 @@ Problem settle_settings(RunSettings* s) {
   }
   // An undo puts a backup back as it is: nothing else is to be done with it.
   if (s->undo && !undo_takes(*s)) {
-    return Problem::undo_takes_only(undo_options(*s));
+    return Problem::undo_takes_only(s->undo_option, undo_options(*s));
   }
   if (s->config_path.empty()) {
     return Problem::no_config();

@@ -155,6 +155,18 @@ std::vector<std::string> parse_arguments(
       settings->undo = true;
       continue;
     }
+    // --undo=NAME: the backup it puts back, a value that follows the
+    // given-twice rule.
+    if (arg.rfind("--undo=", 0) == 0) {
+      settings->undo = true;
+      std::string name = arg.substr(7);
+      settings->given.push_back({0, name, name.empty(), "--undo"});
+      if (settings->undo_from.empty()) {
+        settings->undo_from = name;
+        settings->undo_option = arg;
+      }
+      continue;
+    }
     if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
         take_long_option(argc, argv, &i, settings)) {
       continue;

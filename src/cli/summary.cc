@@ -39,10 +39,14 @@ std::string shown_value(const OwnedField& f, const FieldValue& v) {
 
 }  // namespace
 
-std::string summary_text(const RunSettings& s, ShowName show) {
+std::string summary_text(const RunSettings& s, ShowName show,
+                         const std::string& config_found) {
   std::string out = std::string("\nKorvane v") + kVersion + " - " + kMaker +
                     "\n\nCompiled " + __DATE__ + " @ " + __TIME__ + "\n";
   line("Config. File (-c)", s.config_path, show, &out);
+  if (!config_found.empty() && config_found != s.config_path) {
+    out += " (" + show(config_found) + ")";
+  }
   line("Descriptions (-d)", s.list_names(), show, &out);
   for (size_t i = 0; i < s.area_list_options.size(); ++i) {
     if (s.area_list_paths[i].empty() && !s.area_list_options[i].shown_unused) {

@@ -20,6 +20,7 @@ const char kUsage[] =
     "\n          -l ....................... list areas, change nothing"
     "\n          -b ....................... keep a backup copy (.BAK)"
     "\n          --undo ................... swap the file and its newest backup"
+    "\n          --undo=<backup> .......... put back that backup (B02, say)"
     "\n          \"-udescription to use\" ... use supplied description (quoted)"
     "\n          \"-odefault origin line\" .. must be in double quotes\n"
     "\nNOTE: To allow spaces in the -u and -o arguments the ENTIRE string"

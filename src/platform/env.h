@@ -68,6 +68,8 @@ struct FileStatus {
   // since 1970, or Windows' 100-nanosecond ones since 1601): equal exactly
   // when the time is.
   int64_t modified = 0;
+  // The same, in whole seconds since 1970-01-01 00:00 UTC, to be shown.
+  int64_t modified_seconds = 0;
 };
 
 // Who the run acts as.
@@ -143,11 +145,15 @@ class Env {
   virtual int make_temp(Folder at, std::string* name) = 0;
   // Holds the existing file `name` of `at`, which a rename is to replace,
   // until close(): where the system can keep them out (Windows), nobody
-  // may write it meanwhile or open it without sharing its deletion, one
-  // that has it open so already is refused with EBUSY, and a file that may
-  // not be replaced (read-only) with EACCES.  A file gone meanwhile is
-  // ENOENT.
-  virtual int hold(Folder at, const char* name) = 0;
+  // may open it meanwhile, and one that has it open already, in any share
+  // mode, is refused with EBUSY; with `share_reading` (a file this run
+  // reads itself meanwhile), others may read it and open it sharing its
+  // deletion, and only a program that has it open for writing or without
+  // sharing its deletion is refused.  A file that may not be replaced
+  // (read-only) is EACCES, a file gone meanwhile ENOENT.  Where a hold
+  // keeps others out (Windows) the run cannot open the file again, and
+  // reads it through the hold (read_at); elsewhere a hold cannot be read.
+  virtual int hold(Folder at, const char* name, bool share_reading) = 0;
   virtual int close(int fd) = 0;
   virtual int status(int fd, FileStatus* status) = 0;
   // Takes an advisory lock on the whole file, shared or exclusive, and

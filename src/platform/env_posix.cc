@@ -49,6 +49,7 @@ FileStatus status_of(const struct stat& st) {
   s.permissions = uint32_t(st.st_mode & 07777);
   s.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   s.links = uint64_t(st.st_nlink);
+  s.modified_seconds = int64_t(st.st_mtime);
   return s;
 }
 
@@ -329,7 +330,7 @@ class PosixEnv : public Env {
     errno = EEXIST;
     return -1;
   }
-  int hold(Folder at, const char* name) override {
+  int hold(Folder at, const char* name, bool) override {
     // Nothing keeps others out: the entry must only be there.
     return ::openat(fd_of(at), name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   }

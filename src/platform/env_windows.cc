@@ -121,6 +121,10 @@ int status_of(HANDLE h, FileStatus* status) {
       int64_t((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
               uint64_t(info.ftLastWriteTime.dwLowDateTime));
   status->links = info.nNumberOfLinks;
+  // From 100-nanosecond steps since 1601 to seconds since 1970.
+  uint64_t written = (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                     uint64_t(info.ftLastWriteTime.dwLowDateTime);
+  status->modified_seconds = int64_t(written / 10000000) - 11644473600LL;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
       is_symbolic_link(h)) {
     status->kind = EntryKind::kLink;
@@ -457,19 +461,22 @@ class WindowsEnv : public Env {
     errno = EEXIST;
     return -1;
   }
-  // Held for deleting, with reading and deleting shared: a program that has
-  // the file open without sharing its deletion (the board, a tosser, an
-  // editor), or for writing, is found; and none can open it so afterwards.
-  // This run's own reading of it (the Squish list read for its update or
-  // its backup) goes on.
-  int hold(Folder at, const char* name) override {
+  // Held for deleting, sharing nothing: a program that has the file open
+  // in any way, sharing its deletion or not (the board, a tosser, an
+  // editor, a backup program), is found, and none can open it afterwards,
+  // so that the rename cannot fail on its account.  A file this run reads
+  // itself meanwhile (a backup) shares reading and deleting: a program
+  // that has it open without sharing its deletion, or for writing, is
+  // found then.
+  int hold(Folder at, const char* name, bool share_reading) override {
     std::wstring path;
     if (path_of(at, name, &path) != 0) {
       return -1;
     }
-    HANDLE h = ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD share = share_reading ? FILE_SHARE_READ | FILE_SHARE_DELETE : 0;
+    HANDLE h = ::CreateFileW(
+        path.c_str(), DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES, share,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       return fail_last();
     }

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/env.h"
 
@@ -52,6 +53,9 @@ struct Place {
   std::string name;
   bool exists = false;
   FileStatus status;  // when it exists: never a link's, links are followed
+  // A symbolic link was followed on the way, or as the name itself: the
+  // folder is not the one the name as typed shows.
+  bool through_link = false;
 
   Folder at() const { return folder->get(); }
   // The path shown for the file itself: "/srv/lora/SYSMSG.IDX", or
@@ -94,5 +98,14 @@ bool locate(Env& env, const std::string& typed, Place* place, WayRefusal* why);
 // The identity of a place's folder and whether two places name one file
 // that does not exist yet.
 bool same_new_file(const Place& a, const Place& b);
+
+// Whether two names of one folder name one entry, as the system tells
+// names apart: byte for byte on POSIX, without regard to case on Windows.
+bool same_name(std::string_view a, std::string_view b);
+
+// The path of the place's folder from the working folder, as a name typed
+// there would lead to it: relative where it can be ("../dosc/LORA", "."
+// for the working folder itself), else whole ("/srv/lora").
+std::string folder_from_here(Env& env, const Place& place);
 
 }  // namespace platform

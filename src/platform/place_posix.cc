@@ -107,6 +107,21 @@ std::vector<std::string> names_of(std::string_view path) {
   return names;
 }
 
+// The names of a path the walk went, each "name/.." pair taken out: every
+// name it entered is a folder of its own, never a link (a link's names
+// take its place), so its ".." is the folder before it.
+std::vector<std::string> tidied(std::string_view path) {
+  std::vector<std::string> out;
+  for (const std::string& name : names_of(path)) {
+    if (name == ".." && !out.empty() && out.back() != "..") {
+      out.pop_back();
+    } else {
+      out.push_back(name);
+    }
+  }
+  return out;
+}
+
 struct Walk {
   Env& env;
   RunUser user;
@@ -116,6 +131,7 @@ struct Walk {
   std::string folder_path;
   std::deque<std::string> names;
   int links = 0;
+  bool followed = false;  // a link was followed
 
   bool fail(int error) {
     why->kind = WayRefusal::Kind::kSystem;
@@ -318,6 +334,7 @@ struct Walk {
 
   bool follow(Folder link) {
     HeldFolder held(env, link);
+    followed = true;
     if (++links > kMostLinks) {
       return fail(ELOOP);
     }
@@ -397,6 +414,7 @@ struct Walk {
     place->folder = folder;
     place->folder_status = folder_status;
     place->folder_path = folder_path;
+    place->through_link = followed;
     return true;
   }
 };
@@ -408,12 +426,48 @@ std::string Place::path() const { return joined(folder_path, name); }
 bool locate(Env& env, const std::string& typed, Place* place, WayRefusal* why) {
   *place = Place();
   *why = WayRefusal();
-  Walk walk{env, env.run_user(), why, nullptr, {}, "", {}, 0};
+  Walk walk{env, env.run_user(), why, nullptr, {}, "", {}, 0, false};
   return walk.run(typed, place);
 }
 
 bool same_new_file(const Place& a, const Place& b) {
   return a.folder_status.id == b.folder_status.id && a.name == b.name;
+}
+
+bool same_name(std::string_view a, std::string_view b) { return a == b; }
+
+std::string folder_from_here(Env& env, const Place& place) {
+  const std::string& path = place.folder_path;
+  std::vector<std::string> names = tidied(path);
+  std::string out;
+  if (path.empty() || path[0] != '/') {
+    for (const std::string& name : names) {
+      out += (out.empty() ? "" : "/") + name;
+    }
+    return out.empty() ? "." : out;
+  }
+  // A whole path, as a privileged run's walk or a link to one gives: from
+  // the working folder when the two share a folder below "/".
+  std::string here;
+  if (env.working_folder(&here) != 0 || here.empty() || here[0] != '/') {
+    return path;
+  }
+  std::vector<std::string> from = tidied(here);
+  size_t common = 0;
+  while (common < from.size() && common < names.size() &&
+         from[common] == names[common]) {
+    ++common;
+  }
+  if (common == 0) {
+    return path;
+  }
+  for (size_t k = common; k < from.size(); ++k) {
+    out += out.empty() ? ".." : "/..";
+  }
+  for (size_t k = common; k < names.size(); ++k) {
+    out += (out.empty() ? "" : "/") + names[k];
+  }
+  return out.empty() ? "." : out;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "platform/place.h"
@@ -154,6 +155,28 @@ int open_folder(Env& env, std::string folder, std::shared_ptr<HeldFolder>* held,
   }
 }
 
+// The name of the entry `name` of folder `at` in its case on disk
+// (SYSMSG.DAT for sysmsg.dat typed), so that the names derived from it are
+// those the board's own files have; the name as typed when the folder
+// cannot be listed.
+std::string name_on_disk(Env& env, Folder at, const std::string& name) {
+  std::vector<std::string> names;
+  if (name == "." || env.list_folder(at, &names) != 0) {
+    return name;
+  }
+  for (const std::string& candidate : names) {
+    if (candidate == name) {
+      return name;
+    }
+  }
+  for (const std::string& candidate : names) {
+    if (equal_ignoring_case(candidate, name)) {
+      return candidate;
+    }
+  }
+  return name;
+}
+
 }  // namespace
 
 std::string Place::path() const { return joined(folder_path, name); }
@@ -210,6 +233,7 @@ bool locate(Env& env, const std::string& typed, Place* place, WayRefusal* why) {
   int error = entry_status(env, place->at(), name, &place->status);
   if (error == 0) {
     place->exists = true;
+    place->name = name_on_disk(env, place->at(), name);
   } else if (error == ENOENT) {
     place->status = FileStatus();
   } else {
@@ -222,6 +246,16 @@ bool locate(Env& env, const std::string& typed, Place* place, WayRefusal* why) {
 bool same_new_file(const Place& a, const Place& b) {
   return a.folder_status.id == b.folder_status.id &&
          equal_ignoring_case(a.name, b.name);
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return equal_ignoring_case(a, b);
+}
+
+// The system follows the links of a name itself, so the folder is the one
+// the name shows.
+std::string folder_from_here(Env&, const Place& place) {
+  return place.folder_path;
 }
 
 }  // namespace platform

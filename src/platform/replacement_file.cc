@@ -1,6 +1,8 @@
 #include "platform/replacement_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/byte_file.h"
@@ -12,9 +14,11 @@ namespace {
 constexpr std::string_view kTempMark = ".korvane-";
 constexpr size_t kTempSuffix = 6;  // the XXXXXX that mkostemp fills in
 
+// A temporary file's name for a target named `base`, the target's name
+// matched as the system matches names (in any case on Windows).
 bool is_temp_name(std::string_view name, std::string_view base) {
   if (name.size() != base.size() + kTempMark.size() + kTempSuffix ||
-      name.substr(0, base.size()) != base ||
+      !same_name(name.substr(0, base.size()), base) ||
       name.substr(base.size(), kTempMark.size()) != kTempMark) {
     return false;
   }
@@ -41,38 +45,54 @@ int leads_to(Env& env, Folder at, const std::string& name, const FileId& id) {
   return named.id == id ? 1 : 0;
 }
 
+// Whether the file `name` beside `target` is a temporary file a killed run
+// left: a regular file of ours with the exact temporary name whose lock
+// nobody holds (any such file, for a privileged run: where it works, root
+// owns the folder and nobody else can write it, so a file there is a
+// privileged run's, which gave it the owner of the file it was to
+// replace).  It is opened as `mode` says, and its lock taken as `exclusive`
+// says; where locks are not available, none is.  *fd gets the file opened
+// (-1 for none), for the caller to close; *status its status.
+bool is_left_over(Env& env, const Place& target, const std::string& name,
+                  OpenFor mode, bool exclusive, int* fd, FileStatus* status) {
+  *fd = -1;
+  if (!is_temp_name(name, target.name)) {
+    return false;
+  }
+  *fd = env.open(target.at(), name.c_str(), mode);
+  if (*fd < 0) {
+    return false;
+  }
+  RunUser user = env.run_user();
+  // A regular file of ours, still the one under that name, and nobody
+  // writing it.
+  return env.status(*fd, status) == 0 && status->kind == EntryKind::kRegular &&
+         (status->owner == user.uid || user.privileged) &&
+         retry_on_eintr([&] { return env.lock(*fd, exclusive, false); }) == 0 &&
+         leads_to(env, target.at(), name, status->id) == 1;
+}
+
 // Removes temporary files of `target` left by a run that was killed before
-// it could remove its own.  A file is taken as left over only when it is a
-// regular file of ours with the exact temporary name and nobody holds its
-// lock (any such file, for a privileged run); where locks are not
-// available nothing is removed.
-void remove_left_over_temps(Env& env, const Place& target) {
+// it could remove its own (is_left_over()), but for `own`, the run's own.
+void remove_left_over_temps(Env& env, const Place& target,
+                            const std::string& own) {
   std::vector<std::string> names;
   if (env.list_folder(target.at(), &names) != 0) {
     return;
   }
-  // Where a privileged run works, root owns the folder and nobody else can
-  // write it: a file there is a privileged run's, which gave it the owner
-  // of the file it was to replace.
-  RunUser user = env.run_user();
   for (const std::string& name : names) {
-    if (!is_temp_name(name, target.name)) {
+    if (name == own) {
       continue;
     }
-    int fd = env.open(target.at(), name.c_str(), OpenFor::kReadingAndWriting);
-    if (fd < 0) {
-      continue;
-    }
+    int fd;
     FileStatus opened;
-    // A regular file of ours, still the one under that name, and nobody
-    // writing it.
-    if (env.status(fd, &opened) == 0 && opened.kind == EntryKind::kRegular &&
-        (opened.owner == user.uid || user.privileged) &&
-        retry_on_eintr([&] { return env.lock(fd, true, false); }) == 0 &&
-        leads_to(env, target.at(), name, opened.id) == 1) {
+    if (is_left_over(env, target, name, OpenFor::kReadingAndWriting, true, &fd,
+                     &opened)) {
       env.unlink(target.at(), name.c_str());
     }
-    env.close(fd);
+    if (fd >= 0) {
+      env.close(fd);
+    }
   }
 }
 
@@ -80,13 +100,14 @@ void remove_left_over_temps(Env& env, const Place& target) {
 // there is none to hold: it does not exist, or no longer does, and is then
 // made).  A target another program has open is in use; one that may not be
 // replaced is refused at the target's step.
-Problem hold_target(Env& env, const Place& target, int* held,
+Problem hold_target(Env& env, const Place& target, Holds holds, int* held,
                     ReplaceStep* step) {
   *held = -1;
   if (!target.exists) {
     return {};
   }
-  *held = env.hold(target.at(), target.name.c_str());
+  *held = env.hold(target.at(), target.name.c_str(),
+                   holds == Holds::kSharingReading);
   if (*held < 0 && errno != ENOENT) {
     *step = errno == EBUSY ? ReplaceStep::kInUse : ReplaceStep::kTarget;
     return Problem::failure(system_reason(errno));
@@ -95,6 +116,32 @@ Problem hold_target(Env& env, const Place& target, int* held,
 }
 
 }  // namespace
+
+void remove_left_over_temps(Env& env, const Place& target) {
+  remove_left_over_temps(env, target, "");
+}
+
+std::vector<LeftOver> left_over_temps(Env& env, const Place& target) {
+  std::vector<LeftOver> found;
+  std::vector<std::string> names;
+  if (env.list_folder(target.at(), &names) != 0) {
+    return found;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    int fd;
+    FileStatus opened;
+    // Looked at only: a shared lock, which a run writing it keeps out.
+    if (is_left_over(env, target, name, OpenFor::kReading, false, &fd,
+                     &opened)) {
+      found.push_back({name, opened.modified_seconds});
+    }
+    if (fd >= 0) {
+      env.close(fd);
+    }
+  }
+  return found;
+}
 
 bool means_no_space(const std::string& reason) {
   if (reason == system_reason(ENOSPC)) {
@@ -109,7 +156,7 @@ bool means_no_space(const std::string& reason) {
 }
 
 Problem can_replace(Env& env, const Place& target, const FileStatus* like,
-                    ReplaceStep* step, Takes takes) {
+                    ReplaceStep* step, Takes takes, Holds holds) {
   if (target.exists && target.status.kind != EntryKind::kRegular) {
     *step = ReplaceStep::kTarget;
     return Problem::failure(kNotRegular);
@@ -117,7 +164,7 @@ Problem can_replace(Env& env, const Place& target, const FileStatus* like,
   // Held and let go at once: a file the run could not hold is refused here
   // too.
   int held;
-  if (Problem p = hold_target(env, target, &held, step)) {
+  if (Problem p = hold_target(env, target, holds, &held, step)) {
     return p;
   }
   if (held >= 0) {
@@ -144,7 +191,7 @@ ReplacementFile::~ReplacementFile() { abandon(); }
 
 Problem ReplacementFile::create(const Place& target, uint64_t space,
                                 const FileStatus* like, ReplaceStep* step,
-                                Takes takes) {
+                                Takes takes, Holds holds) {
   target_ = target;
   owner_too_ = takes == Takes::kModeOwnerAndGroup;
   if (target.exists && target.status.kind != EntryKind::kRegular) {
@@ -158,7 +205,7 @@ Problem ReplacementFile::create(const Place& target, uint64_t space,
   if (like) {
     like_ = *like;
   }
-  if (Problem p = hold_target(env_, target, &hold_, step)) {
+  if (Problem p = hold_target(env_, target, holds, &hold_, step)) {
     return p;
   }
   *step = ReplaceStep::kFolder;
@@ -279,11 +326,10 @@ Problem ReplacementFile::write(std::string_view bytes) {
   return {};
 }
 
-Problem ReplacementFile::commit() {
-  // Temporary files a killed run left go now, and only now: a run that
-  // stops before it replaces anything leaves every file as it was.  This
-  // one is still locked, so it stays.
-  remove_left_over_temps(env_, target_);
+Problem ReplacementFile::finish() {
+  if (finished_) {
+    return {};
+  }
   // Cut to what was written, then given the permissions it is to have
   // before it goes in the target's place: in that order, for cutting a
   // file clears its set-user-ID and set-group-ID bits.
@@ -297,11 +343,29 @@ Problem ReplacementFile::commit() {
   if (env_.close(fd) != 0) {
     return Problem::failure(system_reason(errno));
   }
+  finished_ = true;
+  return {};
+}
+
+Problem ReplacementFile::commit() { return put_in_place(target_.name, true); }
+
+Problem ReplacementFile::commit_as(const std::string& name) {
+  return put_in_place(name, false);
+}
+
+Problem ReplacementFile::put_in_place(const std::string& name, bool replace) {
+  // Temporary files a killed run left go now, and only now: a run that
+  // stops before it replaces anything leaves every file as it was.  This
+  // one is still locked, or already whole, so it stays.
+  remove_left_over_temps(env_, target_, temp_);
+  if (Problem p = finish()) {
+    return p;
+  }
   // Let go only now, for the rename: where holding keeps others out, nobody
   // could open the target since the checks.
   release_hold();
-  if (env_.rename(target_.at(), temp_.c_str(), target_.at(),
-                  target_.name.c_str(), true) != 0) {
+  if (env_.rename(target_.at(), temp_.c_str(), target_.at(), name.c_str(),
+                  replace) != 0) {
     return Problem::failure(system_reason(errno));
   }
   temp_.clear();
@@ -309,7 +373,7 @@ Problem ReplacementFile::commit() {
   // Whoever may write the folder may have put a file of its own in the
   // temporary file's place before the rename, which then put that file in
   // the target's: the name must hold the file written.
-  int ours = leads_to(env_, target_.at(), target_.name, id_);
+  int ours = leads_to(env_, target_.at(), name, id_);
   if (ours == 0) {
     swapped_ = true;
     return Problem::replaced_during_run("");
@@ -322,6 +386,29 @@ Problem ReplacementFile::commit() {
     return Problem::failure(system_reason(errno));
   }
   return {};
+}
+
+bool ReplacementFile::held_status(FileStatus* status) const {
+  return hold_ >= 0 && env_.status(hold_, status) == 0;
+}
+
+bool ReplacementFile::held_holds(std::string_view bytes) const {
+  FileStatus status;
+  if (!held_status(&status) || status.size != bytes.size()) {
+    return false;
+  }
+  constexpr size_t kPiece = 1 << 16;
+  std::vector<char> piece(kPiece);
+  for (uint64_t at = 0; at < bytes.size();) {
+    size_t want = size_t(std::min<uint64_t>(kPiece, bytes.size() - at));
+    int64_t got = env_.read_at(hold_, piece.data(), want, at);
+    if (got <= 0 ||
+        std::memcmp(piece.data(), bytes.data() + at, size_t(got)) != 0) {
+      return false;
+    }
+    at += uint64_t(got);
+  }
+  return true;
 }
 
 void ReplacementFile::release_hold() {

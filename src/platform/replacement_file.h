@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/problem.h"
 #include "platform/env.h"
@@ -16,6 +17,10 @@ namespace platform {
 // mode, owner and group, as a backup or a new index does, or its mode
 // alone, as a new area list does, which stays the run's own file.
 enum class Takes { kModeOwnerAndGroup, kModeOnly };
+
+// How the target is held from the checks to its rename (Env::hold): alone,
+// or sharing reading with this run, which reads it meanwhile (a backup).
+enum class Holds { kAlone, kSharingReading };
 
 // Which step of making a replacement failed.
 enum class ReplaceStep {
@@ -64,23 +69,36 @@ class ReplacementFile {
   // On failure, `*step` says which step failed.  Every function that fails
   // returns a failure with the system's reason, unless it says otherwise.
   Problem create(const Place& target, uint64_t space, const FileStatus* like,
-                 ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup);
+                 ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup,
+                 Holds holds = Holds::kAlone);
   // Writes bytes after those written before.
   Problem write(std::string_view bytes);
-  // Cuts the file to what was written, syncs it and renames it over the
-  // target; then syncs the folder, so that the rename itself is on disk.
-  // When the target's name then holds another file than the one written
-  // (another program put one of its own in the temporary file's place
-  // before the rename), it fails with Problem::replaced_during_run(),
-  // without the name.
+  // Cuts the file to what was written, gives it its permissions and syncs
+  // it: it is whole on disk, still under its temporary name.  commit() does
+  // this first when it has not been done.
+  Problem finish();
+  // Finishes the file and renames it over the target; then syncs the
+  // folder, so that the rename itself is on disk.  When the target's name
+  // then holds another file than the one written (another program put one
+  // of its own in the temporary file's place before the rename), it fails
+  // with Problem::replaced_during_run(), without the name.
   Problem commit();
+  // As commit(), but to `name` in the target's folder, never over a file of
+  // that name: a backup that takes another name than its own for a while.
+  Problem commit_as(const std::string& name);
+  // The status of the target as held since create(), when it is held.
+  bool held_status(FileStatus* status) const;
+  // Whether the target, read through its hold where the hold can be read
+  // (Windows, where the target cannot be opened again while it is held),
+  // holds exactly `bytes`; false when it cannot be read so.
+  bool held_holds(std::string_view bytes) const;
   // True once commit() has put the file in the target's place, even when
   // syncing the folder afterwards failed.
   bool replaced() const { return replaced_; }
   // True once commit() found another file than the one written under the
   // target's name.
   bool swapped() const { return swapped_; }
-  bool made() const { return fd_ >= 0; }
+  bool made() const { return fd_ >= 0 || (finished_ && !temp_.empty()); }
   // Removes the temporary file; the target is left as it was.
   void abandon();
 
@@ -90,6 +108,7 @@ class ReplacementFile {
   Problem take_owner(ReplaceStep* step);
   void release_hold();
   Problem take_space(uint64_t space);
+  Problem put_in_place(const std::string& name, bool replace);
 
   Env& env_;
   int fd_ = -1;
@@ -98,6 +117,7 @@ class ReplacementFile {
   std::string temp_;  // its name in the target's folder
   FileId id_;         // the file written, which the target is to be
   int hold_ = -1;     // the existing target, held
+  bool finished_ = false;
   bool replaced_ = false;
   bool swapped_ = false;
   // The file whose permissions, owner and group the new one takes (its
@@ -108,12 +128,29 @@ class ReplacementFile {
   FileStatus like_;
 };
 
+// Removes the temporary files of `target` that a killed run left and
+// nobody holds, as commit() does: for a file the run leaves as it is.
+void remove_left_over_temps(Env& env, const Place& target);
+
+// A temporary file that a killed run left beside a target, and when it was
+// last written (FileStatus::modified_seconds).
+struct LeftOver {
+  std::string name;  // in the target's folder
+  int64_t modified = 0;
+};
+
+// The temporary files of `target` that a killed run left and nobody holds,
+// as commit() would remove them, in the order of their names; nothing is
+// removed or written, so that a preview and a listing may look.
+std::vector<LeftOver> left_over_temps(Env& env, const Place& target);
+
 // What create() would find, without making anything: the target is a
 // regular file that may be held, or nothing yet, its folder may be
 // written, and a privileged run may give the new file the owner of `like`
 // (when given, else of the target) as far as it can tell.  For a run that
 // only shows what it would do.
 Problem can_replace(Env& env, const Place& target, const FileStatus* like,
-                    ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup);
+                    ReplaceStep* step, Takes takes = Takes::kModeOwnerAndGroup,
+                    Holds holds = Holds::kAlone);
 
 }  // namespace platform

@@ -302,7 +302,16 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
     return p;
   }
   f->beside_link = beside_link(s, *f);
-  f->earlier_run = earlier_run(s, *f, replaced_files(*f));
+  // A run that keeps no backup still removes what a killed run left beside
+  // the newest one, so it names that too.
+  std::vector<const OutputFile*> targets = replaced_files(*f);
+  OutputFile newest(f->env);
+  if (f->backups.kept.empty()) {
+    newest.path = derive_backup_path(f->config_found);
+    place_output(f->env, &newest);
+    targets.push_back(&newest);
+  }
+  f->earlier_run = earlier_run(s, *f, targets);
   // An undo's index and lists are those of the records it puts back.
   if (s.undo) {
     if (Problem p = read_undo_records(s, *f->backups.kept[0], f->batch.size(),

@@ -901,16 +901,6 @@ std::string list_figures(long found, long cut, long kept) {
   return text + ")";
 }
 
-// Names joined as a sentence lists them: "a", "a and b", "a, b and c".
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (size_t i = 0; i < items.size(); ++i) {
-    text += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
-    text += items[i];
-  }
-  return text;
-}
-
 // " (5 kept a filled field: read level 5, write level 2; -f replaces
 // them)", each field named as the preview names it and counted when
 // several are; "" when no filled field kept a value out.

@@ -267,8 +267,10 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     }
   }
   // The lists an undo made from the backup's records, when not every record
-  // is back.
-  if (s.undo && (ended || tally->stopped) && writer->writes()) {
+  // is back; an update's, made before the prompt from the records as they
+  // were, from the records as the pass left them, since a format's lines
+  // may hold fields the rules set (a description, a maximum age).
+  if ((!s.undo || ended || tally->stopped) && writer->writes()) {
     if (Problem p =
             remake_area_lists(f->config, f->batch, s, report::name_for_console,
                               report::for_console, f->area_lists)) {

@@ -66,8 +66,6 @@ TEST(FieldChanges, EachFieldByNameWithItsOldAndNewValue) {
                       f.after);
     }
     EXPECT_EQ(shown, c.shown) << c.name;
-    EXPECT_EQ(fields_changed(before.bytes, after.bytes), !c.shown.empty())
-        << c.name;
   }
 }
 
@@ -81,7 +79,6 @@ TEST(FieldChanges, BytesBehindATextCount) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_STREQ(changes[0].field, "origin");
   EXPECT_EQ(changes[0].before, changes[0].after);
-  EXPECT_TRUE(fields_changed(before.bytes, after.bytes));
 }
 
 // The preview shows an area's changes with their texts as the console

@@ -77,6 +77,27 @@ std::string new_file(const TempDir& dir, const std::string& d) {
          slashed(dir.path()) + "/MSG/SYSOP/ -b Msg -p 0 -$m 0 -d \"Sysop\"\n";
 }
 
+// The file was made from the records as they were before the run, so a
+// run that set a description or a maximum wrote the old values.
+TEST(FidoconfigRun, ItsLinesHoldWhatTheRunSetInTheRecords) {
+  TempDir dir;
+  write_file(dir.file("SYSMSG.DAT"), board_bytes());
+  std::string d = dir.file("d");
+  FaultEnv env;
+  Ran r = run(dir,
+              {"--fidoconfig=" + dir.file("AREAS.FC"), "--drive", "D=" + d,
+               "-x300", "-e9", "-aSYSOP", "-uThe sysop's own", "-f"},
+              env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("AREAS.FC")),
+            "EchoArea LORA " + slashed(d) +
+                "/MSG/LORA -b Squish -p 14 -$m 200 -d \"The LORA echo\"\n"
+                "LocalArea SYSOP " +
+                slashed(dir.path()) +
+                "/MSG/SYSOP/ -b Msg -p 9 -$m 300 -d \"The sysop's own\"\n")
+      << r.out;
+}
+
 TEST(FidoconfigRun, ANewFileAndAnUpdate) {
   TempDir dir;
   write_file(dir.file("SYSMSG.DAT"), board_bytes());

@@ -183,7 +183,6 @@ TEST(UpdateRules, TellWhatAFilledFieldKeptOut) {
       EXPECT_EQ(o.kept[i], kept) << c.name << ", -" << letter;
       EXPECT_EQ(o.cut[i], cut) << c.name << ", -" << letter;
     }
-    EXPECT_EQ(o.any_kept(), !c.kept.empty()) << c.name;
     if (!c.cut.empty()) {
       EXPECT_EQ(get_text(r, kDescription), std::string(68, 'd')) << c.name;
     }

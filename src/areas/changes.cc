@@ -76,15 +76,6 @@ std::vector<FieldChange> field_changes(const uint8_t* before,
   return changes;
 }
 
-bool fields_changed(const uint8_t* before, const uint8_t* after) {
-  for (const OwnedField& f : kOwnedFields) {
-    if (differs(f, before, after)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool others_differ(const uint8_t* a, const uint8_t* b) {
   // The bits the owned fields hold, byte by byte.
   uint8_t owned[kRecordSize] = {};

@@ -18,10 +18,6 @@ struct FieldChange {
 std::vector<FieldChange> field_changes(const uint8_t* before,
                                        const uint8_t* after);
 
-// Whether any owned field's bytes differ between the records: exactly when
-// field_changes() would name one.
-bool fields_changed(const uint8_t* before, const uint8_t* after);
-
 // Whether the records `a` and `b` differ in a byte, or a bit, that no owned
 // field holds: in what the board's own setup writes.
 bool others_differ(const uint8_t* a, const uint8_t* b);

@@ -21,15 +21,6 @@ struct RulesOutcome {
   bool kept[kOwnedFieldCount] = {};
   // A text written cut to its field's capacity.
   bool cut[kOwnedFieldCount] = {};
-
-  bool any_kept() const {
-    for (bool k : kept) {
-      if (k) {
-        return true;
-      }
-    }
-    return false;
-  }
 };
 
 // Applies the update rules of the owned fields (base/owned_fields.h), in

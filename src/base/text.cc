@@ -66,3 +66,12 @@ PathParts split_path(std::string_view path) {
   }
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
+
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}

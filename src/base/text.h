@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/folders.h"
 
@@ -45,3 +46,6 @@ PathParts split_path(std::string_view path);
 // The same, as views.
 std::string_view trimmed_trailing(std::string_view text);
 std::string_view trimmed_leading(std::string_view text);
+
+// Items joined as a sentence lists them: "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items);

@@ -284,12 +284,7 @@ std::string undo_options(const RunSettings& s) {
     options.push_back(list.option);
   }
   options.push_back("-n");
-  std::string text;
-  for (size_t i = 0; i < options.size(); ++i) {
-    text += i == 0 ? "" : i + 1 == options.size() ? " and " : ", ";
-    text += options[i];
-  }
-  return text;
+  return listed(options);
 }
 
 }  // namespace

@@ -1,21 +1,8 @@
 // The notes of a fidoconfig file as the operator reads them.  Texts from
 // the files go through the caller's ShowText, since only the room that
 // prints knows the console's characters.
+#include "base/text.h"
 #include "export/fidoconfig.h"
-
-namespace {
-
-// "1", "1 and 3", "1, 3 and 7".
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (size_t i = 0; i < items.size(); ++i) {
-    text += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
-    text += items[i];
-  }
-  return text;
-}
-
-}  // namespace
 
 std::string fido_note_text(const FidoNote& n, std::string_view file_name,
                            ShowText show) {

@@ -24,16 +24,6 @@ std::string keyword_lines(const bool* keywords) {
   return text;
 }
 
-// "1", "1 and 3", "1, 3 and 7".
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (size_t i = 0; i < items.size(); ++i) {
-    text += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
-    text += items[i];
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string squish_note_text(const SquishNote& n, std::string_view list_name,

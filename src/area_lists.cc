@@ -304,12 +304,26 @@ Problem make_area_list_space(bool run, platform::Env& env,
   return {};
 }
 
-Problem remake_area_lists(platform::ByteFile& config,
-                          std::vector<uint8_t>& batch, const RunSettings& s,
-                          ShowText show_name, ShowText show, AreaLists& lists) {
+void restart_area_lists(const RunSettings& s, AreaLists& lists) {
   for (auto& list : lists) {
     list->areas = list->format.take_areas(s.further_given);
   }
+}
+
+void make_area_lists_again(ShowText show_name, ShowText show,
+                           AreaLists& lists) {
+  // The files the lists name were read before the prompt.
+  for (auto& list : lists) {
+    EnvDisk disk(list->env, *list);
+    list->made = list->areas->make(old_bytes(*list),
+                                   show_name(list->output.path), show, disk);
+  }
+}
+
+Problem remake_area_lists(platform::ByteFile& config,
+                          std::vector<uint8_t>& batch, const RunSettings& s,
+                          ShowText show_name, ShowText show, AreaLists& lists) {
+  restart_area_lists(s, lists);
   platform::Batches batches(config, kRecordSize, batch);
   if (Problem p = batches.each([&lists](uint8_t* record) {
         take_areas(lists, record);
@@ -317,12 +331,7 @@ Problem remake_area_lists(platform::ByteFile& config,
       })) {
     return p;
   }
-  // The files the lists name were read before the prompt.
-  for (auto& list : lists) {
-    EnvDisk disk(list->env, *list);
-    list->made = list->areas->make(old_bytes(*list),
-                                   show_name(list->output.path), show, disk);
-  }
+  make_area_lists_again(show_name, show, lists);
   return {};
 }
 

@@ -104,8 +104,15 @@ Problem make_area_list_space(bool run, platform::Env& env,
                              SpaceClaims* claims, AreaLists& lists);
 
 // Makes the lists again from the records as they stand in `config`, read a
-// batch at a time into `batch`, from their old bytes: an undo stopped part
+// batch at a time into `batch`, from their old bytes: after an update's pass
+// (a format's lines may hold fields the rules set) and an undo stopped part
 // way.  Fails with the system's reason when reading failed.
+//
+// A preview, which writes no record, makes them again from the records as
+// its pass leaves them: restart_area_lists() before the pass, take_areas()
+// for each record the pass is done with, make_area_lists_again() after it.
+void restart_area_lists(const RunSettings& settings, AreaLists& lists);
+void make_area_lists_again(ShowText show_name, ShowText show, AreaLists& lists);
 Problem remake_area_lists(platform::ByteFile& config,
                           std::vector<uint8_t>& batch,
                           const RunSettings& settings, ShowText show_name,

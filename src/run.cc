@@ -80,6 +80,11 @@ class PassSink : public RecordSink {
       tally_->one_area.assign(record, record + kRecordSize);
     }
     files_->index.add(record);
+    // A preview's lists are made again from the records as the pass leaves
+    // them, as a run's are from the disk.
+    if (!writer_->writes() && !s_.undo) {
+      take_areas(files_->area_lists, record);
+    }
   }
   Problem batch_done() override { return written(writer_->end_batch()); }
   bool stop() override {
@@ -137,6 +142,9 @@ PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
   // The all-areas pass shows its progress in a run that writes.
   if (writer->writes() && s.search_tag.empty()) {
     report::progress_start();
+  }
+  if (!writer->writes()) {
+    restart_area_lists(s, f->area_lists);
   }
   PassSink sink(s, writer, f, tally);
   NextRecords next = config_records(f);
@@ -269,7 +277,12 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   // The lists an undo made from the backup's records, when not every record
   // is back; an update's, made before the prompt from the records as they
   // were, from the records as the pass left them, since a format's lines
-  // may hold fields the rules set (a description, a maximum age).
+  // may hold fields the rules set (a description, a maximum age): in a
+  // preview as the pass handed them on, in a run from the disk.
+  if (!s.undo && !writer->writes() && pass.whole && !ended && !tally->stopped) {
+    make_area_lists_again(report::name_for_console, report::for_console,
+                          f->area_lists);
+  }
   if ((!s.undo || ended || tally->stopped) && writer->writes()) {
     if (Problem p =
             remake_area_lists(f->config, f->batch, s, report::name_for_console,

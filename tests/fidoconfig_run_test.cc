@@ -98,6 +98,29 @@ TEST(FidoconfigRun, ItsLinesHoldWhatTheRunSetInTheRecords) {
       << r.out;
 }
 
+// A preview of a run that sets a field the lines hold said that every
+// line would already be as the records say: its lists were made from the
+// records before the rules.
+TEST(FidoconfigRun, APreviewTellsTheLinesTheRunWouldChange) {
+  TempDir dir;
+  write_file(dir.file("SYSMSG.DAT"), board_bytes());
+  std::string d = dir.file("d");
+  FaultEnv env;
+  std::vector<std::string> list = {"--fidoconfig=" + dir.file("AREAS.FC"),
+                                   "--drive", "D=" + d};
+  ASSERT_EQ(run(dir, list, env).status, 0);
+  std::string before = read_file(dir.file("AREAS.FC"));
+  std::vector<std::string> preview = list;
+  preview.insert(preview.end(), {"-x300", "-n"});
+  Ran r = run(dir, preview, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("AREAS.FC: 1 line would be updated in place, 1 "
+                       "already as the records say."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(read_file(dir.file("AREAS.FC")), before);
+}
+
 TEST(FidoconfigRun, ANewFileAndAnUpdate) {
   TempDir dir;
   write_file(dir.file("SYSMSG.DAT"), board_bytes());

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_file.h"
 #include "platform/env.h"
 #include "record/layout.h"
 
@@ -56,21 +57,6 @@ bool read_whole(platform::Env& env, int fd, std::vector<char>& buf,
   }
 }
 
-// Writes all `n` bytes at `at`.
-bool write_all(platform::Env& env, int fd, const char* p, size_t n,
-               uint64_t at) {
-  while (n > 0) {
-    int64_t put = env.write_at(fd, p, n, at);
-    if (put <= 0) {
-      return false;
-    }
-    p += put;
-    n -= size_t(put);
-    at += uint64_t(put);
-  }
-  return true;
-}
-
 // Reads the records again, a batch at a time, and writes each batch back
 // where it was read.
 bool rewrite_records(platform::Env& env, int fd, std::vector<char>& buf) {
@@ -83,7 +69,7 @@ bool rewrite_records(platform::Env& env, int fd, std::vector<char>& buf) {
     if (got == 0) {
       return true;
     }
-    if (!write_all(env, fd, buf.data(), size_t(got), at)) {
+    if (platform::write_all_at(env, fd, at, buf.data(), size_t(got))) {
       return false;
     }
     at += uint64_t(got);
@@ -102,7 +88,7 @@ int write_index(platform::Env& env, const std::string& index, uint64_t entries,
     return fail("make a temporary file for", index);
   }
   std::vector<char> bytes(size_t(entries) * kIndexEntrySize, '\0');
-  bool ok = write_all(env, fd, bytes.data(), bytes.size(), 0) &&
+  bool ok = !platform::write_all_at(env, fd, 0, bytes.data(), bytes.size()) &&
             (!durable || env.sync(fd) == 0);
   env.close(fd);
   if (!ok) {

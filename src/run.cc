@@ -80,11 +80,8 @@ class PassSink : public RecordSink {
       tally_->one_area.assign(record, record + kRecordSize);
     }
     files_->index.add(record);
-    // A preview's lists are made again from the records as the pass leaves
-    // them, as a run's are from the disk.
-    if (!writer_->writes() && !s_.undo) {
-      take_areas(files_->area_lists, record);
-    }
+    // The lists are made again from the records as the pass leaves them.
+    take_areas(files_->area_lists, record);
   }
   Problem batch_done() override { return written(writer_->end_batch()); }
   bool stop() override {
@@ -143,9 +140,7 @@ PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
   if (writer->writes() && s.search_tag.empty()) {
     report::progress_start();
   }
-  if (!writer->writes()) {
-    restart_area_lists(s, f->area_lists);
-  }
+  restart_area_lists(s, f->area_lists);
   PassSink sink(s, writer, f, tally);
   NextRecords next = config_records(f);
   bool read_failed = false;
@@ -274,16 +269,17 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
       return kExitProblem;
     }
   }
-  // The lists an undo made from the backup's records, when not every record
-  // is back; an update's, made before the prompt from the records as they
-  // were, from the records as the pass left them, since a format's lines
-  // may hold fields the rules set (a description, a maximum age): in a
-  // preview as the pass handed them on, in a run from the disk.
-  if (!s.undo && !writer->writes() && pass.whole && !ended && !tally->stopped) {
+  // An update's lists, made before the prompt from the records as they
+  // were, are made again from the records as the pass left them, since a
+  // format's lines may hold fields the rules set (a description, a maximum
+  // age): from those the pass handed on when it went through every record,
+  // else, and for an undo that did not put every record back, from the
+  // records as they stand on disk.
+  bool went_through = pass.whole && !ended && !tally->stopped;
+  if (!s.undo && went_through) {
     make_area_lists_again(report::name_for_console, report::for_console,
                           f->area_lists);
-  }
-  if ((!s.undo || ended || tally->stopped) && writer->writes()) {
+  } else if ((!s.undo || !went_through) && writer->writes()) {
     if (Problem p =
             remake_area_lists(f->config, f->batch, s, report::name_for_console,
                               report::for_console, f->area_lists)) {

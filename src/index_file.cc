@@ -1,5 +1,6 @@
 #include "index_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/text.h"
@@ -11,38 +12,30 @@
 
 namespace {
 
-// How the index stands against the `records` records of `config`, read a
-// batch at a time beside the same stretch of the index; false when it
-// cannot be told (the index cannot be opened or read).
-bool compare_index(platform::Env& env, platform::ByteFile& config,
-                   std::vector<uint8_t>& batch, size_t records,
+// How the index stands against the configuration file's `count` whole
+// records at `records`, a batch of them at a time beside the same stretch
+// of the index; false when it cannot be told (the index cannot be opened or
+// read).
+bool compare_index(platform::Env& env, const uint8_t* records, size_t count,
                    IndexFile* index_file) {
   platform::ByteFile index(env);
   if (index.open(index_file->output.place, false)) {
     return false;
   }
+  constexpr size_t kBatch = 512;
   IndexComparison& c = index_file->now;
   c = IndexComparison();
-  c.wanted = records;
+  c.wanted = count;
   c.held = index.size() / kIndexEntrySize;
   c.trailing = index.size() % kIndexEntrySize;
   std::string wanted;
   std::vector<char> held;
   uint64_t at = 0;
-  platform::Batches batches(config, kRecordSize, batch);
-  for (;;) {
-    uint8_t* records_in_hand;
-    size_t count;
-    uint64_t offset;
-    if (batches.next(&records_in_hand, &count, &offset)) {
-      return false;
-    }
-    if (count == 0 || at >= index.size()) {
-      return true;
-    }
+  for (size_t first = 0; first < count && at < index.size();) {
+    size_t n = std::min(kBatch, count - first);
     wanted.clear();
-    for (size_t k = 0; k < count; ++k) {
-      append_index_entry(records_in_hand + k * kRecordSize, &wanted);
+    for (size_t k = first; k < first + n; ++k) {
+      append_index_entry(records + k * kRecordSize, &wanted);
     }
     held.resize(wanted.size());
     size_t got;
@@ -52,7 +45,9 @@ bool compare_index(platform::Env& env, platform::ByteFile& config,
     c.differing +=
         differing_entries(wanted, std::string_view(held.data(), got));
     at += got;
+    first += n;
   }
+  return true;
 }
 
 }  // namespace
@@ -110,14 +105,13 @@ Problem open_index(platform::Env& env, const std::string& config_path,
   return {};
 }
 
-void look_at_index(platform::Env& env, platform::ByteFile& config,
-                   std::vector<uint8_t>& batch, size_t records,
+void look_at_index(platform::Env& env, const uint8_t* records, size_t count,
                    IndexFile* index) {
   if (!index->output.place.exists) {
     index->missing = true;
     return;
   }
-  index->compared = compare_index(env, config, batch, records, index);
+  index->compared = compare_index(env, records, count, index);
 }
 
 void reserve_index(size_t records, IndexFile* index) {

@@ -58,9 +58,8 @@ Problem open_index(platform::Env& env, const std::string& config_path,
                    IndexFile* index, platform::FileId* id);
 
 // A look's view of the index found: missing, or how it stands against the
-// `records` records of `config`, read a batch at a time into `batch`.
-void look_at_index(platform::Env& env, platform::ByteFile& config,
-                   std::vector<uint8_t>& batch, size_t records,
+// configuration file's `count` whole records at `records`.
+void look_at_index(platform::Env& env, const uint8_t* records, size_t count,
                    IndexFile* index);
 
 // The memory of the index's bytes for `records` records, had before the

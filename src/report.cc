@@ -341,6 +341,9 @@ constexpr MessageRow kMessages[] = {
      "\n{name} is beside the link, not the board's file; Korvane uses "
      "{folder}\n"},
     {Msg::kEarlierRunUnfinished, nullptr, earlier_run_text},
+    {Msg::kChangedAtPrompt,
+     "\n{name} changed while the run waited at its prompt; nothing was "
+     "changed: run it again.\n"},
     {Msg::kTagNotInConfig,
      "\nUnable to locate tag {tag} in config file {name}\n"},
     {Msg::kTagNotInList,

@@ -342,19 +342,16 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   for (size_t i = 0; i < kAreaListFormatCount; ++i) {
     areas.push_back(kAreaListFormats[i]->take_areas(s.further_given));
   }
-  if (Problem p = each_config_record(&files, [&](const uint8_t* r) {
-        // With -a, the first area with the tag.
-        if (s.search_tag.empty() ||
-            (!found && (found = tagged(r, s.search_tag_text)))) {
-          lines += listing_line(r, report::for_console);
-        }
-        for (auto& a : areas) {
-          a->add(r);
-        }
-        return true;
-      })) {
-    report::problem(Problem::error_reading(s.config_path, p.reason));
-    return kExitProblem;
+  for (size_t k = 0; k < files.record_count; ++k) {
+    const uint8_t* r = &files.records[k * kRecordSize];
+    // With -a, the first area with the tag.
+    if (s.search_tag.empty() ||
+        (!found && (found = tagged(r, s.search_tag_text)))) {
+      lines += listing_line(r, report::for_console);
+    }
+    for (auto& a : areas) {
+      a->add(r);
+    }
   }
   if (!s.search_tag.empty() && !found) {
     report::problem(Problem::tag_not_in_config(s.search_tag, s.config_path));
@@ -443,6 +440,10 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
     return status;
   }
   if (!report::confirm()) {
+    return kExitStopped;
+  }
+  if (Problem p = config_as_read(s, files)) {
+    report::problem(p);
     return kExitStopped;
   }
   reached->changing = true;

@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "export/derived_names.h"
 #include "named_file.h"
-#include "platform/batches.h"
 #include "record/coding.h"
 
 namespace {
@@ -41,7 +40,9 @@ bool take_record(const RunSettings& s, const uint8_t* r, RunFiles* f,
   return true;
 }
 
-// Reads every whole record once before the prompt.
+// Reads every whole record once before the prompt, a batch at a time into
+// its place among the records kept, each taken in while it is fresh.  A
+// file cut short meanwhile keeps the records read.
 Problem read_records(const RunSettings& s, RunFiles* f,
                      RecordFindings* findings) {
   size_t records = size_t(f->config.size() / kRecordSize);
@@ -49,16 +50,29 @@ Problem read_records(const RunSettings& s, RunFiles* f,
     return Problem::error_reading(s.config_path, p.reason);
   }
   f->batch.resize(kRecordSize * kRecordsPerBatch);
-  platform::Batches batches(f->config, kRecordSize, f->batch);
-  Problem taken;
-  if (Problem p = batches.each([&](uint8_t* r) {
-        bool fine = take_record(s, r, f, findings, &taken);
-        ++f->record_count;
-        return fine;
-      })) {
-    return Problem::error_reading(s.config_path, p.reason);
+  // Every byte is read before it is looked at: none is set first.
+  size_t size = records * kRecordSize;
+  f->records = std::make_unique_for_overwrite<uint8_t[]>(size);
+  Problem taken;  // made once: this runs for every record
+  for (size_t at = 0; at < size;) {
+    size_t want = std::min(f->batch.size(), size - at);
+    size_t got;
+    if (Problem p = f->config.read_some(at, &f->records[at], want, &got)) {
+      return Problem::error_reading(s.config_path, p.reason);
+    }
+    for (size_t k = 0; k < got / kRecordSize; ++k) {
+      if (!take_record(s, &f->records[at + k * kRecordSize], f, findings,
+                       &taken)) {
+        return taken;
+      }
+      ++f->record_count;
+    }
+    if (got < want) {
+      break;
+    }
+    at += got;
   }
-  return taken;
+  return {};
 }
 
 Problem open_config(const RunSettings& s, RunMode mode, RunFiles* f,
@@ -277,7 +291,7 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
   if (mode == RunMode::kListing) {
     if (!find_index(f->env, f->config_found, f->config_place, f->record_count,
                     &f->index)) {
-      look_at_index(f->env, f->config, f->batch, f->record_count, &f->index);
+      look_at_index(f->env, f->records.get(), f->record_count, &f->index);
     }
     OutputFile backup(f->env);
     backup.path = derive_backup_path(f->config_found);
@@ -330,23 +344,27 @@ Problem open_run_files(const RunSettings& s, RunMode mode, ShowText show_name,
     return p;
   }
   if (mode == RunMode::kPreview) {
-    look_at_index(f->env, f->config, f->batch, f->record_count, &f->index);
+    look_at_index(f->env, f->records.get(), f->record_count, &f->index);
   }
   return {};
 }
 
 Problem close_config(RunFiles* f) { return f->config.close(); }
 
-NextRecords config_records(RunFiles* f) {
-  auto batches =
-      std::make_shared<platform::Batches>(f->config, kRecordSize, f->batch);
-  return [batches](uint8_t** records, size_t* count, uint64_t* offset) {
-    return batches->next(records, count, offset);
-  };
+Problem config_as_read(const RunSettings& s, const RunFiles& f) {
+  if (!f.config.as_opened(f.config_place)) {
+    return Problem::changed_at_prompt(s.config_path);
+  }
+  return {};
 }
 
-Problem each_config_record(RunFiles* f,
-                           const std::function<bool(const uint8_t*)>& take) {
-  platform::Batches batches(f->config, kRecordSize, f->batch);
-  return batches.each([&take](uint8_t* r) { return take(r); });
+NextRecords config_records(RunFiles* f) {
+  auto next = std::make_shared<size_t>(0);
+  return [f, next](uint8_t** records, size_t* count, uint64_t* offset) {
+    *count = std::min(kRecordsPerBatch, f->record_count - *next);
+    *records = f->records.get() + *next * kRecordSize;
+    *offset = uint64_t(*next) * kRecordSize;
+    *next += *count;
+    return Problem();
+  };
 }

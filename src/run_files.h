@@ -1,6 +1,6 @@
 // The files of a run, and the configuration file among them: opened,
-// locked and read whole once before the prompt, and then read a batch at a
-// time by the pass.  The files are checked in one order, so that nothing
+// locked and read whole once before the prompt, its records kept for the
+// pass.  The files are checked in one order, so that nothing
 // is changed before every one of them is known to be what its role needs:
 // the configuration file and its records, the descriptions lists
 // (descriptions.h), the index (index_file.h), the names told apart, for an
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "area_lists.h"
@@ -41,9 +42,14 @@ struct RunFiles {
   // files made beside it are derived from: as typed, or through a link the
   // file the link leads to (found_path, named_file.h).
   std::string config_found;
-  // Where its records are read a batch at a time, had before the prompt.
+  // Its whole records, read once before the prompt and kept for the pass
+  // (at most 16 MiB, as a board has at most 32,767 areas): record_count
+  // of them.
+  std::unique_ptr<uint8_t[]> records;
+  size_t record_count = 0;
+  // Where a file is read a batch at a time after the prompt (a backup
+  // copied, an undo's records), had before it.
   std::vector<uint8_t> batch;
-  size_t record_count = 0;  // its whole records
   DescriptionLists descriptions;
   IndexFile index;
   AreaLists area_lists;  // those given
@@ -81,14 +87,15 @@ Problem place_config(const RunSettings& settings, RunFiles* files);
 Problem open_run_files(const RunSettings& settings, RunMode mode,
                        ShowText show_name, ShowText show, RunFiles* files);
 
+// After the prompt, before anything changes: the configuration file must
+// be as its records were read (the lock holds other runs out, not the board
+// itself), else the run stops with nothing changed.
+Problem config_as_read(const RunSettings& settings, const RunFiles& files);
+
 // Closes the configuration file after the run, its lock let go; fails with
 // the system's reason.
 Problem close_config(RunFiles* files);
 
-// The records of the configuration file a batch at a time, for a pass.
+// The records of the configuration file a batch at a time, for a pass:
+// those read before the prompt, which the pass changes in place.
 NextRecords config_records(RunFiles* files);
-
-// Hands `take` each whole record of the configuration file in turn, until
-// it returns false.  Fails with the system's reason when reading failed.
-Problem each_config_record(RunFiles* files,
-                           const std::function<bool(const uint8_t*)>& take);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 
@@ -579,6 +581,108 @@ TEST(Faults, AFileSwappedForTheTemporaryOneIsNoticed) {
       // backup is taken back.
       EXPECT_EQ(read_file(dir.file("SYSMSG.DAT")), dat);
       EXPECT_FALSE(file_exists(dir.file("SYSMSG.BAK")));
+    }
+  }
+}
+
+// The board may write its configuration file while a run waits at its
+// prompt: the lock holds other runs out, not the board.  The records read
+// before the prompt, which the pass would write back, are then no longer
+// the file's; the run used to write them over what the board wrote.  Now
+// it stops, status 1, and every file is as the board left it.
+TEST(Faults, AFileChangedWhileThePromptWaitsStopsTheRun) {
+  struct Case {
+    const char* name;
+    // Changes SYSMSG.DAT, `dat` as laid out, in `dir`.
+    std::function<void(const TempDir& dir, const std::string& dat)> change;
+    // Another program may do it on Windows too, where the run shares the
+    // file for reading alone.
+    bool on_windows;
+  } cases[] = {
+      {"a record rewritten in place",
+       [](const TempDir& dir, const std::string& dat) {
+         std::string changed = dat;
+         changed[512 + 100] ^= 0x20;
+         write_file(dir.file("SYSMSG.DAT"), changed);
+       },
+       false},
+      {"an area added",
+       [](const TempDir& dir, const std::string& dat) {
+         write_file(dir.file("SYSMSG.DAT"), dat + dat.substr(0, 512));
+       },
+       false},
+      {"cut short",
+       [](const TempDir& dir, const std::string& dat) {
+         write_file(dir.file("SYSMSG.DAT"), dat.substr(0, 1024));
+       },
+       false},
+      {"another file of the same bytes and time put in its place",
+       [](const TempDir& dir, const std::string& dat) {
+         write_file(dir.file("SYSMSG.NEW"), dat);
+         set_modified_seconds(dir.file("SYSMSG.NEW"),
+                              modified_seconds(dir.file("SYSMSG.DAT")));
+         rename_file(dir.file("SYSMSG.NEW"), dir.file("SYSMSG.DAT"));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    if (KORVANE_TEST_WINDOWS && !c.on_windows) {
+      std::printf(
+          "[ skipped  ] %s: on Windows the run shares the file for "
+          "reading alone\n",
+          c.name);
+      continue;
+    }
+    TempDir dir;
+    Files laid = board_files();
+    lay_out(dir, laid);
+    // An hour ago, to the second: a write at the prompt gives it another
+    // time whatever the clock's step.
+    set_modified_seconds(dir.file("SYSMSG.DAT"),
+                         modified_seconds(dir.file("SYSMSG.DAT")) - 3600);
+    std::string c_arg = "-c" + dir.file("SYSMSG.DAT");
+    std::string d_arg = "-d" + dir.file("FIDONET.NA");
+    std::string s_arg = "-s" + dir.file("SQUISH.CFG");
+    std::vector<const char*> argv = {"korvane", c_arg.c_str(), d_arg.c_str(),
+                                     "-q",      "-rN",         s_arg.c_str(),
+                                     "-b"};
+    std::map<std::string, EntryState> before;
+    int asked = 0;
+    platform::set_key_source([&](bool) {
+      if (asked++ == 0) {
+        c.change(dir, laid.dat);
+        // Less the run's own temporary files, which go with it.
+        for (auto& [name, state] : snapshot(dir)) {
+          if (name.find(".korvane-") == std::string::npos) {
+            before.emplace(name, state);
+          }
+        }
+      }
+      return int('y');
+    });
+    CapturedOutput out;
+    CapturedErrors err;
+    FaultEnv env;
+    int status = run_korvane(int(argv.size()), argv.data(), env);
+    platform::set_key_source(nullptr);
+    EXPECT_EQ(asked, 1) << c.name;
+    EXPECT_EQ(status, 1) << c.name;
+    std::string errors = err.text();
+    EXPECT_NE(errors.find("\n" + dir.file("SYSMSG.DAT") +
+                          " changed while the run waited at its prompt; "
+                          "nothing was changed: run it again.\n"),
+              std::string::npos)
+        << c.name << ": " << errors;
+    EXPECT_EQ(out.text().find(" Done."), std::string::npos) << c.name;
+    // Every file, its bytes, identity and time, as the board left it.
+    std::map<std::string, EntryState> after = snapshot(dir);
+    EXPECT_EQ(after.size(), before.size()) << c.name;
+    for (const auto& [name, state] : before) {
+      auto it = after.find(name);
+      ASSERT_NE(it, after.end()) << c.name << ": " << name;
+      EXPECT_EQ(it->second.bytes, state.bytes) << c.name << ": " << name;
+      EXPECT_EQ(it->second.inode, state.inode) << c.name << ": " << name;
+      EXPECT_EQ(it->second.mtime_ns, state.mtime_ns) << c.name << ": " << name;
     }
   }
 }

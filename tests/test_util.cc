@@ -371,6 +371,10 @@ int64_t modified_seconds(const std::string& path) {
       .count();
 }
 
+void rename_file(const std::string& from, const std::string& to) {
+  std::filesystem::rename(fs_path(from), fs_path(to));
+}
+
 void set_modified_seconds(const std::string& path, int64_t seconds) {
   std::filesystem::last_write_time(
       fs_path(path), std::chrono::file_clock::from_sys(std::chrono::sys_seconds(

@@ -179,6 +179,9 @@ class ScriptedKeys {
   size_t next_ = 0;
 };
 
+// Renames `from` to `to`, over a file there.
+void rename_file(const std::string& from, const std::string& to);
+
 // When a file was last written, in seconds since 1970-01-01 00:00 UTC,
 // and that time set.
 int64_t modified_seconds(const std::string& path);

@@ -277,6 +277,10 @@ Problem Problem::area_list_left(std::string list_noun, std::string name) {
   return p;
 }
 
+Problem Problem::changed_at_prompt(std::string name) {
+  return about(Msg::kChangedAtPrompt, std::move(name));
+}
+
 Problem Problem::area_list_changed(std::string name) {
   return about(Msg::kAreaListChanged, std::move(name));
 }

@@ -73,6 +73,7 @@ enum class Msg {
   kBesideLink,
   kEarlierRunUnfinished,
   // The run.
+  kChangedAtPrompt,
   kTagNotInConfig,
   kTagNotInList,
   kAreaListLeft,
@@ -238,6 +239,10 @@ struct Problem {
   // The run.
   static Problem tag_not_in_config(std::string tag, std::string name);
   static Problem tag_not_in_list(std::string tag, std::string name);
+  // The configuration file is not as its records were read: another
+  // program wrote it, or put another in its place, while the run waited at
+  // its prompt.
+  static Problem changed_at_prompt(std::string name);
   static Problem area_list_left(std::string list_noun, std::string name);
   // A list another program changed between its reading and its
   // replacement.

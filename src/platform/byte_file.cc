@@ -60,6 +60,21 @@ Problem ByteFile::open(const Place& place, bool writable, bool* in_use) {
   return {};
 }
 
+bool ByteFile::as_opened(const Place& place) const {
+  FileStatus now;
+  if (fd_ < 0 || env_.status(fd_, &now) != 0 || now.size != status_.size ||
+      now.modified != status_.modified) {
+    return false;
+  }
+  Folder entry;
+  FileStatus named;
+  if (env_.open_entry(place.at(), place.name.c_str(), &entry, &named) != 0) {
+    return false;
+  }
+  env_.close_entry(entry);
+  return named.kind == EntryKind::kRegular && named.id == id_;
+}
+
 LockResult ByteFile::lock(bool exclusive) {
   if (retry_on_eintr([&] { return env_.lock(fd_, exclusive, false); }) == 0) {
     return LockResult::kLocked;

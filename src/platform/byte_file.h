@@ -54,6 +54,13 @@ class ByteFile {
   uint64_t size() const { return size_; }
   const FileStatus& status() const { return status_; }
 
+  // Whether the file is as it was opened: the name at `place` still leads
+  // to it, and its size and the time its bytes last changed are those it had
+  // then (the time as exactly as the file system keeps it: to the
+  // nanosecond, or the two seconds of FAT).  False when that cannot be
+  // told.
+  bool as_opened(const Place& place) const;
+
   // Takes an advisory lock without waiting; it is held until the file is
   // closed.
   LockResult lock(bool exclusive);

@@ -548,7 +548,7 @@ TEST(AllAreasPass, AFailedWriteStopsThePass) {
   };
   Pass pass = run_in_memory(settings({"-rN"}), nullptr, before, second_fails);
   EXPECT_EQ(pass.result.msg, Msg::kErrorWriting);
-  EXPECT_EQ(pass.result.name, "SYSMSG.DAT") << "the configuration file";
+  EXPECT_EQ(pass.result.about().name, "SYSMSG.DAT") << "the configuration file";
   EXPECT_EQ(pass.result.reason, "No space left on device");
   EXPECT_EQ(pass.events, "area:T0 changed:0 area:T1 changed:1 ");
   EXPECT_EQ(pass.records.substr(1024), before.substr(1024))

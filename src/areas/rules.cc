@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <string>
 
 #include "record/coding.h"
 
@@ -74,10 +73,8 @@ bool write_field(const OwnedField& f, const FieldValue& v,
       return put_text(r, f.field,
                       f.source == Source::kDescription ? description : v.text,
                       true);
-    case ValueKind::kSwitch: {  // from the area's own tag
-      std::string tag(decode_text(r, kTag));
-      return put_text(r, f.field, tag, false);
-    }
+    case ValueKind::kSwitch:  // from the area's own tag, which it leaves
+      return put_text(r, f.field, decode_text(r, kTag), false);
     case ValueKind::kNumber:
       encode_u16(r, f.field, uint16_t(v.number));
       break;
@@ -96,25 +93,40 @@ bool write_field(const OwnedField& f, const FieldValue& v,
   return false;
 }
 
-// Whether the field of row `f` holds other bytes than writing its value
-// would leave there: a value kept out, not one already as asked.
-bool holds_other(const OwnedField& f, const FieldValue& v,
-                 std::string_view description, const uint8_t* r) {
-  uint8_t asked[kRecordSize];
-  std::memcpy(asked, r, kRecordSize);
-  write_field(f, v, description, asked);
-  return std::memcmp(asked + f.field.offset, r + f.field.offset,
-                     f.field.width) != 0;
+// The rows whose rule may keep a value out write their field alone: the
+// flags, whose bits lie beyond their field, are written whenever given.
+constexpr bool only_fields_kept() {
+  for (const OwnedField& f : kOwnedFields) {
+    bool apart = f.field.end() <= kTag.offset || f.field.offset >= kTag.end();
+    if ((f.kind == ValueKind::kFlags && f.rule != Rule::kAlways) ||
+        (f.kind == ValueKind::kSwitch && !apart)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(only_fields_kept(),
+              "a kept value is found by its field's bytes, and a tag copied "
+              "is read where no field is written");
+
+// Whether the rule of row `f`, which has a value, writes it into `record`.
+bool writes_value(const RunSettings& s, const OwnedField& f,
+                  const uint8_t* record) {
+  return f.rule == Rule::kAlways || s.forced_write || empty_in(record, f);
 }
 
-// Whether the rule of row `i` writes its field into `record`.
-bool rule_writes(const RunSettings& s, size_t i, std::string_view description,
-                 const uint8_t* record) {
-  const OwnedField& f = kOwnedFields[i];
-  if (!has_value(f, s.fields[i], description)) {
-    return false;
-  }
-  return f.rule == Rule::kAlways || s.forced_write || empty_in(record, f);
+// Whether the field of row `f` holds other bytes than writing its value
+// would leave there: a value kept out, not one already as asked.  The value
+// is written in place, and the field's bytes put back after.
+bool holds_other(const OwnedField& f, const FieldValue& v,
+                 std::string_view description, uint8_t* r) {
+  uint8_t held[kRecordSize];
+  uint8_t* at = r + f.field.offset;
+  std::memcpy(held, at, f.field.width);
+  write_field(f, v, description, r);
+  bool other = std::memcmp(held, at, f.field.width) != 0;
+  std::memcpy(at, held, f.field.width);
+  return other;
 }
 
 }  // namespace
@@ -124,11 +136,15 @@ RulesOutcome apply_update_rules(const RunSettings& s,
   RulesOutcome outcome;
   for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
     const OwnedField& f = kOwnedFields[i];
-    if (rule_writes(s, i, description, record)) {
-      outcome.cut[i] = write_field(f, s.fields[i], description, record);
+    const FieldValue& v = s.fields[i];
+    if (!has_value(f, v, description)) {
+      continue;
+    }
+    if (writes_value(s, f, record)) {
+      outcome.cut[i] = write_field(f, v, description, record);
       outcome.wrote = true;
-    } else if (has_value(f, s.fields[i], description)) {
-      outcome.kept[i] = holds_other(f, s.fields[i], description, record);
+    } else {
+      outcome.kept[i] = holds_other(f, v, description, record);
     }
   }
   return outcome;
@@ -136,12 +152,8 @@ RulesOutcome apply_update_rules(const RunSettings& s,
 
 bool keeps_description(const RunSettings& s, std::string_view description,
                        const uint8_t* record) {
-  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
-    if (kOwnedFields[i].source == Source::kDescription) {
-      return !description.empty() && !rule_writes(s, i, description, record);
-    }
-  }
-  return false;
+  const OwnedField& f = kOwnedFields[kDescriptionRow];
+  return !description.empty() && !writes_value(s, f, record);
 }
 
 void end_given_texts(const RunSettings& s, std::string_view description,

@@ -128,15 +128,18 @@ struct PassEnd {
   bool whole = true;
 };
 
+// The pass's lookup of what the lists give a tag.
+struct ListLookup {
+  const DescriptionLists* lists;
+  std::optional<FoundDescription> operator()(std::string_view tag) const {
+    return look_up(*lists, tag);
+  }
+};
+
 // The update pass, with what it is handed in a run and in a preview.
 PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
                Tally* tally) {
-  DescriptionLookup lookup;
-  if (!s.list_paths.empty()) {
-    lookup = [f](std::string_view tag) {
-      return look_up(f->descriptions, tag);
-    };
-  }
+  ListLookup lookup{&f->descriptions};
   // The all-areas pass shows its progress in a run that writes.
   if (writer->writes() && s.search_tag.empty()) {
     report::progress_start();
@@ -154,7 +157,7 @@ PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
         read_failed = read_failed || bool(p);
         return p;
       },
-      lookup, &sink);
+      s.list_paths.empty() ? nullptr : &lookup, &sink);
   end.whole = !read_failed && !sink.write_failed();
   return end;
 }

@@ -70,7 +70,9 @@ class PassSink : public RecordSink {
   Problem changed(uint64_t offset, const uint8_t* before,
                   const uint8_t* after) override {
     ++tally_->changed;
-    return written(writer_->write_record(offset, before, after));
+    Problem p = writer_->write_record(offset, before, after);
+    write_failed_ = write_failed_ || bool(p);
+    return p;
   }
   void record_done(const uint8_t* record) override {
     // The single-area pass's area is the first that carries the tag, as
@@ -84,7 +86,11 @@ class PassSink : public RecordSink {
     // the records as the pass leaves them.
     take_areas_again(files_->area_lists, record);
   }
-  Problem batch_done() override { return written(writer_->end_batch()); }
+  Problem batch_done() override {
+    Problem p = writer_->end_batch();
+    write_failed_ = write_failed_ || bool(p);
+    return p;
+  }
   bool stop() override {
     tally_->stopped = platform::held_signal() != 0;
     return tally_->stopped;
@@ -107,11 +113,6 @@ class PassSink : public RecordSink {
       }
     }
     tally_->kept_areas += any;
-  }
-
-  Problem written(Problem p) {
-    write_failed_ = write_failed_ || bool(p);
-    return p;
   }
 
   const RunSettings& s_;

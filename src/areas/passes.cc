@@ -60,6 +60,7 @@ bool UpdatePass::takes(const uint8_t* r, std::string_view* tag) {
       return false;
     }
     matched_ = true;
+    tag_ = decode_text(r, kTag);
     *tag = s_.search_tag_text;
     return true;
   }
@@ -67,7 +68,8 @@ bool UpdatePass::takes(const uint8_t* r, std::string_view* tag) {
   if (stopped_) {
     return false;
   }
-  *tag = decode_text(r, kTag);
+  tag_ = decode_text(r, kTag);
+  *tag = tag_;
   return true;
 }
 
@@ -87,9 +89,9 @@ bool UpdatePass::update(uint8_t* r, uint64_t offset,
   RulesOutcome rules = apply(s_, description, r, single_, before);
   // A description the list cut to the field is one the rules cut.
   rules.cut[kDescriptionRow] |= found && found->cut && !kept;
-  // No rule writes the tag: it reads as it did.
-  sink_->in_hand(decode_text(r, kTag), found.has_value(), description,
-                 found ? found->list : 0, kept, rules);
+  // No rule writes the tag: `tag_` still reads it.
+  sink_->in_hand(tag_, found.has_value(), description, found ? found->list : 0,
+                 kept, rules);
   return written(hand_on(before, r, offset, sink_));
 }
 

@@ -97,7 +97,8 @@ class UpdatePass {
   bool single_;
   bool matched_ = false;
   bool stopped_ = false;
-  Problem end_;  // how the pass ended, when not as it should
+  std::string_view tag_;  // the tag of the record taken, as stored
+  Problem end_;           // how the pass ended, when not as it should
 };
 
 // Runs the single-area pass when the settings name a search tag, else the

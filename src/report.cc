@@ -392,11 +392,23 @@ std::string message(const Problem& p) {
 // Writes `text` as for_console() makes it at `out`, which has room for
 // three bytes for each of its bytes; returns the end of what it wrote.
 char* put_for_console(std::string_view text, bool utf8, char* out) {
-  for (char c : text) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (at < end) {
+    // A stretch of printable ASCII goes as it is, in one copy.
+    const char* plain = at;
+    while (at < end && (unsigned char)*at >= 0x20 &&
+           (unsigned char)*at < 0x7F) {
+      ++at;
+    }
+    std::memcpy(out, plain, size_t(at - plain));
+    out += at - plain;
+    if (at == end) {
+      break;
+    }
+    char c = *at++;
     unsigned char byte = (unsigned char)c;
-    if (byte >= 0x20 && byte < 0x7F) {
-      *out++ = c;
-    } else if (byte == '\t') {
+    if (byte == '\t') {
       *out++ = ' ';
     } else if (byte < 0x20 || byte == 0x7F) {
       *out++ = '?';

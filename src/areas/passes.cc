@@ -11,10 +11,11 @@ namespace {
 // Applies the rules to the record at `r`, keeping its bytes before them in
 // `before`.  The single-area pass (`single`) ends both texts it was given a
 // value for, whether or not the rule copied it.
-RulesOutcome apply(const RunSettings& s, std::string_view description,
-                   uint8_t* r, bool single, uint8_t* before) {
+RulesOutcome apply(const RunSettings& s, const RuleRows& rows,
+                   std::string_view description, uint8_t* r, bool single,
+                   uint8_t* before) {
   std::memcpy(before, r, kRecordSize);
-  RulesOutcome outcome = apply_update_rules(s, description, r);
+  RulesOutcome outcome = apply_update_rules(s, rows, description, r);
   if (single) {
     end_given_texts(s, description, r);
   }
@@ -43,7 +44,8 @@ UpdatePass::UpdatePass(const RunSettings& settings, bool lists,
     : s_(settings),
       lists_(lists),
       sink_(sink),
-      single_(!settings.search_tag.empty()) {}
+      single_(!settings.search_tag.empty()),
+      rows_(rows_with_values(settings)) {}
 
 bool UpdatePass::next_batch(const NextRecords& next, uint8_t** records,
                             size_t* count, uint64_t* offset) {
@@ -86,7 +88,7 @@ bool UpdatePass::update(uint8_t* r, uint64_t offset,
   }
   bool kept = found && keeps_description(s_, description, r);
   uint8_t before[kRecordSize];
-  RulesOutcome rules = apply(s_, description, r, single_, before);
+  RulesOutcome rules = apply(s_, rows_, description, r, single_, before);
   // A description the list cut to the field is one the rules cut.
   rules.cut[kDescriptionRow] |= found && found->cut && !kept;
   // No rule writes the tag: `tag_` still reads it.

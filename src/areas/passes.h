@@ -95,6 +95,7 @@ class UpdatePass {
   bool lists_;
   RecordSink* sink_;
   bool single_;
+  RuleRows rows_;  // the rows the rules apply
   bool matched_ = false;
   bool stopped_ = false;
   std::string_view tag_;  // the tag of the record taken, as stored

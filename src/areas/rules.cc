@@ -23,14 +23,22 @@ bool empty_in(const uint8_t* r, const OwnedField& f) {
 // and a text cut to the field's capacity loses the blanks the cut leaves
 // at its end.  The field past the text is NULs, so only the text is looked
 // at for tabs.  Returns whether the text was cut.
-bool put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
-  bool cut = text.size() > field.capacity();
-  if (cut) {
+// The text as it goes into the field: `text`, or when longer than the
+// field's capacity, cut to it (*cut) without the blanks the cut leaves.
+std::string_view fitted(Field field, std::string_view text, bool* cut) {
+  *cut = text.size() > field.capacity();
+  if (*cut) {
     text = text.substr(0, field.capacity());
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
       text.remove_suffix(1);
     }
   }
+  return text;
+}
+
+bool put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
+  bool cut;
+  text = fitted(field, text, &cut);
   encode_text(r, field, text, field.capacity());
   if (tabs) {
     size_t n = std::min(text.size(), field.capacity());
@@ -116,12 +124,39 @@ bool writes_value(const RunSettings& s, const OwnedField& f,
 }
 
 // Whether the field of row `f` holds other bytes than writing its value
-// would leave there: a value kept out, not one already as asked.  The value
-// is written in place, and the field's bytes put back after.
+// would leave there: a value kept out, not one already as asked.  Where
+// the bytes it would write are not plain, the value is written in place,
+// and the field's bytes put back after.
 bool holds_other(const OwnedField& f, const FieldValue& v,
                  std::string_view description, uint8_t* r) {
-  uint8_t held[kRecordSize];
   uint8_t* at = r + f.field.offset;
+  // A number or a level is its bytes; a text its bytes, then NULs to the
+  // field's end, unless a tab in it is to become a space.
+  switch (f.kind) {
+    case ValueKind::kNumber:
+      return decode_u16(r, f.field) != uint16_t(v.number);
+    case ValueKind::kLevel:
+      return decode_u8(r, f.field) != uint8_t(v.number);
+    case ValueKind::kText:
+    case ValueKind::kSwitch: {
+      bool text_kind = f.kind == ValueKind::kText;
+      std::string_view given = !text_kind ? decode_text(r, kTag)
+                               : f.source == Source::kDescription ? description
+                                                                  : v.text;
+      bool cut;
+      std::string_view text = fitted(f.field, given, &cut);
+      if (text_kind && text.find('\t') != std::string_view::npos) {
+        break;
+      }
+      static constexpr uint8_t kNuls[kRecordSize] = {};
+      return std::memcmp(at, text.data(), text.size()) != 0 ||
+             std::memcmp(at + text.size(), kNuls,
+                         f.field.width - text.size()) != 0;
+    }
+    case ValueKind::kFlags:
+      break;
+  }
+  uint8_t held[kRecordSize];
   std::memcpy(held, at, f.field.width);
   write_field(f, v, description, r);
   bool other = std::memcmp(held, at, f.field.width) != 0;
@@ -131,10 +166,22 @@ bool holds_other(const OwnedField& f, const FieldValue& v,
 
 }  // namespace
 
-RulesOutcome apply_update_rules(const RunSettings& s,
+RuleRows rows_with_values(const RunSettings& s) {
+  RuleRows rows;
+  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
+    const OwnedField& f = kOwnedFields[i];
+    if (f.source == Source::kDescription || has_value(f, s.fields[i], "")) {
+      rows.row[rows.count++] = i;
+    }
+  }
+  return rows;
+}
+
+RulesOutcome apply_update_rules(const RunSettings& s, const RuleRows& rows,
                                 std::string_view description, uint8_t* record) {
   RulesOutcome outcome;
-  for (size_t i = 0; i < std::size(kOwnedFields); ++i) {
+  for (size_t k = 0; k < rows.count; ++k) {
+    size_t i = rows.row[k];
     const OwnedField& f = kOwnedFields[i];
     const FieldValue& v = s.fields[i];
     if (!has_value(f, v, description)) {
@@ -148,6 +195,11 @@ RulesOutcome apply_update_rules(const RunSettings& s,
     }
   }
   return outcome;
+}
+
+RulesOutcome apply_update_rules(const RunSettings& s,
+                                std::string_view description, uint8_t* record) {
+  return apply_update_rules(s, rows_with_values(s), description, record);
 }
 
 bool keeps_description(const RunSettings& s, std::string_view description,

@@ -268,6 +268,49 @@ TEST(UpdateRules, AValueKeptOutIsOneThatWouldChangeAByte) {
   }
 }
 
+// The record's bytes before the rules are had once a rule writes, as they
+// were before any did; where none writes, neither the record nor the copy
+// is touched.
+TEST(UpdateRules, TheBytesBeforeAreCopiedOnlyWhenARuleWrites) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* description;
+    bool empty;  // on an empty record, else on a filled one
+    bool writes;
+  } cases[] = {
+      {"every field open", {"-rN", "-q", "-oNew"}, "New", true, true},
+      {"every field filled", {"-rN", "-q", "-oNew"}, "New", false, false},
+      {"a tab to compare, nothing written",
+       {"-oOld\torigin"},
+       "",
+       false,
+       false},
+      {"filled, forced", {"-rN", "-f"}, "", false, true},
+      {"flags, always written", {"-gp"}, "", false, true},
+      {"no value at all", {}, "", true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = {"-cA"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunSettings s = parsed(args);
+    AreaRecord r = make_record(c.empty ? empty_area() : full_area());
+    AreaRecord original = r;
+    AreaRecord before;
+    std::memset(before.bytes, 0x5A, kRecordSize);
+    AreaRecord untouched = before;
+    RulesOutcome o = apply_update_rules(s, rows_with_values(s), c.description,
+                                        r.bytes, before.bytes);
+    EXPECT_EQ(o.wrote, c.writes) << c.name;
+    EXPECT_EQ(record_bytes(before),
+              record_bytes(c.writes ? original : untouched))
+        << c.name;
+    if (!c.writes) {
+      EXPECT_EQ(record_bytes(r), record_bytes(original)) << c.name;
+    }
+  }
+}
+
 TEST(UpdateRules, TextsAreCutAndEndedInsideTheirFields) {
   std::string origin = "-o" + std::string(60, 'o');
   RunSettings s = parsed({"-cA", "-q", "-f", origin.c_str()});

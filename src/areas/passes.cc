@@ -8,26 +8,37 @@
 
 namespace {
 
-// Applies the rules to the record at `r`, keeping its bytes before them in
-// `before`.  The single-area pass (`single`) ends both texts it was given a
-// value for, whether or not the rule copied it.
+// Applies the rules to the record at `r`, and tells whether they changed
+// its bytes: a rule that wrote the value already there changed nothing.
+// Its bytes before them are kept in `before` when they did.  The
+// single-area pass (`single`) ends both texts it was given a value for,
+// whether or not the rule copied it.
 RulesOutcome apply(const RunSettings& s, const RuleRows& rows,
                    std::string_view description, uint8_t* r, bool single,
-                   uint8_t* before) {
-  std::memcpy(before, r, kRecordSize);
-  RulesOutcome outcome = apply_update_rules(s, rows, description, r);
+                   uint8_t* before, bool* changed) {
+  RulesOutcome outcome;
   if (single) {
+    std::memcpy(before, r, kRecordSize);
+    outcome = apply_update_rules(s, rows, description, r);
     end_given_texts(s, description, r);
+  } else {
+    // A record no rule writes is left as it was, and its bytes are not
+    // copied.
+    outcome = apply_update_rules(s, rows, description, r, before);
+    if (!outcome.wrote) {
+      *changed = false;
+      return outcome;
+    }
   }
+  *changed = std::memcmp(before, r, kRecordSize) != 0;
   return outcome;
 }
 
 // Hands the record at `r`, which lies at `offset`, on when its bytes
-// changed: a rule that wrote the value already there changed nothing, and
-// such a record is not written back.
-Problem hand_on(const uint8_t* before, uint8_t* r, uint64_t offset,
-                RecordSink* sink) {
-  if (std::memcmp(before, r, kRecordSize) == 0) {
+// changed; a record left as it was is not written back.
+Problem hand_on(bool changed, const uint8_t* before, uint8_t* r,
+                uint64_t offset, RecordSink* sink) {
+  if (!changed) {
     return {};
   }
   return sink->changed(offset, sink->wants_before() ? before : nullptr, r);
@@ -88,13 +99,15 @@ bool UpdatePass::update(uint8_t* r, uint64_t offset,
   }
   bool kept = found && keeps_description(s_, description, r);
   uint8_t before[kRecordSize];
-  RulesOutcome rules = apply(s_, rows_, description, r, single_, before);
+  bool changed;
+  RulesOutcome rules =
+      apply(s_, rows_, description, r, single_, before, &changed);
   // A description the list cut to the field is one the rules cut.
   rules.cut[kDescriptionRow] |= found && found->cut && !kept;
   // No rule writes the tag: `tag_` still reads it.
   sink_->in_hand(tag_, found.has_value(), description, found ? found->list : 0,
                  kept, rules);
-  return written(hand_on(before, r, offset, sink_));
+  return written(hand_on(changed, before, r, offset, sink_));
 }
 
 bool UpdatePass::batch_done() {

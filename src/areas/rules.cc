@@ -178,7 +178,8 @@ RuleRows rows_with_values(const RunSettings& s) {
 }
 
 RulesOutcome apply_update_rules(const RunSettings& s, const RuleRows& rows,
-                                std::string_view description, uint8_t* record) {
+                                std::string_view description, uint8_t* record,
+                                uint8_t* before) {
   RulesOutcome outcome;
   for (size_t k = 0; k < rows.count; ++k) {
     size_t i = rows.row[k];
@@ -188,6 +189,9 @@ RulesOutcome apply_update_rules(const RunSettings& s, const RuleRows& rows,
       continue;
     }
     if (writes_value(s, f, record)) {
+      if (before && !outcome.wrote) {
+        std::memcpy(before, record, kRecordSize);
+      }
       outcome.cut[i] = write_field(f, v, description, record);
       outcome.wrote = true;
     } else {

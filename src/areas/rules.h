@@ -45,9 +45,13 @@ struct RuleRows {
 RuleRows rows_with_values(const RunSettings& settings);
 
 // As apply_update_rules(), over the rows `rows` settled for `settings`.
+// When `before` is given, the record's 512 bytes as they were are copied
+// there before a rule first writes it; where none writes (outcome.wrote
+// false), `before` is left alone, and so is the record.
 RulesOutcome apply_update_rules(const RunSettings& settings,
                                 const RuleRows& rows,
-                                std::string_view description, uint8_t* record);
+                                std::string_view description, uint8_t* record,
+                                uint8_t* before = nullptr);
 
 // Whether the rules leave `description`, a description to apply, unwritten
 // in `record`: its field is filled there, and -f is not given.

@@ -170,26 +170,39 @@ void give_up_area_lists(AreaLists& lists) {
   }
 }
 
+// Where an undo's pass tells what it puts back: it counts the areas, shows
+// each change back in a preview, and stops once a signal is held.
+class UndoSink : public PutBackSink {
+ public:
+  UndoSink(const Writer& writer, Tally* tally)
+      : writer_(writer), tally_(tally) {}
+  bool stop() override {
+    tally_->stopped = platform::held_signal() != 0;
+    tally_->gone_through += !tally_->stopped;
+    return tally_->stopped;
+  }
+  void seen(const uint8_t* now, const uint8_t* back) override {
+    ++tally_->changed;
+    if (!writer_.writes()) {
+      report::preview_change_back(now, back);
+    }
+  }
+
+ private:
+  const Writer& writer_;
+  Tally* tally_;
+};
+
 // An undo's pass: the newest backup's records put back in place.
 PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
                      Tally* tally) {
   // In a run, the backup waits by then above every number.
   const std::string& backup_name = f->undo_source_path(writer->writes());
+  UndoSink sink(*writer, tally);
   PassEnd end;
   end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
-      f->undo.batch, writer,
-      [tally] {
-        tally->stopped = platform::held_signal() != 0;
-        tally->gone_through += !tally->stopped;
-        return tally->stopped;
-      },
-      [writer, tally](const uint8_t* now, const uint8_t* back) {
-        ++tally->changed;
-        if (!writer->writes()) {
-          report::preview_change_back(now, back);
-        }
-      });
+      f->undo.batch, writer, &sink);
   // Every failure of an undo's pass is one of reading or writing.
   end.whole = !end.problem;
   return end;

@@ -193,6 +193,11 @@ class UndoSink : public PutBackSink {
   Tally* tally_;
 };
 
+// A preview's record that would change, as it shows.
+void show_change(const uint8_t* before, const uint8_t* after) {
+  report::preview_change(before, after);
+}
+
 // An undo's pass: the newest backup's records put back in place.
 PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
                      Tally* tally) {
@@ -448,11 +453,7 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   if (s.preview) {
     report::preview_notice();
     // An undo's pass shows what it would change back itself.
-    PreviewWriter writer([&s](const uint8_t* before, const uint8_t* after) {
-      if (!s.undo) {
-        report::preview_change(before, after);
-      }
-    });
+    PreviewWriter writer(s.undo ? nullptr : show_change);
     int status = carry_out(s, &files, &writer, &tally);
     tell_counts(report::Tense::kWould, s, files, writer, tally);
     return status;

@@ -19,10 +19,6 @@ bool empty_in(const uint8_t* r, const OwnedField& f) {
   }
 }
 
-// A text as the board gets it: a tab would show as a glyph in its menus,
-// and a text cut to the field's capacity loses the blanks the cut leaves
-// at its end.  The field past the text is NULs, so only the text is looked
-// at for tabs.  Returns whether the text was cut.
 // The text as it goes into the field: `text`, or when longer than the
 // field's capacity, cut to it (*cut) without the blanks the cut leaves.
 std::string_view fitted(Field field, std::string_view text, bool* cut) {
@@ -36,6 +32,10 @@ std::string_view fitted(Field field, std::string_view text, bool* cut) {
   return text;
 }
 
+// A text as the board gets it: a tab would show as a glyph in its menus,
+// and a text cut to the field's capacity loses the blanks the cut leaves
+// at its end.  The field past the text is NULs, so only the text is looked
+// at for tabs.  Returns whether the text was cut.
 bool put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
   bool cut;
   text = fitted(field, text, &cut);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "fault_env.h"
 #include "test_util.h"
 
 namespace {
@@ -86,6 +89,58 @@ TEST(ByteFile, AFolderOpenedForWritingIsNotARegularFile) {
   Problem p = file.open(place_of(dir.path()), true);
   EXPECT_TRUE(p);
   EXPECT_EQ(p.reason, "not a regular file");
+}
+
+// A configuration file named through a symbolic link on Windows was taken
+// for one changed at the prompt, and every such run refused: the name,
+// looked at as an entry, is the link itself there, which the system's open
+// follows.  The name leads to the file opened when what it opens is that
+// file, as it was opened.
+TEST(ByteFile, ANameLeadsToTheFileOpenedThroughTheLinkOpenFollows) {
+  // A name that is a link as an entry, with an identity of its own, and
+  // that opens as `target`: a symbolic link as Windows shows it.
+  class LinkOpened : public FaultEnv {
+   public:
+    std::string target;
+    int open_entry(platform::Folder at, const char* name,
+                   platform::Folder* entry,
+                   platform::FileStatus* status) override {
+      if (std::string(name) != "LINK.DAT") {
+        return FaultEnv::open_entry(at, name, entry, status);
+      }
+      int r = FaultEnv::open_entry(at, "A.DAT", entry, status);
+      status->kind = platform::EntryKind::kLink;
+      status->id.index = ~status->id.index;
+      return r;
+    }
+    int open(platform::Folder at, const char* name,
+             platform::OpenFor mode) override {
+      bool link = std::string(name) == "LINK.DAT";
+      return FaultEnv::open(at, link ? target.c_str() : name, mode);
+    }
+  };
+  struct Case {
+    const char* name;
+    const char* leads_to;  // at the check
+    bool as_opened;
+  } kCases[] = {
+      {"still to the file", "A.DAT", true},
+      {"to another file of the same bytes", "B.DAT", false},
+      {"nowhere", "NONE.DAT", false},
+  };
+  for (const Case& c : kCases) {
+    TempDir dir;
+    write_file(dir.file("A.DAT"), std::string(512, 'x'));
+    write_file(dir.file("B.DAT"), std::string(512, 'x'));
+    platform::Place place = place_of(dir.file("A.DAT"));
+    place.name = "LINK.DAT";
+    LinkOpened env;
+    env.target = "A.DAT";
+    platform::ByteFile file(env);
+    ASSERT_FALSE(file.open(place, true)) << c.name;
+    env.target = c.leads_to;
+    EXPECT_EQ(file.as_opened(place), c.as_opened) << c.name;
+  }
 }
 
 }  // namespace

@@ -72,6 +72,22 @@ bool ByteFile::as_opened(const Place& place) const {
     return false;
   }
   env_.close_entry(entry);
+  // A link there is followed as open() follows one: by the system on
+  // Windows, where a file named through a symbolic link is such an entry
+  // all along; on POSIX, which the walk leaves none to, not at all.
+  if (named.kind == EntryKind::kLink) {
+    int fd = retry_on_eintr([&] {
+      return env_.open(place.at(), place.name.c_str(), OpenFor::kReading);
+    });
+    if (fd < 0) {
+      return false;
+    }
+    int got = env_.status(fd, &named);
+    env_.close(fd);
+    if (got != 0) {
+      return false;
+    }
+  }
   return named.kind == EntryKind::kRegular && named.id == id_;
 }
 

@@ -55,10 +55,10 @@ class ByteFile {
   const FileStatus& status() const { return status_; }
 
   // Whether the file is as it was opened: the name at `place` still leads
-  // to it, and its size and the time its bytes last changed are those it had
-  // then (the time as exactly as the file system keeps it: to the
-  // nanosecond, or the two seconds of FAT).  False when that cannot be
-  // told.
+  // to it (through a final link where open() follows one), and its size and the
+  // time its bytes last changed are those it had then (the time as exactly as
+  // the file system keeps it: to the nanosecond, or the two seconds of FAT).
+  // False when that cannot be told.
   bool as_opened(const Place& place) const;
 
   // Takes an advisory lock without waiting; it is held until the file is

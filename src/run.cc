@@ -147,19 +147,11 @@ PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
   }
   restart_area_lists(s, f->area_lists);
   PassSink sink(s, writer, f, tally);
-  NextRecords next = config_records(f);
-  bool read_failed = false;
   PassEnd end;
   end.problem = run_update_phase(
-      s,
-      [&next, &read_failed](uint8_t** records, size_t* count,
-                            uint64_t* offset) {
-        Problem p = next(records, count, offset);
-        read_failed = read_failed || bool(p);
-        return p;
-      },
-      s.list_paths.empty() ? nullptr : &lookup, &sink);
-  end.whole = !read_failed && !sink.write_failed();
+      s, config_records(f), s.list_paths.empty() ? nullptr : &lookup, &sink);
+  // The records were read before the prompt: only writing them can fail.
+  end.whole = !sink.write_failed();
   return end;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "fault_env.h"
@@ -89,6 +90,58 @@ TEST(ByteFile, AFolderOpenedForWritingIsNotARegularFile) {
   Problem p = file.open(place_of(dir.path()), true);
   EXPECT_TRUE(p);
   EXPECT_EQ(p.reason, "not a regular file");
+}
+
+// The file is as opened while its name leads to it and its size and time
+// are those it had; another file put in its place, the same bytes and time
+// and all, is not it.  (On Windows no other program can write the file
+// while it is open for writing: only what Windows allows is tried there.)
+TEST(ByteFile, AsOpenedIsTheSameFileOfTheSameSizeAndTime) {
+  struct Case {
+    const char* name;
+    bool on_windows;
+    bool as_opened;
+    std::function<void(const TempDir& dir)> change;
+  } kCases[] = {
+      {"left alone", true, true, [](const TempDir&) {}},
+      {"another put in its place", true, false,
+       [](const TempDir& dir) {
+         write_file(dir.file("B.DAT"), std::string(1024, 'x'));
+         set_modified_seconds(dir.file("B.DAT"),
+                              modified_seconds(dir.file("A.DAT")));
+         rename_file(dir.file("A.DAT"), dir.file("OLD.DAT"));
+         rename_file(dir.file("B.DAT"), dir.file("A.DAT"));
+       }},
+      {"gone", true, false,
+       [](const TempDir& dir) {
+         rename_file(dir.file("A.DAT"), dir.file("OLD.DAT"));
+       }},
+      {"written, its size kept", false, false,
+       [](const TempDir& dir) {
+         write_file(dir.file("A.DAT"), std::string(1024, 'y'));
+       }},
+      {"cut short, its time kept", false, false,
+       [](const TempDir& dir) {
+         int64_t seconds = modified_seconds(dir.file("A.DAT"));
+         write_file(dir.file("A.DAT"), std::string(512, 'x'));
+         set_modified_seconds(dir.file("A.DAT"), seconds);
+       }},
+  };
+  for (const Case& c : kCases) {
+    if (KORVANE_TEST_WINDOWS && !c.on_windows) {
+      continue;
+    }
+    TempDir dir;
+    write_file(dir.file("A.DAT"), std::string(1024, 'x'));
+    // An hour ago, to the second: a write gives it another time.
+    set_modified_seconds(dir.file("A.DAT"),
+                         modified_seconds(dir.file("A.DAT")) - 3600);
+    platform::Place place = place_of(dir.file("A.DAT"));
+    platform::ByteFile file(platform::system_env());
+    ASSERT_FALSE(file.open(place, true)) << c.name;
+    c.change(dir);
+    EXPECT_EQ(file.as_opened(place), c.as_opened) << c.name;
+  }
 }
 
 // A configuration file named through a symbolic link on Windows was taken

@@ -592,8 +592,10 @@ TEST(Faults, AFileSwappedForTheTemporaryOneIsNoticed) {
 TEST(Faults, AFileChangedWhileThePromptWaitsStopsTheRun) {
   if (KORVANE_TEST_WINDOWS) {
     GTEST_SKIP() << "on Windows the run holds the file open from its checks "
-                    "on, sharing reading alone: no other program can write "
-                    "it, or put another file in its place, meanwhile";
+                    "on, sharing reading and deleting alone: no other program "
+                    "can write it meanwhile, and the files the run holds at "
+                    "its prompt cannot be read to be compared (ByteFile's "
+                    "own test has another put in its place)";
   }
   struct Case {
     const char* name;

@@ -70,10 +70,15 @@ Problem start_wanted_tags(const RunSettings& s, size_t records,
 }
 
 Problem want_tag_of(const uint8_t* record, DescriptionLists* lists) {
-  if (!lists->wants_record_tags) {
-    return {};
-  }
-  return add_wanted_tag(&lists->tags, decode_text(record, kTag));
+  Problem problem;
+  want_tag_of(record, lists, &problem);
+  return problem;
+}
+
+bool want_tag_of(const uint8_t* record, DescriptionLists* lists,
+                 Problem* problem) {
+  return !lists->wants_record_tags ||
+         add_wanted_tag(&lists->tags, decode_text(record, kTag), problem);
 }
 
 Problem open_descriptions(platform::Env& env, const RunSettings& s,

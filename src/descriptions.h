@@ -45,6 +45,11 @@ Problem start_wanted_tags(const RunSettings& settings, size_t records,
 // Adds the tag of `record` to the table when the records' tags are wanted.
 // Fails with the reason the table gives.
 Problem want_tag_of(const uint8_t* record, DescriptionLists* lists);
+// The same for a caller that takes every record in turn: false, with the
+// reason in *problem, when the table refuses the tag; a record whose tag is
+// taken makes no Problem.
+bool want_tag_of(const uint8_t* record, DescriptionLists* lists,
+                 Problem* problem);
 
 // Opens each list in the order given and streams it through the tags the
 // pass will look up: only tags no earlier list described take a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ WantedTags table_of(const std::vector<std::string>& tags) {
 // would give it the description of its line.
 void describe_every_entry(WantedTags* table) {
   for (auto& [key, entry] : table->entries) {
-    set_found_description(table, &entry, "entry " + key, 0);
+    set_found_description(table, &entry, "entry " + std::string(key.upper), 0);
   }
 }
 
@@ -84,7 +85,8 @@ TEST(WantedTags, LooksUpWithoutRegardToTheCaseOfLetters) {
         << c.name;
     if (c.found) {
       ASSERT_EQ(table.entries.size(), 1u) << c.name;
-      EXPECT_EQ(got, "entry " + table.entries.begin()->first) << c.name;
+      EXPECT_EQ(got, "entry " + std::string(table.entries.begin()->first.upper))
+          << c.name;
     }
   }
 }
@@ -148,6 +150,61 @@ TEST(WantedTags, EveryTagOfALargeTableIsFound) {
         find_wanted_description(table, "ECHO." + std::to_string(c.tags), &got))
         << c.name;
     EXPECT_EQ(found_description_count(table), c.tags) << c.name;
+  }
+}
+
+// A tag added again, in any case, takes back the room its key took; the
+// keys of the tags around it stay whole, whether the table was sized for
+// them, for fewer, or for none, and after the table is moved.
+TEST(WantedTags, RepeatedTagsLeaveTheOtherKeysWhole) {
+  const std::vector<std::string> tags = {
+      "one",       "ONE",
+      "Two",       "one",
+      "three",     "TWO",
+      "Four.Area", "four.area",
+      "five",      "THREE",
+      "six",       "A",
+      "a",         "SEVEN.IS.THE.LAST.TAG.OF.35.BYTES.X"};
+  const std::vector<std::string> distinct = {
+      "ONE",  "TWO", "THREE", "FOUR.AREA",
+      "FIVE", "SIX", "A",     "SEVEN.IS.THE.LAST.TAG.OF.35.BYTES.X"};
+  struct Case {
+    const char* name;
+    size_t expected;
+    bool moved;
+  } cases[] = {
+      {"sized for every tag", 14, false},
+      {"sized for three", 3, false},
+      {"sized for none", 0, false},
+      {"sized for every tag, then moved", 14, true},
+      {"sized for three, then moved", 3, true},
+  };
+  for (const Case& c : cases) {
+    WantedTags added;
+    reset_wanted_tags(&added, c.expected);
+    for (const std::string& tag : tags) {
+      Problem p = add_wanted_tag(&added, tag);
+      ASSERT_FALSE(p) << c.name << ": " << p.reason;
+    }
+    std::optional<WantedTags> moved;
+    if (c.moved) {
+      moved.emplace(std::move(added));
+    }
+    WantedTags& table = c.moved ? *moved : added;
+    ASSERT_EQ(table.entries.size(), distinct.size()) << c.name;
+    describe_every_entry(&table);
+    for (const std::string& tag : distinct) {
+      std::string lower = tag;
+      for (char& ch : lower) {
+        ch = lower_ascii(ch);
+      }
+      for (const std::string& looked_up : {tag, lower}) {
+        std::string_view got;
+        ASSERT_TRUE(find_wanted_description(table, looked_up, &got))
+            << c.name << ": " << looked_up;
+        EXPECT_EQ(got, "entry " + tag) << c.name << ": " << looked_up;
+      }
+    }
   }
 }
 

@@ -11,16 +11,16 @@ bool holds_blank(std::string_view tag) {
          std::memchr(tag.data(), '\t', tag.size());
 }
 
-// Copies `tag`, at most kLongestTag bytes, into `upper` with a to z taken
-// as A to Z, and gives the copy.
-std::string_view upper_tag(std::string_view tag, char (&upper)[kLongestTag]) {
+}  // namespace
+
+TagKey tag_key(std::string_view tag, char (&upper)[kLongestTag]) {
+  uint64_t hash = kTagHashStart;
   for (size_t i = 0; i < tag.size(); ++i) {
     upper[i] = upper_ascii(tag[i]);
+    hash = next_tag_hash(hash, upper[i]);
   }
-  return std::string_view(upper, tag.size());
+  return {std::string_view(upper, tag.size()), size_t(hash)};
 }
-
-}  // namespace
 
 static_assert(kFoundDescriptionMost <= UINT8_MAX,
               "a description's size fits its byte");
@@ -37,6 +37,11 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   // any entry.
   tags->entries.max_load_factor(0.25);
   tags->entries.reserve(expected < kMostAreas ? expected : kMostAreas);
+  // Room for the keys of the tags expected; the view of each key in the
+  // table points into it.
+  tags->keys.clear();
+  tags->keys.reserve((expected < kMostAreas ? expected : kMostAreas) *
+                     kLongestTag);
   tags->descriptions.clear();
   // Room for a description of every tag, so that finding them never copies
   // the ones found before; memory the system gives only as it is written.
@@ -46,24 +51,50 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
 }
 
 Problem add_wanted_tag(WantedTags* tags, std::string_view tag) {
+  Problem problem;
+  add_wanted_tag(tags, tag, &problem);
+  return problem;
+}
+
+bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem) {
   if (tag.size() > kLongestTag) {
-    return Problem::failure("area tag \"" + shown(tag) + "\" is longer than " +
-                            std::to_string(kLongestTag) + " characters");
-  }
-  if (tag.empty() || holds_blank(tag)) {
-    ++tags->unmatchable;
-    return {};
+    *problem =
+        Problem::failure("area tag \"" + shown(tag) + "\" is longer than " +
+                         std::to_string(kLongestTag) + " characters");
+    return false;
   }
   char upper[kLongestTag];
-  std::string_view key = upper_tag(tag, upper);
+  TagKey key = tag_key(tag, upper);
+  if (key.upper.empty() || holds_blank(key.upper)) {
+    ++tags->unmatchable;
+    return true;
+  }
   // A tag already held adds nothing, even when the table is full.
   if (tags->entries.size() == kMostAreas &&
       tags->entries.find(key) == tags->entries.end()) {
-    return Problem::failure("more than " + std::to_string(kMostAreas) +
-                            " different area tags");
+    *problem = Problem::failure("more than " + std::to_string(kMostAreas) +
+                                " different area tags");
+    return false;
   }
-  tags->entries.emplace(key, WantedEntry());
-  return {};
+  // The key's bytes go where they stay as long as the table, before it is
+  // known whether the tag is new: in the room made for them they are taken
+  // back when it is not.
+  std::vector<char>& keys = tags->keys;
+  size_t size = key.upper.size();
+  bool in_room = keys.capacity() - keys.size() >= size;
+  char* kept;
+  if (in_room) {
+    keys.insert(keys.end(), upper, upper + size);
+    kept = keys.data() + keys.size() - size;
+  } else {
+    kept = static_cast<char*>(tags->arena->allocate(size, 1));
+    std::memcpy(kept, upper, size);
+  }
+  key.upper = std::string_view(kept, size);
+  if (!tags->entries.try_emplace(key).second && in_room) {
+    keys.resize(keys.size() - size);
+  }
+  return true;
 }
 
 void clear_found_descriptions(WantedTags* tags, uint16_t list) {
@@ -94,7 +125,7 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
     return false;
   }
   char upper[kLongestTag];
-  auto at = tags.entries.find(upper_tag(tag, upper));
+  auto at = tags.entries.find(tag_key(tag, upper));
   if (at == tags.entries.end() || !at->second.found) {
     return false;
   }
@@ -117,8 +148,11 @@ size_t found_description_count(const WantedTags& tags) {
 }
 
 WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper) {
-  auto at = tags->entries.find(upper);
-  return at == tags->entries.end() ? nullptr : &at->second;
+  if (upper.size() > kLongestTag) {
+    return nullptr;
+  }
+  char copy[kLongestTag];
+  return find_wanted_entry(tags, tag_key(upper, copy));
 }
 
 void set_found_description(WantedTags* tags, WantedEntry* entry,

@@ -9,10 +9,13 @@
 // taken but never matches, for no tag of a list holds one.
 //
 // The table is a standard hash map keyed by the tag upper-cased (a to z
-// taken as A to Z, every other byte as it is).  It is looked up with a view
-// of the upper-cased bytes, so that a lookup makes no string of its own.
-// The descriptions found are kept one after another in one string, so that
-// an entry stays small and finding one allocates nothing of its own.
+// taken as A to Z, every other byte as it is) together with its hash, which
+// is worked out as the tag's bytes are upper-cased: a tag is hashed once,
+// whether it is added, looked up or read from a list, and a lookup makes no
+// string of its own.  The keys' bytes lie in the table's own memory, and
+// the descriptions found are kept one after another in one string, so that
+// an entry stays small and neither adding nor finding one allocates
+// anything of its own.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/problem.h"
 #include "record/layout.h"
@@ -44,13 +48,32 @@ struct WantedEntry {
   uint32_t description_at = 0;
 };
 
-// Hashes a std::string key and a std::string_view lookup alike.
-struct TagHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view tag) const {
-    return std::hash<std::string_view>()(tag);
+// A tag as the table keys it: its bytes upper-cased, and their hash.
+struct TagKey {
+  std::string_view upper;
+  size_t hash = 0;
+  bool operator==(const TagKey& other) const {
+    return hash == other.hash && upper == other.upper;
   }
 };
+
+// The hash of a tag's upper-cased bytes (FNV-1a), taken a byte at a time
+// as they are read: it starts at kTagHashStart, and next_tag_hash() takes
+// in each byte in turn.  The same on every system, in 64 bits, and cut to
+// the size a hash has there.
+constexpr uint64_t kTagHashStart = 14695981039346656037u;
+inline uint64_t next_tag_hash(uint64_t hash, char upper) {
+  return (hash ^ uint8_t(upper)) * 1099511628211u;
+}
+
+// The key's hash is already worked out: the map takes it as it is.
+struct TagKeyHash {
+  size_t operator()(const TagKey& key) const noexcept { return key.hash; }
+};
+
+// The key of `tag`, at most kLongestTag bytes: its bytes upper-cased into
+// `upper`, and their hash.
+TagKey tag_key(std::string_view tag, char (&upper)[kLongestTag]);
 
 struct WantedTags {
   // Where the entries are made: one standard resource that hands out
@@ -60,9 +83,11 @@ struct WantedTags {
   std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
       std::make_unique<std::pmr::monotonic_buffer_resource>();
   // Keyed by the tag upper-cased.
-  std::pmr::unordered_map<std::pmr::string, WantedEntry, TagHash,
-                          std::equal_to<>>
-      entries{arena.get()};
+  std::pmr::unordered_map<TagKey, WantedEntry, TagKeyHash> entries{arena.get()};
+  // The keys' bytes, one after another, with room made for the tags the
+  // table expects: it never grows, so that the keys' views stay good.  The
+  // keys of tags beyond the room lie in `arena`.
+  std::vector<char> keys;
   // The descriptions found, one after another, in the order found.
   std::string descriptions;
   // Tags taken that can never match: empty, or holding a space or a tab.
@@ -79,6 +104,9 @@ void reset_wanted_tags(WantedTags* tags, size_t expected);
 // than kLongestTag bytes and for the first tag beyond kMostAreas different
 // ones.
 Problem add_wanted_tag(WantedTags* tags, std::string_view tag);
+// The same for a caller that adds a tag for every record: false, with the
+// reason in *problem, when the tag is refused; a tag taken makes no Problem.
+bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem);
 
 // Forgets every description the list `list` gave, keeping the tags and
 // what other lists gave, so that it can be scanned again.
@@ -99,8 +127,12 @@ size_t found_description_count(const WantedTags& tags);
 
 // ---- For the list scan ----------------------------------------------------
 
-// The entry of `upper`, a tag already upper-cased, or null when the table
-// does not hold it.
+// The entry of `key`, or null when the table does not hold it.
+inline WantedEntry* find_wanted_entry(WantedTags* tags, const TagKey& key) {
+  auto at = tags->entries.find(key);
+  return at == tags->entries.end() ? nullptr : &at->second;
+}
+// The same for `upper`, a tag already upper-cased.
 WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper);
 
 // Keeps `description`, cut to kFoundDescriptionMost bytes, as what the

@@ -306,7 +306,18 @@ Problem make_area_list_space(bool run, platform::Env& env,
 
 void restart_area_lists(const RunSettings& s, AreaLists& lists) {
   for (auto& list : lists) {
-    list->areas = list->format.take_areas(s.further_given);
+    if (list->format.lines_take_owned_fields) {
+      list->areas = list->format.take_areas(s.further_given);
+      list->retaken = true;
+    }
+  }
+}
+
+void take_areas_again(AreaLists& lists, const uint8_t* record) {
+  for (auto& list : lists) {
+    if (list->retaken) {
+      list->areas->add(record);
+    }
   }
 }
 
@@ -314,19 +325,25 @@ void make_area_lists_again(ShowText show_name, ShowText show,
                            AreaLists& lists) {
   // The files the lists name were read before the prompt.
   for (auto& list : lists) {
-    EnvDisk disk(list->env, *list);
-    list->made = list->areas->make(old_bytes(*list),
-                                   show_name(list->output.path), show, disk);
+    if (list->retaken) {
+      EnvDisk disk(list->env, *list);
+      list->made = list->areas->make(old_bytes(*list),
+                                     show_name(list->output.path), show, disk);
+    }
   }
 }
 
 Problem remake_area_lists(platform::ByteFile& config,
                           std::vector<uint8_t>& batch, const RunSettings& s,
                           ShowText show_name, ShowText show, AreaLists& lists) {
-  restart_area_lists(s, lists);
+  // Every list: an undo's were made from the backup's records.
+  for (auto& list : lists) {
+    list->areas = list->format.take_areas(s.further_given);
+    list->retaken = true;
+  }
   platform::Batches batches(config, kRecordSize, batch);
   if (Problem p = batches.each([&lists](uint8_t* record) {
-        take_areas(lists, record);
+        take_areas_again(lists, record);
         return true;
       })) {
     return p;

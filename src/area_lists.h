@@ -63,6 +63,9 @@ struct AreaList {
   // After the pass: the list there already held the bytes made, and was
   // left as it is.
   bool already = false;
+  // Its areas are taken again from the records as a pass leaves them, for
+  // it to be made again.
+  bool retaken = false;
 
   bool existed() const { return old.has_value(); }
 };
@@ -105,13 +108,16 @@ Problem make_area_list_space(bool run, platform::Env& env,
 
 // Makes the lists again from the records as they stand in `config`, read a
 // batch at a time into `batch`, from their old bytes: after an update's pass
-// (a format's lines may hold fields the rules set) and an undo stopped part
-// way.  Fails with the system's reason when reading failed.
+// that did not go through every record, and an undo stopped part way.
+// Fails with the system's reason when reading failed.
 //
-// A preview, which writes no record, makes them again from the records as
-// its pass leaves them: restart_area_lists() before the pass, take_areas()
-// for each record the pass is done with, make_area_lists_again() after it.
+// An update's pass makes the lists whose lines take fields the run sets
+// (their format's lines_take_owned_fields) again from the records as it
+// leaves them: restart_area_lists() before the pass, take_areas_again() for
+// each record the pass is done with, make_area_lists_again() after it.
+// The others stay as made before the prompt.
 void restart_area_lists(const RunSettings& settings, AreaLists& lists);
+void take_areas_again(AreaLists& lists, const uint8_t* record);
 void make_area_lists_again(ShowText show_name, ShowText show, AreaLists& lists);
 Problem remake_area_lists(platform::ByteFile& config,
                           std::vector<uint8_t>& batch,

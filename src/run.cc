@@ -80,8 +80,9 @@ class PassSink : public RecordSink {
       tally_->one_area.assign(record, record + kRecordSize);
     }
     files_->index.add(record);
-    // The lists are made again from the records as the pass leaves them.
-    take_areas(files_->area_lists, record);
+    // The lists whose lines take fields the rules set are made again from
+    // the records as the pass leaves them.
+    take_areas_again(files_->area_lists, record);
   }
   Problem batch_done() override { return written(writer_->end_batch()); }
   bool stop() override {
@@ -270,11 +271,11 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
     }
   }
   // An update's lists, made before the prompt from the records as they
-  // were, are made again from the records as the pass left them, since a
-  // format's lines may hold fields the rules set (a description, a maximum
+  // were, are made again from the records as the pass left them where a
+  // format's lines hold fields the rules set (a description, a maximum
   // age): from those the pass handed on when it went through every record,
-  // else, and for an undo that did not put every record back, from the
-  // records as they stand on disk.
+  // else, and for an undo that did not put every record back, every list
+  // from the records as they stand on disk.
   bool went_through = pass.whole && !ended && !tally->stopped;
   if (!s.undo && went_through) {
     make_area_lists_again(report::name_for_console, report::for_console,

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/owned_fields.h"
 #include "export/squish_list.h"
 #include "test_util.h"
 
@@ -99,6 +100,80 @@ TEST(AreaListFormats, TheSquishListIsTheFirstRow) {
   EXPECT_EQ(kAreaListFormats[0]->is_list_line, &is_squish_line);
   EXPECT_EQ(kAreaListFormats[0]->describe, &describe_squish_list);
   EXPECT_STREQ(kAreaListFormats[0]->option.option, "-s");
+}
+
+// A list whose row says its lines take no field the run sets is not made
+// again after the pass, but kept as made before the prompt from the
+// records as they were: whatever the rules write into those fields, the
+// list must come out the same, or the tosser would be handed a list of the
+// records as they were.
+TEST(AreaListFormats, ARowTellsWhetherItsLinesTakeTheFieldsTheRunSets) {
+  class NoDisk : public ListDisk {
+   public:
+    std::string board_folder() const override { return "/srv/lora"; }
+    std::optional<std::vector<std::string>> names_in(
+        const std::string&) const override {
+      return std::nullopt;
+    }
+    std::optional<std::string> read(const std::string&) const override {
+      return std::nullopt;
+    }
+    bool names_in_any_case() const override { return false; }
+  };
+  auto show = [](std::string_view text) { return std::string(text); };
+  RecordFields fields;
+  fields.tag = "FIDO.ECU";
+  fields.description = "The ECU echo";
+  fields.origin = "A board";
+  fields.qwk_tag = "ECU";
+  fields.base_path = "MSG\\ECU";
+  fields.area_number = 7;
+  fields.area_attributes = 0x41;  // an echo area in a Squish base
+  fields.read_level = 3;
+  fields.write_level = 4;
+  fields.max_messages = 200;
+  fields.max_age = 30;
+  const AreaRecord as_read = make_record(fields);
+  // The record with every field the run sets changed, each in turn.
+  std::vector<std::pair<std::string, AreaRecord>> changed;
+  for (const OwnedField& f : kOwnedFields) {
+    if (f.kind == ValueKind::kFlags) {
+      continue;  // its bits alone, below: the rest of the byte is not its
+    }
+    AreaRecord r = as_read;
+    for (size_t i = f.field.offset; i < f.field.end(); ++i) {
+      r.bytes[i] = uint8_t('Q' + i % 5);
+    }
+    r.bytes[f.field.end() - 1] = 0;
+    changed.emplace_back(f.name, r);
+  }
+  for (const FlagBit& b : kFlagBits) {
+    AreaRecord r = as_read;
+    r.bytes[b.byte.offset] ^= b.mask;
+    changed.emplace_back(std::string("flag ") + b.letter, r);
+  }
+  auto made = [&](const AreaListFormat& format, const AreaRecord& record) {
+    std::unique_ptr<ListAreas> areas = format.take_areas({});
+    areas->add(record.bytes);
+    return areas->make(std::nullopt, "LIST", show, NoDisk()).bytes;
+  };
+  for (size_t k = 0; k < kAreaListFormatCount; ++k) {
+    const AreaListFormat& format = *kAreaListFormats[k];
+    std::string before = made(format, as_read);
+    EXPECT_FALSE(before.empty()) << format.option.option;
+    size_t differing = 0;
+    for (const auto& [what, record] : changed) {
+      bool same = made(format, record) == before;
+      differing += !same;
+      if (!format.lines_take_owned_fields) {
+        EXPECT_TRUE(same) << format.option.option << ": " << what;
+      }
+    }
+    // A row that says its lines take them has lines that show some.
+    if (format.lines_take_owned_fields) {
+      EXPECT_GT(differing, 0u) << format.option.option;
+    }
+  }
 }
 
 // An existing list may hold area lines, comments, blank lines and the

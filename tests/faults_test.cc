@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -591,48 +590,39 @@ TEST(Faults, AFileSwappedForTheTemporaryOneIsNoticed) {
 // the file's; the run used to write them over what the board wrote.  Now
 // it stops, status 1, and every file is as the board left it.
 TEST(Faults, AFileChangedWhileThePromptWaitsStopsTheRun) {
+  if (KORVANE_TEST_WINDOWS) {
+    GTEST_SKIP() << "on Windows the run holds the file open from its checks "
+                    "on, sharing reading alone: no other program can write "
+                    "it, or put another file in its place, meanwhile";
+  }
   struct Case {
     const char* name;
     // Changes SYSMSG.DAT, `dat` as laid out, in `dir`.
     std::function<void(const TempDir& dir, const std::string& dat)> change;
-    // Another program may do it on Windows too, where the run shares the
-    // file for reading alone.
-    bool on_windows;
   } cases[] = {
       {"a record rewritten in place",
        [](const TempDir& dir, const std::string& dat) {
          std::string changed = dat;
          changed[512 + 100] ^= 0x20;
          write_file(dir.file("SYSMSG.DAT"), changed);
-       },
-       false},
+       }},
       {"an area added",
        [](const TempDir& dir, const std::string& dat) {
          write_file(dir.file("SYSMSG.DAT"), dat + dat.substr(0, 512));
-       },
-       false},
+       }},
       {"cut short",
        [](const TempDir& dir, const std::string& dat) {
          write_file(dir.file("SYSMSG.DAT"), dat.substr(0, 1024));
-       },
-       false},
+       }},
       {"another file of the same bytes and time put in its place",
        [](const TempDir& dir, const std::string& dat) {
          write_file(dir.file("SYSMSG.NEW"), dat);
          set_modified_seconds(dir.file("SYSMSG.NEW"),
                               modified_seconds(dir.file("SYSMSG.DAT")));
          rename_file(dir.file("SYSMSG.NEW"), dir.file("SYSMSG.DAT"));
-       },
-       true},
+       }},
   };
   for (const Case& c : cases) {
-    if (KORVANE_TEST_WINDOWS && !c.on_windows) {
-      std::printf(
-          "[ skipped  ] %s: on Windows the run shares the file for "
-          "reading alone\n",
-          c.name);
-      continue;
-    }
     TempDir dir;
     Files laid = board_files();
     lay_out(dir, laid);

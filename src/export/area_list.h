@@ -94,6 +94,12 @@ struct AreaListFormat {
   // left as it is when its identity, size or time changed since it was
   // read: a file another program may write while the run waits.
   bool checked_before_replacing = false;
+  // Whether its lines take a field the run sets (a description, a maximum
+  // age...): such a list is made again from the records as the pass leaves
+  // them.  A list whose lines take only what the run never changes (the
+  // tags, the paths, the kinds of the areas) stays as made before the
+  // prompt.
+  bool lines_take_owned_fields = false;
 };
 
 // The formats, in the order of the summary and the count.

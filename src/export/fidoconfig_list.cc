@@ -142,4 +142,5 @@ const AreaListFormat kFidoconfigFormat = {
     describe_fidoconfig,
     take_fido_areas,
     true,
+    true,
 };

@@ -134,6 +134,8 @@ const AreaListFormat kSquishFormat = {
     is_squish_line,
     describe_squish_list,
     take_squish_areas,
+    false,
+    false,
 };
 
 SquishArea squish_area(const uint8_t* r) {

@@ -56,7 +56,8 @@ Problem add_wanted_tag(WantedTags* tags, std::string_view tag) {
   return problem;
 }
 
-bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem) {
+bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem,
+                    const WantedTag** held) {
   if (tag.size() > kLongestTag) {
     *problem =
         Problem::failure("area tag \"" + shown(tag) + "\" is longer than " +
@@ -67,6 +68,9 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem) {
   TagKey key = tag_key(tag, upper);
   if (key.upper.empty() || holds_blank(key.upper)) {
     ++tags->unmatchable;
+    if (held) {
+      *held = nullptr;
+    }
     return true;
   }
   // A tag already held adds nothing, even when the table is full.
@@ -91,8 +95,12 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem) {
     std::memcpy(kept, upper, size);
   }
   key.upper = std::string_view(kept, size);
-  if (!tags->entries.try_emplace(key).second && in_room) {
+  auto [at, added] = tags->entries.try_emplace(key);
+  if (!added && in_room) {
     keys.resize(keys.size() - size);
+  }
+  if (held) {
+    *held = &*at;
   }
   return true;
 }
@@ -134,8 +142,7 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
   if (cut) {
     *cut = entry.cut;
   }
-  *description = std::string_view(tags.descriptions)
-                     .substr(entry.description_at, entry.description_size);
+  *description = found_description(tags, entry);
   return true;
 }
 

@@ -94,6 +94,9 @@ struct WantedTags {
   size_t unmatchable = 0;
 };
 
+// An entry of the table with its key.
+using WantedTag = std::pair<const TagKey, WantedEntry>;
+
 // Empties the table, with room for `expected` tags before it grows.  The
 // memory of the entries it drops stays with the table until it goes.
 void reset_wanted_tags(WantedTags* tags, size_t expected);
@@ -106,7 +109,10 @@ void reset_wanted_tags(WantedTags* tags, size_t expected);
 Problem add_wanted_tag(WantedTags* tags, std::string_view tag);
 // The same for a caller that adds a tag for every record: false, with the
 // reason in *problem, when the tag is refused; a tag taken makes no Problem.
-bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem);
+// *held, when asked for, is then the tag's entry, null for a tag that never
+// matches; it stays good until the table is next reset.
+bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem,
+                    const WantedTag** held = nullptr);
 
 // Forgets every description the list `list` gave, keeping the tags and
 // what other lists gave, so that it can be scanned again.
@@ -121,6 +127,13 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
 bool find_wanted_description(const WantedTags& tags, std::string_view tag,
                              std::string_view* description, size_t* list,
                              bool* cut = nullptr);
+
+// The description `entry`, an entry of `tags` with one found, was given.
+inline std::string_view found_description(const WantedTags& tags,
+                                          const WantedEntry& entry) {
+  return std::string_view(tags.descriptions)
+      .substr(entry.description_at, entry.description_size);
+}
 
 // How many of the table's entries have a description.
 size_t found_description_count(const WantedTags& tags);

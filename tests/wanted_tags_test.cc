@@ -29,6 +29,17 @@ void describe_every_entry(WantedTags* table) {
   }
 }
 
+// A key holds a to z as A to Z and every other byte as it is, whichever of
+// the 256 bytes it is.
+TEST(WantedTags, EveryByteIsKeyedAsUpperCasingMakesIt) {
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_EQ(key_byte(char(c)), upper_ascii(char(c))) << "byte " << c;
+  }
+  EXPECT_EQ(key_byte('q'), 'Q');
+  EXPECT_EQ(key_byte('Q'), 'Q');
+  EXPECT_EQ(key_byte('\xe9'), '\xe9');
+}
+
 TEST(WantedTags, TagsDifferingOnlyInCaseShareOneEntry) {
   struct Case {
     const char* name;

@@ -40,7 +40,7 @@ const char* feed_tag(WantedTags* tags, Line* line, const char* p,
     size_t most = std::min(size_t(e - p), kLongestTag + 1 - size);
     size_t n = 0;
     while (n < most && (unsigned char)p[n] > ' ') {
-      char c = upper_ascii(p[n]);
+      char c = key_byte(p[n]);
       line->tag[size + n] = c;
       hash = next_tag_hash(hash, c);
       ++n;

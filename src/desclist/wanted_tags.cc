@@ -16,7 +16,7 @@ bool holds_blank(std::string_view tag) {
 TagKey tag_key(std::string_view tag, char (&upper)[kLongestTag]) {
   uint64_t hash = kTagHashStart;
   for (size_t i = 0; i < tag.size(); ++i) {
-    upper[i] = upper_ascii(tag[i]);
+    upper[i] = key_byte(tag[i]);
     hash = next_tag_hash(hash, upper[i]);
   }
   return {std::string_view(upper, tag.size()), size_t(hash)};

@@ -57,6 +57,21 @@ struct TagKey {
   }
 };
 
+// Each byte as a key holds it, a to z as A to Z and every other byte as it
+// is, looked up in a table of the 256 bytes.
+struct KeyBytes {
+  char of[256];
+};
+constexpr KeyBytes key_bytes() {
+  KeyBytes bytes{};
+  for (int c = 0; c < 256; ++c) {
+    bytes.of[c] = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return bytes;
+}
+inline constexpr KeyBytes kKeyBytes = key_bytes();
+inline char key_byte(char c) { return kKeyBytes.of[(unsigned char)c]; }
+
 // The hash of a tag's upper-cased bytes (FNV-1a), taken a byte at a time
 // as they are read: it starts at kTagHashStart, and next_tag_hash() takes
 // in each byte in turn.  The same on every system, in 64 bits, and cut to

@@ -13,7 +13,7 @@ bool holds_blank(std::string_view tag) {
 
 }  // namespace
 
-TagKey tag_key(std::string_view tag, char (&upper)[kLongestTag]) {
+TagKey tag_key(std::string_view tag, char* upper) {
   uint64_t hash = kTagHashStart;
   for (size_t i = 0; i < tag.size(); ++i) {
     upper[i] = key_byte(tag[i]);
@@ -38,10 +38,13 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   tags->entries.max_load_factor(0.25);
   tags->entries.reserve(expected < kMostAreas ? expected : kMostAreas);
   // Room for the keys of the tags expected; the view of each key in the
-  // table points into it.
-  tags->keys.clear();
-  tags->keys.reserve((expected < kMostAreas ? expected : kMostAreas) *
-                     kLongestTag);
+  // table points into it.  Memory the system gives only as it is written.
+  size_t room = (expected < kMostAreas ? expected : kMostAreas) * kLongestTag;
+  if (room > tags->keys_room) {
+    tags->keys = std::make_unique_for_overwrite<char[]>(room);
+    tags->keys_room = room;
+  }
+  tags->keys_used = 0;
   tags->descriptions.clear();
   // Room for a description of every tag, so that finding them never copies
   // the ones found before; memory the system gives only as it is written.
@@ -64,8 +67,12 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem,
                          std::to_string(kLongestTag) + " characters");
     return false;
   }
-  char upper[kLongestTag];
-  TagKey key = tag_key(tag, upper);
+  // The key is made where it stays as long as the table when there is room
+  // for it, and kept there only when the tag is new.
+  char spare[kLongestTag];
+  bool in_room = tags->keys_room - tags->keys_used >= tag.size();
+  TagKey key =
+      tag_key(tag, in_room ? tags->keys.get() + tags->keys_used : spare);
   if (key.upper.empty() || holds_blank(key.upper)) {
     ++tags->unmatchable;
     if (held) {
@@ -80,24 +87,21 @@ bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem,
                                 " different area tags");
     return false;
   }
-  // The key's bytes go where they stay as long as the table, before it is
-  // known whether the tag is new: in the room made for them they are taken
-  // back when it is not.
-  std::vector<char>& keys = tags->keys;
-  size_t size = key.upper.size();
-  bool in_room = keys.capacity() - keys.size() >= size;
-  char* kept;
-  if (in_room) {
-    keys.insert(keys.end(), upper, upper + size);
-    kept = keys.data() + keys.size() - size;
-  } else {
-    kept = static_cast<char*>(tags->arena->allocate(size, 1));
-    std::memcpy(kept, upper, size);
+  if (!in_room) {
+    auto at = tags->entries.find(key);
+    if (at != tags->entries.end()) {
+      if (held) {
+        *held = &*at;
+      }
+      return true;
+    }
+    char* kept = static_cast<char*>(tags->arena->allocate(tag.size(), 1));
+    std::memcpy(kept, spare, tag.size());
+    key.upper = std::string_view(kept, tag.size());
   }
-  key.upper = std::string_view(kept, size);
   auto [at, added] = tags->entries.try_emplace(key);
-  if (!added && in_room) {
-    keys.resize(keys.size() - size);
+  if (added && in_room) {
+    tags->keys_used += tag.size();
   }
   if (held) {
     *held = &*at;

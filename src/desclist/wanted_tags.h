@@ -26,7 +26,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "base/problem.h"
 #include "record/layout.h"
@@ -86,9 +85,9 @@ struct TagKeyHash {
   size_t operator()(const TagKey& key) const noexcept { return key.hash; }
 };
 
-// The key of `tag`, at most kLongestTag bytes: its bytes upper-cased into
-// `upper`, and their hash.
-TagKey tag_key(std::string_view tag, char (&upper)[kLongestTag]);
+// The key of `tag`: its bytes upper-cased into `upper`, which has room for
+// them, and their hash.
+TagKey tag_key(std::string_view tag, char* upper);
 
 struct WantedTags {
   // Where the entries are made: one standard resource that hands out
@@ -99,10 +98,13 @@ struct WantedTags {
       std::make_unique<std::pmr::monotonic_buffer_resource>();
   // Keyed by the tag upper-cased.
   std::pmr::unordered_map<TagKey, WantedEntry, TagKeyHash> entries{arena.get()};
-  // The keys' bytes, one after another, with room made for the tags the
-  // table expects: it never grows, so that the keys' views stay good.  The
-  // keys of tags beyond the room lie in `arena`.
-  std::vector<char> keys;
+  // The keys' bytes, one after another, in room made for the tags the
+  // table expects (keys_room bytes, keys_used of them taken): it never
+  // moves, so that the keys' views stay good.  The keys of tags beyond the
+  // room lie in `arena`.
+  std::unique_ptr<char[]> keys;
+  size_t keys_room = 0;
+  size_t keys_used = 0;
   // The descriptions found, one after another, in the order found.
   std::string descriptions;
   // Tags taken that can never match: empty, or holding a space or a tab.

@@ -158,6 +158,53 @@ inline void finish(WantedTags* tags, Line* line, uint16_t list) {
   line->entry = nullptr;
 }
 
+// The rest of a line read so far only up to white space, [p, nl) of the
+// list's own bytes with the line feed at `nl`: as the phases read it, with
+// the tag hashed where it lies, without a copy.  The line feed ends the
+// tag's bytes, so that they are looked at only for what ends them; a tag
+// that a carriage return or another control byte ends goes through the
+// phases from its start.
+void feed_whole_line(WantedTags* tags, Line* line, const char* p,
+                     const char* nl) {
+  while (p < nl && is_white(*p)) {
+    ++p;
+  }
+  if (p == nl) {
+    return;
+  }
+  if (*p == '\0') {
+    line->phase = Phase::kSkip;
+    return;
+  }
+  uint64_t hash = kTagHashStart;
+  const char* end = p;
+  while ((unsigned char)*end > ' ') {
+    hash = next_tag_hash(hash, key_byte(*end));
+    ++end;
+  }
+  size_t size = size_t(end - p);
+  if (size > kLongestTag) {
+    line->phase = Phase::kSkip;
+    return;
+  }
+  if (end == nl) {
+    return;  // a tag alone gives nothing
+  }
+  if (!is_blank(*end)) {
+    line->phase = Phase::kTag;
+    feed(tags, line, p, nl);
+    return;
+  }
+  line->entry = find_wanted_entry(
+      tags, ListedTag{std::string_view(p, size), size_t(hash)});
+  if (!line->entry || line->entry->found) {
+    line->phase = Phase::kSkip;
+    return;
+  }
+  line->phase = Phase::kGap;
+  feed(tags, line, end + 1, nl);
+}
+
 }  // namespace
 
 void feed_line(WantedTags* tags, Line* line, const char* p, const char* e) {
@@ -169,7 +216,9 @@ void feed_list_lines(WantedTags* tags, Line* line, uint16_t list, const char* p,
   while (p < e) {
     const char* nl =
         static_cast<const char*>(std::memchr(p, '\n', size_t(e - p)));
-    if (line->phase < Phase::kDone) {
+    if (nl && line->phase == Phase::kLead) {
+      feed_whole_line(tags, line, p, nl);
+    } else if (line->phase < Phase::kDone) {
       feed(tags, line, p, nl ? nl : e);
     }
     if (!nl) {

@@ -80,9 +80,42 @@ inline uint64_t next_tag_hash(uint64_t hash, char upper) {
   return (hash ^ uint8_t(upper)) * 1099511628211u;
 }
 
+// A tag as a list line holds it, not upper-cased, with the hash of its
+// bytes upper-cased: looked up where it lies, without a copy.
+struct ListedTag {
+  std::string_view bytes;
+  size_t hash = 0;
+};
+
 // The key's hash is already worked out: the map takes it as it is.
 struct TagKeyHash {
+  using is_transparent = void;
   size_t operator()(const TagKey& key) const noexcept { return key.hash; }
+  size_t operator()(const ListedTag& tag) const noexcept { return tag.hash; }
+};
+
+// Keys are equal as their hashes and bytes are; a listed tag is a key's
+// tag when its bytes upper-cased are the key's.
+struct TagKeyEqual {
+  using is_transparent = void;
+  static bool is_key_of(const ListedTag& tag, const TagKey& key) {
+    if (tag.hash != key.hash || tag.bytes.size() != key.upper.size()) {
+      return false;
+    }
+    for (size_t i = 0; i < tag.bytes.size(); ++i) {
+      if (key_byte(tag.bytes[i]) != key.upper[i]) {
+        return false;
+      }
+    }
+    return true;
+  }
+  bool operator()(const TagKey& a, const TagKey& b) const { return a == b; }
+  bool operator()(const ListedTag& a, const TagKey& b) const {
+    return is_key_of(a, b);
+  }
+  bool operator()(const TagKey& a, const ListedTag& b) const {
+    return is_key_of(b, a);
+  }
 };
 
 // The key of `tag`: its bytes upper-cased into `upper`, which has room for
@@ -97,7 +130,8 @@ struct WantedTags {
   std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
       std::make_unique<std::pmr::monotonic_buffer_resource>();
   // Keyed by the tag upper-cased.
-  std::pmr::unordered_map<TagKey, WantedEntry, TagKeyHash> entries{arena.get()};
+  std::pmr::unordered_map<TagKey, WantedEntry, TagKeyHash, TagKeyEqual> entries{
+      arena.get()};
   // The keys' bytes, one after another, in room made for the tags the
   // table expects (keys_room bytes, keys_used of them taken): it never
   // moves, so that the keys' views stay good.  The keys of tags beyond the
@@ -160,6 +194,11 @@ size_t found_description_count(const WantedTags& tags);
 // The entry of `key`, or null when the table does not hold it.
 inline WantedEntry* find_wanted_entry(WantedTags* tags, const TagKey& key) {
   auto at = tags->entries.find(key);
+  return at == tags->entries.end() ? nullptr : &at->second;
+}
+// The entry of `tag`, or null when the table does not hold it.
+inline WantedEntry* find_wanted_entry(WantedTags* tags, const ListedTag& tag) {
+  auto at = tags->entries.find(tag);
   return at == tags->entries.end() ? nullptr : &at->second;
 }
 // The same for `upper`, a tag already upper-cased.

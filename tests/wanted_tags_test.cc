@@ -219,6 +219,42 @@ TEST(WantedTags, RepeatedTagsLeaveTheOtherKeysWhole) {
   }
 }
 
+// A tag looked up where a list line holds it, in any case and up to the
+// byte that ends it, finds the entry its upper-cased bytes key, and no
+// other.
+TEST(WantedTags, ATagWhereALineHoldsItFindsItsEntry) {
+  WantedTags table = table_of({"ECHO.1", "Echo.12", "\xe9T", "A"});
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* key;  // null when no entry is found
+    size_t size;
+  } cases[] = {
+      {"a space ends it", "echo.1 Desc", "ECHO.1", 6},
+      {"a tab ends it", "Echo.1\tDesc", "ECHO.1", 6},
+      {"a line feed ends it", "ECHO.1\n", "ECHO.1", 6},
+      {"a carriage return ends it", "eCHO.1\r\n", "ECHO.1", 6},
+      {"a NUL ends it", std::string("echo.1\0x", 8), "ECHO.1", 6},
+      {"a longer tag", "echo.12 Desc", "ECHO.12", 7},
+      {"a longer tag not wanted", "echo.123 Desc", nullptr, 8},
+      {"a shorter one not wanted", "echo. Desc", nullptr, 5},
+      {"0xE9 as it is", "\xe9t Desc", "\xe9T", 2},
+      {"0xC9 is not 0xE9", "\xc9T Desc", nullptr, 2},
+      {"one byte", "a\n", "A", 1},
+      {"a vertical tab ends the bytes taken", "A\vB", "A", 1},
+  };
+  for (const Case& c : cases) {
+    ListedTag tag = listed_tag_at(c.line.c_str());
+    EXPECT_EQ(tag.bytes.size(), c.size) << c.name;
+    EXPECT_EQ(tag.bytes.data(), c.line.c_str()) << c.name;
+    WantedEntry* want = c.key ? find_wanted_entry(&table, c.key) : nullptr;
+    if (c.key) {
+      ASSERT_NE(want, nullptr) << c.name;
+    }
+    EXPECT_EQ(find_wanted_entry(&table, tag), want) << c.name;
+  }
+}
+
 TEST(WantedTags, ClearingForgetsTheDescriptionsAndKeepsTheTags) {
   WantedTags table = table_of({"ONE", "TWO"});
   WantedEntry* one = find_wanted_entry(&table, "ONE");

@@ -176,13 +176,9 @@ void feed_whole_line(WantedTags* tags, Line* line, const char* p,
     line->phase = Phase::kSkip;
     return;
   }
-  uint64_t hash = kTagHashStart;
-  const char* end = p;
-  while ((unsigned char)*end > ' ') {
-    hash = next_tag_hash(hash, key_byte(*end));
-    ++end;
-  }
-  size_t size = size_t(end - p);
+  ListedTag tag = listed_tag_at(p);
+  size_t size = tag.bytes.size();
+  const char* end = p + size;
   if (size > kLongestTag) {
     line->phase = Phase::kSkip;
     return;
@@ -195,8 +191,7 @@ void feed_whole_line(WantedTags* tags, Line* line, const char* p,
     feed(tags, line, p, nl);
     return;
   }
-  line->entry = find_wanted_entry(
-      tags, ListedTag{std::string_view(p, size), size_t(hash)});
+  line->entry = find_wanted_entry(tags, tag);
   if (!line->entry || line->entry->found) {
     line->phase = Phase::kSkip;
     return;

@@ -13,6 +13,16 @@ bool holds_blank(std::string_view tag) {
 
 }  // namespace
 
+ListedTag listed_tag_at(const char* p) {
+  uint64_t hash = kTagHashStart;
+  const char* end = p;
+  while ((unsigned char)*end > ' ') {
+    hash = next_tag_hash(hash, key_byte(*end));
+    ++end;
+  }
+  return {std::string_view(p, size_t(end - p)), size_t(hash)};
+}
+
 TagKey tag_key(std::string_view tag, char* upper) {
   uint64_t hash = kTagHashStart;
   for (size_t i = 0; i < tag.size(); ++i) {

@@ -121,6 +121,9 @@ struct TagKeyEqual {
 // The key of `tag`: its bytes upper-cased into `upper`, which has room for
 // them, and their hash.
 TagKey tag_key(std::string_view tag, char* upper);
+// The tag that starts at `p` and runs up to a byte no higher than a space,
+// which must follow it, as it stands, with its hash.
+ListedTag listed_tag_at(const char* p);
 
 struct WantedTags {
   // Where the entries are made: one standard resource that hands out

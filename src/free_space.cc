@@ -70,7 +70,7 @@ Problem make_space(bool run, platform::Env& env, OutputFile* r, uint64_t space,
     return space_problem(r->path, p.reason);
   }
   if (step == platform::ReplaceStep::kOwner) {
-    return Problem::owner_not_kept(r->path, p.user, p.reason);
+    return Problem::owner_not_kept(r->path, p.about().user, p.reason);
   }
   return role_problem(p.reason);
 }

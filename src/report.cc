@@ -76,42 +76,43 @@ std::string flag_letters() {
   return text;
 }
 
-// The fields of a problem a message's text names, as {name}: every field
-// that holds a text or a number, so that each text passes the control rule
-// (shown_fields) before any message is made of it.
+// The fields of a problem a message's text names, as {name}, beside its
+// {reason}: every field that holds a text or a number, so that each text
+// passes the control rule (shown_fields) before any message is made of it.
 struct TextField {
   const char* key;
-  std::string Problem::*text;
-  long Problem::*number;
+  std::string Problem::Fields::*text;
+  long Problem::Fields::*number;
 };
 constexpr TextField kTextFields[] = {
-    {"name", &Problem::name, nullptr},
-    {"reason", &Problem::reason, nullptr},
-    {"argument", &Problem::argument, nullptr},
-    {"option", &Problem::option, nullptr},
-    {"value", &Problem::value, nullptr},
-    {"other_value", &Problem::other_value, nullptr},
-    {"character", &Problem::character, nullptr},
-    {"tag", &Problem::tag, nullptr},
-    {"role", &Problem::role, nullptr},
-    {"other_name", &Problem::other_name, nullptr},
-    {"other_role", &Problem::other_role, nullptr},
-    {"folder", &Problem::folder, nullptr},
-    {"who", &Problem::who, nullptr},
-    {"user", &Problem::user, nullptr},
-    {"link", &Problem::link, nullptr},
-    {"list_noun", &Problem::list_noun, nullptr},
-    {"backup", &Problem::backup, nullptr},
-    {"older", &Problem::older, nullptr},
-    {"dropped", &Problem::dropped, nullptr},
-    {"largest", nullptr, &Problem::largest},
-    {"capacity", nullptr, &Problem::capacity},
-    {"record", nullptr, &Problem::record},
-    {"line", nullptr, &Problem::line},
+    {"name", &Problem::Fields::name, nullptr},
+    {"argument", &Problem::Fields::argument, nullptr},
+    {"option", &Problem::Fields::option, nullptr},
+    {"value", &Problem::Fields::value, nullptr},
+    {"other_value", &Problem::Fields::other_value, nullptr},
+    {"character", &Problem::Fields::character, nullptr},
+    {"tag", &Problem::Fields::tag, nullptr},
+    {"role", &Problem::Fields::role, nullptr},
+    {"other_name", &Problem::Fields::other_name, nullptr},
+    {"other_role", &Problem::Fields::other_role, nullptr},
+    {"folder", &Problem::Fields::folder, nullptr},
+    {"who", &Problem::Fields::who, nullptr},
+    {"user", &Problem::Fields::user, nullptr},
+    {"link", &Problem::Fields::link, nullptr},
+    {"list_noun", &Problem::Fields::list_noun, nullptr},
+    {"backup", &Problem::Fields::backup, nullptr},
+    {"older", &Problem::Fields::older, nullptr},
+    {"dropped", &Problem::Fields::dropped, nullptr},
+    {"largest", nullptr, &Problem::Fields::largest},
+    {"capacity", nullptr, &Problem::Fields::capacity},
+    {"record", nullptr, &Problem::Fields::record},
+    {"line", nullptr, &Problem::Fields::line},
 };
 
-// `text` with each {field} replaced by the problem's field of that name.
+// `text` with each {field} replaced by the problem's field of that name:
+// {reason}, or one of the fields its kind names.
 std::string filled(std::string_view text, const Problem& p) {
+  const Problem::Fields& about = p.about();
   std::string out;
   while (!text.empty()) {
     size_t open = text.find('{');
@@ -122,9 +123,12 @@ std::string filled(std::string_view text, const Problem& p) {
     }
     out += text.substr(0, open);
     std::string_view key = text.substr(open + 1, close - open - 1);
+    if (key == "reason") {
+      out += p.reason;
+    }
     for (const TextField& f : kTextFields) {
       if (key == f.key) {
-        out += f.text ? p.*f.text : std::to_string(p.*f.number);
+        out += f.text ? about.*f.text : std::to_string(about.*f.number);
       }
     }
     text.remove_prefix(close + 1);
@@ -136,17 +140,17 @@ std::string filled(std::string_view text, const Problem& p) {
 
 // How another can write a folder, beyond its permission bits.
 const char* acl_words(const Problem& p) {
-  return p.via_acl ? " through an access control list" : "";
+  return p.about().via_acl ? " through an access control list" : "";
 }
 
 std::string too_many_records_text(const Problem& p) {
-  return filled("\n{name} holds ", p) + std::to_string(p.records) +
+  return filled("\n{name} holds ", p) + std::to_string(p.about().records) +
          " records; a LORA board has at most " + std::to_string(kMostAreas) +
          " areas.\n";
 }
 
 std::string hard_links_text(const Problem& p) {
-  return filled("\n{name} has ", p) + std::to_string(p.links) +
+  return filled("\n{name} has ", p) + std::to_string(p.about().links) +
          filled(" hard links in a folder that {who} can write", p) +
          acl_words(p) + "; Korvane does not write through them.\n";
 }
@@ -161,7 +165,7 @@ std::string flag_letters_text(const Problem& p) {
 
 // What Windows drops of a name, in the count's grammar.
 std::string name_changed_text(const Problem& p) {
-  bool one = p.dropped == "dot" || p.dropped == "blank";
+  bool one = p.about().dropped == "dot" || p.about().dropped == "blank";
   return filled("\n{name} names {other_name} on Windows (", p) +
          (one ? "a " : "") + filled("trailing {dropped} ", p) +
          (one ? "is" : "are") + " dropped); name the file without " +
@@ -171,8 +175,9 @@ std::string name_changed_text(const Problem& p) {
 // Whom to run as instead: the link's user, a user of the group that can
 // write the folder, or the board's own.
 std::string writable_folder_text(const Problem& p) {
-  std::string as = !p.user.empty() ? "that user (runuser -u " + p.user
-                   : p.who.rfind("group ", 0) == 0
+  std::string as = !p.about().user.empty()
+                       ? "that user (runuser -u " + p.about().user
+                   : p.about().who.rfind("group ", 0) == 0
                        ? std::string("a user of that group (runuser -u USER")
                        : std::string("the board's own user (runuser -u USER");
   return filled("\n{name} is in a folder that {who} can write", p) +
@@ -186,18 +191,18 @@ std::string writable_folder_text(const Problem& p) {
 // list", and the backups it wrote: "Backup written: SYSMSG.BAK.", "Backups
 // written: ...".
 std::string interrupted_text(const Problem& p) {
-  const std::vector<std::string>& written = p.backups_written;
+  const std::vector<std::string>& written = p.about().backups_written;
   std::string backups = written.empty() ? ""
                         : written.size() > 1
                             ? " Backups written: " + joined(written) + "."
                             : " Backup written: " + joined(written) + ".";
   std::string files = "the index";
-  for (size_t i = 0; i < p.list_nouns.size(); ++i) {
-    files += i + 1 == p.list_nouns.size() ? " and the " : ", the ";
-    files += p.list_nouns[i];
+  for (size_t i = 0; i < p.about().list_nouns.size(); ++i) {
+    files += i + 1 == p.about().list_nouns.size() ? " and the " : ", the ";
+    files += p.about().list_nouns[i];
   }
   return "\nInterrupted: " + files +
-         (p.list_nouns.empty() ? " describes" : " describe") +
+         (p.about().list_nouns.empty() ? " describes" : " describe") +
          " the records as they now stand." + backups + "\n";
 }
 
@@ -217,16 +222,16 @@ std::string local_time(int64_t seconds) {
 // 04:02); ... The newest backup is SYSMSG.BAK (2027-01-04 04:01)."
 std::string earlier_run_text(const Problem& p) {
   std::vector<std::string> left;
-  for (size_t k = 0; k < p.left_over.size(); ++k) {
-    left.push_back(p.left_over[k] + " (" + local_time(p.left_over_times[k]) +
-                   ")");
+  for (size_t k = 0; k < p.about().left_over.size(); ++k) {
+    left.push_back(p.about().left_over[k] + " (" +
+                   local_time(p.about().left_over_times[k]) + ")");
   }
-  std::string text = "\nAn earlier run on " + p.name +
+  std::string text = "\nAn earlier run on " + p.about().name +
                      " did not finish: it left " + joined(left) +
                      "; its changes may be partly made.";
-  if (!p.backup.empty()) {
-    text += " The newest backup is " + p.backup + " (" +
-            local_time(p.backup_time) + ").";
+  if (!p.about().backup.empty()) {
+    text += " The newest backup is " + p.about().backup + " (" +
+            local_time(p.about().backup_time) + ").";
   }
   return text + "\n";
 }
@@ -387,11 +392,23 @@ std::string message(const Problem& p) {
 // Writes `text` as for_console() makes it at `out`, which has room for
 // three bytes for each of its bytes; returns the end of what it wrote.
 char* put_for_console(std::string_view text, bool utf8, char* out) {
-  for (char c : text) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (at < end) {
+    // A stretch of printable ASCII goes as it is, in one copy.
+    const char* plain = at;
+    while (at < end && (unsigned char)*at >= 0x20 &&
+           (unsigned char)*at < 0x7F) {
+      ++at;
+    }
+    std::memcpy(out, plain, size_t(at - plain));
+    out += at - plain;
+    if (at == end) {
+      break;
+    }
+    char c = *at++;
     unsigned char byte = (unsigned char)c;
-    if (byte >= 0x20 && byte < 0x7F) {
-      *out++ = c;
-    } else if (byte == '\t') {
+    if (byte == '\t') {
       *out++ = ' ';
     } else if (byte < 0x20 || byte == 0x7F) {
       *out++ = '?';
@@ -622,15 +639,20 @@ std::string undo_sentence(const KeptFile& k, bool did, bool stopped) {
 // the console may show it: the one place a message's fields pass the
 // control rule, whatever its kind.
 Problem shown_fields(Problem p) {
+  p.reason = name_for_console(p.reason);
+  if (!p.fields) {
+    return p;
+  }
+  Problem::Fields& about = *p.fields;
   for (const TextField& f : kTextFields) {
     if (f.text) {
-      p.*f.text = name_for_console(p.*f.text);
+      about.*f.text = name_for_console(about.*f.text);
     }
   }
-  for (std::string& written : p.backups_written) {
+  for (std::string& written : about.backups_written) {
     written = name_for_console(written);
   }
-  for (std::string& left : p.left_over) {
+  for (std::string& left : about.left_over) {
     left = name_for_console(left);
   }
   return p;

@@ -70,7 +70,9 @@ class PassSink : public RecordSink {
   Problem changed(uint64_t offset, const uint8_t* before,
                   const uint8_t* after) override {
     ++tally_->changed;
-    return written(writer_->write_record(offset, before, after));
+    Problem p = writer_->write_record(offset, before, after);
+    write_failed_ = write_failed_ || bool(p);
+    return p;
   }
   void record_done(const uint8_t* record) override {
     // The single-area pass's area is the first that carries the tag, as
@@ -84,7 +86,11 @@ class PassSink : public RecordSink {
     // the records as the pass leaves them.
     take_areas_again(files_->area_lists, record);
   }
-  Problem batch_done() override { return written(writer_->end_batch()); }
+  Problem batch_done() override {
+    Problem p = writer_->end_batch();
+    write_failed_ = write_failed_ || bool(p);
+    return p;
+  }
   bool stop() override {
     tally_->stopped = platform::held_signal() != 0;
     return tally_->stopped;
@@ -109,11 +115,6 @@ class PassSink : public RecordSink {
     tally_->kept_areas += any;
   }
 
-  Problem written(Problem p) {
-    write_failed_ = write_failed_ || bool(p);
-    return p;
-  }
-
   const RunSettings& s_;
   Writer* writer_;
   RunFiles* files_;
@@ -128,15 +129,18 @@ struct PassEnd {
   bool whole = true;
 };
 
+// The pass's lookup of what the lists give a tag.
+struct ListLookup {
+  const DescriptionLists* lists;
+  std::optional<FoundDescription> operator()(std::string_view tag) const {
+    return look_up(*lists, tag);
+  }
+};
+
 // The update pass, with what it is handed in a run and in a preview.
 PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
                Tally* tally) {
-  DescriptionLookup lookup;
-  if (!s.list_paths.empty()) {
-    lookup = [f](std::string_view tag) {
-      return look_up(f->descriptions, tag);
-    };
-  }
+  ListLookup lookup{&f->descriptions};
   // The all-areas pass shows its progress in a run that writes.
   if (writer->writes() && s.search_tag.empty()) {
     report::progress_start();
@@ -154,7 +158,7 @@ PassEnd update(const RunSettings& s, RunFiles* f, Writer* writer,
         read_failed = read_failed || bool(p);
         return p;
       },
-      lookup, &sink);
+      s.list_paths.empty() ? nullptr : &lookup, &sink);
   end.whole = !read_failed && !sink.write_failed();
   return end;
 }
@@ -166,26 +170,44 @@ void give_up_area_lists(AreaLists& lists) {
   }
 }
 
+// Where an undo's pass tells what it puts back: it counts the areas, shows
+// each change back in a preview, and stops once a signal is held.
+class UndoSink : public PutBackSink {
+ public:
+  UndoSink(const Writer& writer, Tally* tally)
+      : writer_(writer), tally_(tally) {}
+  bool stop() override {
+    tally_->stopped = platform::held_signal() != 0;
+    tally_->gone_through += !tally_->stopped;
+    return tally_->stopped;
+  }
+  void seen(const uint8_t* now, const uint8_t* back) override {
+    ++tally_->changed;
+    if (!writer_.writes()) {
+      report::preview_change_back(now, back);
+    }
+  }
+
+ private:
+  const Writer& writer_;
+  Tally* tally_;
+};
+
+// A preview's record that would change, as it shows.
+void show_change(const uint8_t* before, const uint8_t* after) {
+  report::preview_change(before, after);
+}
+
 // An undo's pass: the newest backup's records put back in place.
 PassEnd undo_records(const RunSettings& s, RunFiles* f, Writer* writer,
                      Tally* tally) {
   // In a run, the backup waits by then above every number.
   const std::string& backup_name = f->undo_source_path(writer->writes());
+  UndoSink sink(*writer, tally);
   PassEnd end;
   end.problem = put_back_records(
       {f->config, s.config_path, f->undo_source(), backup_name}, f->batch,
-      f->undo.batch, writer,
-      [tally] {
-        tally->stopped = platform::held_signal() != 0;
-        tally->gone_through += !tally->stopped;
-        return tally->stopped;
-      },
-      [writer, tally](const uint8_t* now, const uint8_t* back) {
-        ++tally->changed;
-        if (!writer->writes()) {
-          report::preview_change_back(now, back);
-        }
-      });
+      f->undo.batch, writer, &sink);
   // Every failure of an undo's pass is one of reading or writing.
   end.whole = !end.problem;
   return end;
@@ -431,11 +453,7 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   if (s.preview) {
     report::preview_notice();
     // An undo's pass shows what it would change back itself.
-    PreviewWriter writer([&s](const uint8_t* before, const uint8_t* after) {
-      if (!s.undo) {
-        report::preview_change(before, after);
-      }
-    });
+    PreviewWriter writer(s.undo ? nullptr : show_change);
     int status = carry_out(s, &files, &writer, &tally);
     tell_counts(report::Tense::kWould, s, files, writer, tally);
     return status;

@@ -91,11 +91,9 @@ Problem read_undo_records(const RunSettings& s, KeptFile& k, size_t batch_size,
   return taken;
 }
 
-Problem put_back_records(
-    const PutBackFiles& f, std::vector<uint8_t>& batch,
-    std::vector<uint8_t>& backup_batch, Writer* writer,
-    const std::function<bool()>& stop,
-    const std::function<void(const uint8_t* now, const uint8_t* back)>& seen) {
+Problem put_back_records(const PutBackFiles& f, std::vector<uint8_t>& batch,
+                         std::vector<uint8_t>& backup_batch, Writer* writer,
+                         PutBackSink* sink) {
   // The sizes as the checks found them, before any write.
   uint64_t now_size = f.config.size();
   uint64_t back_size = f.backup.size();
@@ -120,7 +118,7 @@ Problem put_back_records(
     uint64_t at = back_count > 0 ? back_at : now_at;
     bool stopped = false;
     for (size_t k = 0; k < std::max(now_count, back_count) && !stopped; ++k) {
-      stopped = stop();
+      stopped = sink->stop();
       if (stopped) {
         break;
       }
@@ -129,7 +127,7 @@ Problem put_back_records(
       if (r_now && r_back && std::memcmp(r_now, r_back, kRecordSize) == 0) {
         continue;
       }
-      seen(r_now, r_back);
+      sink->seen(r_now, r_back);
       // An area the backup has not goes with the length, at the end.
       if (r_back) {
         if (Problem p =

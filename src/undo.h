@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,16 +44,23 @@ struct PutBackFiles {
   const std::string& backup_name;
 };
 
+// What an undo's pass tells as it goes, and asks.
+class PutBackSink {
+ public:
+  virtual ~PutBackSink() = default;
+  // Asked before each record: true once the pass is to end there.
+  virtual bool stop() = 0;
+  // An area that changes back: its record now (null when the file holds no
+  // such area) and the backup's (null when the backup holds none).
+  virtual void seen(const uint8_t* now, const uint8_t* back) = 0;
+};
+
 // Puts the bytes of the backup back into the configuration file through
 // `writer`, reading each a batch at a time into `batch` and `backup_batch`
-// (of one size).  `seen` is handed each area that changes back: its record
-// now (null when the file holds no such area) and the backup's (null when
-// the backup holds none).  `stop` is asked before each record; once it says
-// so, the pass ends there, whole records written, and the file keeps its
-// length.  Returns what went wrong reading either file or writing the
-// configuration file.
-Problem put_back_records(
-    const PutBackFiles& files, std::vector<uint8_t>& batch,
-    std::vector<uint8_t>& backup_batch, Writer* writer,
-    const std::function<bool()>& stop,
-    const std::function<void(const uint8_t* now, const uint8_t* back)>& seen);
+// (of one size).  The sink is handed each area that changes back, and asked
+// before each record whether to stop; once it says so, the pass ends
+// there, whole records written, and the file keeps its length.  Returns
+// what went wrong reading either file or writing the configuration file.
+Problem put_back_records(const PutBackFiles& files, std::vector<uint8_t>& batch,
+                         std::vector<uint8_t>& backup_batch, Writer* writer,
+                         PutBackSink* sink);

@@ -122,7 +122,9 @@ Problem DiskWriter::set_length(uint64_t size) {
 
 Problem PreviewWriter::write_record(uint64_t, const uint8_t* before,
                                     const uint8_t* after) {
-  changed_(before, after);
+  if (changed_) {
+    changed_(before, after);
+  }
   return {};
 }
 

@@ -4,10 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/problem.h"
@@ -103,12 +101,11 @@ class DiskWriter : public Writer {
 };
 
 // Writes, renames and removes nothing: hands each changed record to
-// `changed`, and notes which files would be replaced.
+// `changed` (when given), and notes which files would be replaced.
 class PreviewWriter : public Writer {
  public:
-  explicit PreviewWriter(
-      std::function<void(const uint8_t* before, const uint8_t* after)> changed)
-      : changed_(std::move(changed)) {}
+  using Changed = void (*)(const uint8_t* before, const uint8_t* after);
+  explicit PreviewWriter(Changed changed) : changed_(changed) {}
   Problem write_record(uint64_t offset, const uint8_t* before,
                        const uint8_t* after) override;
   bool writes() const override { return false; }
@@ -133,6 +130,6 @@ class PreviewWriter : public Writer {
   bool replaced(const platform::ReplacementFile& file) const override;
 
  private:
-  std::function<void(const uint8_t*, const uint8_t*)> changed_;
+  Changed changed_;
   std::vector<const platform::ReplacementFile*> files_;
 };

@@ -367,7 +367,7 @@ TEST(ParseArguments, NumbersAreDigitsUpToTheLargest) {
       Problem p = settle_problem({"-cA", arg.c_str()}, false, &s);
       if (c.number < 0) {
         EXPECT_EQ(p.msg, Msg::kRange) << name;
-        EXPECT_EQ(p.largest, 32767) << name;
+        EXPECT_EQ(p.about().largest, 32767) << name;
       } else {
         EXPECT_FALSE(p) << name;
         EXPECT_TRUE(s.field(letter).given) << name;

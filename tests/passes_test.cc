@@ -30,18 +30,26 @@ NextRecords whole(std::vector<uint8_t>* records) {
   };
 }
 
-// The lookup of the descriptions in `list`; empty without one.
-DescriptionLookup lookup_in(const DescList* list) {
-  if (!list) {
-    return {};
-  }
-  return [list](std::string_view tag) -> std::optional<FoundDescription> {
+// The lookup of the descriptions in a list.
+struct LookupIn {
+  const DescList* list;
+  std::optional<FoundDescription> operator()(std::string_view tag) const {
     std::string_view description;
     if (!find_description(*list, tag, &description)) {
       return std::nullopt;
     }
     return FoundDescription{description, 0};
-  };
+  }
+};
+
+// The pass over `records` with the descriptions of `list`, or without a
+// list.
+Problem run_with_list(const RunSettings& settings,
+                      std::vector<uint8_t>* records, const DescList* list,
+                      RecordSink* sink) {
+  LookupIn lookup{list};
+  return run_update_phase(settings, whole(records), list ? &lookup : nullptr,
+                          sink);
 }
 
 // What a pass did: how it ended, whether the sink told it to stop, one
@@ -118,8 +126,7 @@ Pass run_in_memory(const RunSettings& settings, const DescList* list,
   std::string original = bytes.substr(0, count * 512);
   NotingSink sink(&pass, &records, &original, std::move(changed),
                   std::move(stop));
-  pass.result =
-      run_update_phase(settings, whole(&records), lookup_in(list), &sink);
+  pass.result = run_with_list(settings, &records, list, &sink);
   pass.records.assign(records.begin(), records.end());
   return pass;
 }
@@ -158,8 +165,7 @@ Msg run_on_file(const RunSettings& settings, const DescList* list,
   std::vector<uint8_t> records(bytes.begin(), bytes.begin() + count * 512);
   DiskWriter writer(config);
   WritingSink sink(&writer);
-  Problem result =
-      run_update_phase(settings, whole(&records), lookup_in(list), &sink);
+  Problem result = run_with_list(settings, &records, list, &sink);
   *err = result.reason;
   Problem finish = writer.finish_records();
   if (finished) {
@@ -548,7 +554,7 @@ TEST(AllAreasPass, AFailedWriteStopsThePass) {
   };
   Pass pass = run_in_memory(settings({"-rN"}), nullptr, before, second_fails);
   EXPECT_EQ(pass.result.msg, Msg::kErrorWriting);
-  EXPECT_EQ(pass.result.name, "SYSMSG.DAT") << "the configuration file";
+  EXPECT_EQ(pass.result.about().name, "SYSMSG.DAT") << "the configuration file";
   EXPECT_EQ(pass.result.reason, "No space left on device");
   EXPECT_EQ(pass.events, "area:T0 changed:0 area:T1 changed:1 ");
   EXPECT_EQ(pass.records.substr(1024), before.substr(1024))

@@ -189,6 +189,128 @@ TEST(UpdateRules, TellWhatAFilledFieldKeptOut) {
   }
 }
 
+// A filled field keeps a value out only where writing it would change a
+// byte: the bytes after a text's NUL count, a tab counts as the space it
+// becomes, a text counts as cut to the field, a number by both its bytes.
+TEST(UpdateRules, AValueKeptOutIsOneThatWouldChangeAByte) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* description;
+    std::function<void(AreaRecord*)> fill;  // the filled record's changes
+    std::vector<char> kept;                 // the rows' letters
+  } cases[] = {
+      {"a byte after the origin's NUL",
+       {"-oOld origin"},
+       "",
+       [](AreaRecord* r) { r->bytes[kOrigin.offset + 20] = 'x'; },
+       {'o'}},
+      {"a tab in the origin given", {"-oOld\torigin"}, "", nullptr, {}},
+      {"a tab in the description",
+       {"-oNew"},
+       "Old\tdescription",
+       nullptr,
+       {'o'}},
+      {"a tab where the field holds another text",
+       {},
+       "Old\tdescriptions",
+       nullptr,
+       {'u'}},
+      {"an origin cut to the one there",
+       {"-o"
+        "ooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooo"},
+       "",
+       [](AreaRecord* r) {
+         encode_text(r->bytes, kOrigin, std::string(55, 'o'), 55);
+       },
+       {}},
+      {"the QWK tag cut from the tag",
+       {"-q"},
+       "",
+       [](AreaRecord* r) {
+         encode_text(r->bytes, kQwkTag, "FIDONET.ECU.", 12);
+       },
+       {}},
+      {"a QWK tag one shorter",
+       {"-q"},
+       "",
+       [](AreaRecord* r) { encode_text(r->bytes, kQwkTag, "FIDONET.ECU", 12); },
+       {'q'}},
+      {"a number whose low byte is the one there",
+       {"-x356"},
+       "",
+       nullptr,
+       {'x'}},
+      {"a level's other byte",
+       {"-rL"},
+       "",
+       [](AreaRecord* r) { r->bytes[kReadLevel.offset + 1] ^= 0xFF; },
+       {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = {"-cA"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunSettings s = parsed(args);
+    AreaRecord r = make_record(full_area());
+    if (c.fill) {
+      c.fill(&r);
+    }
+    AreaRecord before = r;
+    RulesOutcome o = apply_update_rules(s, c.description, r.bytes);
+    for (size_t i = 0; i < kOwnedFieldCount; ++i) {
+      char letter = kOwnedFields[i].letter;
+      bool kept =
+          std::find(c.kept.begin(), c.kept.end(), letter) != c.kept.end();
+      EXPECT_EQ(o.kept[i], kept) << c.name << ", -" << letter;
+    }
+    EXPECT_EQ(record_bytes(r), record_bytes(before))
+        << c.name << ": a filled field is left as it was";
+  }
+}
+
+// The record's bytes before the rules are had once a rule writes, as they
+// were before any did; where none writes, neither the record nor the copy
+// is touched.
+TEST(UpdateRules, TheBytesBeforeAreCopiedOnlyWhenARuleWrites) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* description;
+    bool empty;  // on an empty record, else on a filled one
+    bool writes;
+  } cases[] = {
+      {"every field open", {"-rN", "-q", "-oNew"}, "New", true, true},
+      {"every field filled", {"-rN", "-q", "-oNew"}, "New", false, false},
+      {"a tab to compare, nothing written",
+       {"-oOld\torigin"},
+       "",
+       false,
+       false},
+      {"filled, forced", {"-rN", "-f"}, "", false, true},
+      {"flags, always written", {"-gp"}, "", false, true},
+      {"no value at all", {}, "", true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = {"-cA"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunSettings s = parsed(args);
+    AreaRecord r = make_record(c.empty ? empty_area() : full_area());
+    AreaRecord original = r;
+    AreaRecord before;
+    std::memset(before.bytes, 0x5A, kRecordSize);
+    AreaRecord untouched = before;
+    RulesOutcome o = apply_update_rules(s, rows_with_values(s), c.description,
+                                        r.bytes, before.bytes);
+    EXPECT_EQ(o.wrote, c.writes) << c.name;
+    EXPECT_EQ(record_bytes(before),
+              record_bytes(c.writes ? original : untouched))
+        << c.name;
+    if (!c.writes) {
+      EXPECT_EQ(record_bytes(r), record_bytes(original)) << c.name;
+    }
+  }
+}
+
 TEST(UpdateRules, TextsAreCutAndEndedInsideTheirFields) {
   std::string origin = "-o" + std::string(60, 'o');
   RunSettings s = parsed({"-cA", "-q", "-f", origin.c_str()});

@@ -59,6 +59,13 @@ TEST(TextHelpers, TheConsoleShowsTheCodePage) {
       {"above 0x9F", "\xe1\xcd\xb0\xe0",
        "\xc3\x9f\xe2\x95\x90\xe2\x96\x91\xce\xb1", "\xe1\xcd\xb0\xe0"},
       {"the cent sign", "\x9b", "\xc2\xa2", "?"},
+      {"stretches between",
+       "\x01"
+       "AB\x82"
+       "CD\t\t",
+       "?AB\xc3\xa9"
+       "CD  ",
+       "?AB?CD  "},
   };
   for (const Case& c : cases) {
     {

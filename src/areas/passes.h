@@ -13,6 +13,7 @@
 #include "areas/rules.h"
 #include "base/problem.h"
 #include "base/settings.h"
+#include "record/layout.h"
 
 // A description the lists hold for a tag, and the list that gave it, by its
 // place among the lists given.
@@ -21,10 +22,6 @@ struct FoundDescription {
   size_t list = 0;
   bool cut = false;  // the list's was longer than the field, and was cut
 };
-
-// Gives what the lists hold for a tag, or nothing when they hold none.
-using DescriptionLookup =
-    std::function<std::optional<FoundDescription>(std::string_view tag)>;
 
 // Hands the pass the file's whole records a batch at a time: `*count` of
 // them at `*records`, which the pass changes in place, the first at
@@ -64,16 +61,84 @@ class RecordSink {
   virtual bool stop() = 0;
 };
 
+// Whether a record's tag is `tag`, letters compared without regard to case.
+bool tagged(const uint8_t* record, std::string_view tag);
+
+// What the pass does with the records, but for finding their descriptions:
+// run_update_phase() below drives it, a record at a time.
+class UpdatePass {
+ public:
+  // `lists`: the descriptions come from the lists, else from -u.
+  UpdatePass(const RunSettings& settings, bool lists, RecordSink* sink);
+  // The next batch, as `next` hands it; false at the end, or when reading
+  // failed (end() then says so).
+  bool next_batch(const NextRecords& next, uint8_t** records, size_t* count,
+                  uint64_t* offset);
+  // Whether the pass takes the record at `r` in hand, and the tag to look
+  // its description up by: the all-areas pass takes every record until the
+  // sink stops it, the single-area pass the first that carries the tag.
+  bool takes(const uint8_t* r, std::string_view* tag);
+  // Updates the record taken at `r`, which lies at `offset`, with the
+  // description the lists gave it (`found`), and hands it on; false when
+  // the pass has to end.
+  bool update(uint8_t* r, uint64_t offset,
+              const std::optional<FoundDescription>& found);
+  // The batch is done with; false when writing it failed.
+  bool batch_done();
+  // How the pass ended: see run_update_phase().
+  Problem end() const;
+
+ private:
+  bool written(const Problem& p);
+
+  const RunSettings& s_;
+  bool lists_;
+  RecordSink* sink_;
+  bool single_;
+  RuleRows rows_;  // the rows the rules apply
+  bool matched_ = false;
+  bool stopped_ = false;
+  std::string_view tag_;  // the tag of the record taken, as stored
+  Problem end_;           // how the pass ended, when not as it should
+};
+
 // Runs the single-area pass when the settings name a search tag, else the
 // all-areas pass, over the records `next` hands out, with the descriptions
-// `lookup` gives (when empty, the description comes from -u).  Either way
-// every record is read, and handed to the sink as done, unless reading or
+// `*lookup` gives, called as
+//   std::optional<FoundDescription> (*lookup)(std::string_view tag)
+// for what the lists hold for a tag, or nothing when they hold none (when
+// `lookup` is null, the description comes from -u).  Either way every
+// record is read, and handed to the sink as done, unless reading or
 // writing fails.  Returns how the pass ended: nothing when it went through
 // (stopped by the sink or not); for the single-area pass, the search tag
 // not in the configuration file, or not in the list; or reading or writing
-// the configuration file failed, with the system's reason.
+// the configuration file failed, with the system's reason.  A template
+// over the lookup, so that each record's is a plain call.
+template <class Lookup>
 Problem run_update_phase(const RunSettings& settings, const NextRecords& next,
-                         const DescriptionLookup& lookup, RecordSink* sink);
-
-// Whether a record's tag is `tag`, letters compared without regard to case.
-bool tagged(const uint8_t* record, std::string_view tag);
+                         const Lookup* lookup, RecordSink* sink) {
+  UpdatePass pass(settings, lookup != nullptr, sink);
+  uint8_t* records;
+  size_t count;
+  uint64_t offset;
+  while (pass.next_batch(next, &records, &count, &offset)) {
+    for (size_t k = 0; k < count; ++k) {
+      uint8_t* r = records + k * kRecordSize;
+      std::string_view tag;
+      if (pass.takes(r, &tag)) {
+        std::optional<FoundDescription> found;
+        if (lookup) {
+          found = (*lookup)(tag);
+        }
+        if (!pass.update(r, offset + k * kRecordSize, found)) {
+          return pass.end();
+        }
+      }
+      sink->record_done(r);
+    }
+    if (!pass.batch_done()) {
+      return pass.end();
+    }
+  }
+  return pass.end();
+}

@@ -34,6 +34,25 @@ struct RulesOutcome {
 RulesOutcome apply_update_rules(const RunSettings& settings,
                                 std::string_view description, uint8_t* record);
 
+// The rows whose rules may write a record in a run, in their order: those
+// whose option has a value, and the description's, whose value may come
+// with each record.  A pass settles them once, for the rules of each
+// record.
+struct RuleRows {
+  size_t row[kOwnedFieldCount] = {};
+  size_t count = 0;
+};
+RuleRows rows_with_values(const RunSettings& settings);
+
+// As apply_update_rules(), over the rows `rows` settled for `settings`.
+// When `before` is given, the record's 512 bytes as they were are copied
+// there before a rule first writes it; where none writes (outcome.wrote
+// false), `before` is left alone, and so is the record.
+RulesOutcome apply_update_rules(const RunSettings& settings,
+                                const RuleRows& rows,
+                                std::string_view description, uint8_t* record,
+                                uint8_t* before = nullptr);
+
 // Whether the rules leave `description`, a description to apply, unwritten
 // in `record`: its field is filled there, and -f is not given.
 bool keeps_description(const RunSettings& settings,

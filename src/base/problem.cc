@@ -13,9 +13,9 @@ Problem of(Msg msg) {
 }
 
 // A kind about a file, with the reason it gives.
-Problem about(Msg msg, std::string name, std::string reason = "") {
+Problem about_file(Msg msg, std::string name, std::string reason = "") {
   Problem p = of(msg);
-  p.name = std::move(name);
+  p.fill().name = std::move(name);
   p.reason = std::move(reason);
   return p;
 }
@@ -23,11 +23,38 @@ Problem about(Msg msg, std::string name, std::string reason = "") {
 // A kind about an option or a field.
 Problem about_option(Msg msg, std::string option) {
   Problem p = of(msg);
-  p.option = std::move(option);
+  p.fill().option = std::move(option);
   return p;
 }
 
 }  // namespace
+
+Problem::Problem(const Problem& other)
+    : msg(other.msg),
+      reason(other.reason),
+      fields(other.fields ? std::make_unique<Fields>(*other.fields) : nullptr) {
+}
+
+Problem& Problem::operator=(const Problem& other) {
+  if (this != &other) {
+    msg = other.msg;
+    reason = other.reason;
+    fields = other.fields ? std::make_unique<Fields>(*other.fields) : nullptr;
+  }
+  return *this;
+}
+
+const Problem::Fields& Problem::about() const {
+  static const Fields kNone;
+  return fields ? *fields : kNone;
+}
+
+Problem::Fields& Problem::fill() {
+  if (!fields) {
+    fields = std::make_unique<Fields>();
+  }
+  return *fields;
+}
 
 Problem Problem::failure(std::string reason) {
   Problem p = of(Msg::kFailure);
@@ -37,7 +64,7 @@ Problem Problem::failure(std::string reason) {
 
 Problem Problem::not_recognized(std::string argument) {
   Problem p = of(Msg::kNotRecognized);
-  p.argument = std::move(argument);
+  p.fill().argument = std::move(argument);
   return p;
 }
 
@@ -50,8 +77,8 @@ Problem Problem::needs_file_name(std::string option) {
 Problem Problem::given_twice(std::string option, std::string value,
                              std::string other_value) {
   Problem p = about_option(Msg::kGivenTwice, std::move(option));
-  p.value = std::move(value);
-  p.other_value = std::move(other_value);
+  p.fill().value = std::move(value);
+  p.fill().other_value = std::move(other_value);
   return p;
 }
 
@@ -71,7 +98,7 @@ Problem Problem::not_utf8(std::string option) {
 
 Problem Problem::lacks_character(std::string option, std::string character) {
   Problem p = about_option(Msg::kLacksCharacter, std::move(option));
-  p.character = std::move(character);
+  p.fill().character = std::move(character);
   return p;
 }
 
@@ -85,7 +112,7 @@ Problem Problem::flag_letters(std::string option) {
 
 Problem Problem::out_of_range(std::string option, long largest) {
   Problem p = about_option(Msg::kRange, std::move(option));
-  p.largest = largest;
+  p.fill().largest = largest;
   return p;
 }
 
@@ -93,129 +120,129 @@ Problem Problem::tag_empty() { return of(Msg::kTagEmpty); }
 
 Problem Problem::tag_too_long(long capacity) {
   Problem p = of(Msg::kTagTooLong);
-  p.capacity = capacity;
+  p.fill().capacity = capacity;
   return p;
 }
 
 Problem Problem::config_not_opened(std::string name, std::string reason) {
-  return about(Msg::kConfigNotOpened, std::move(name), std::move(reason));
+  return about_file(Msg::kConfigNotOpened, std::move(name), std::move(reason));
 }
 
 Problem Problem::in_use(std::string name) {
-  return about(Msg::kInUse, std::move(name));
+  return about_file(Msg::kInUse, std::move(name));
 }
 
 Problem Problem::in_use_by_program(std::string name, std::string reason) {
-  return about(Msg::kInUseByProgram, std::move(name), std::move(reason));
+  return about_file(Msg::kInUseByProgram, std::move(name), std::move(reason));
 }
 
 Problem Problem::not_area_file(std::string name, long record) {
-  Problem p = about(Msg::kNotAreaFile, std::move(name));
-  p.record = record;
+  Problem p = about_file(Msg::kNotAreaFile, std::move(name));
+  p.fill().record = record;
   return p;
 }
 
 Problem Problem::too_many_records(std::string name, uint64_t records) {
-  Problem p = about(Msg::kTooManyRecords, std::move(name));
-  p.records = records;
+  Problem p = about_file(Msg::kTooManyRecords, std::move(name));
+  p.fill().records = records;
   return p;
 }
 
 Problem Problem::list_not_opened(std::string name, std::string reason) {
-  return about(Msg::kListNotOpened, std::move(name), std::move(reason));
+  return about_file(Msg::kListNotOpened, std::move(name), std::move(reason));
 }
 
 Problem Problem::writable_folder(std::string name, std::string who,
                                  bool via_acl, std::string folder,
                                  std::string user) {
-  Problem p = about(Msg::kWritableFolder, std::move(name));
-  p.who = std::move(who);
-  p.via_acl = via_acl;
-  p.folder = std::move(folder);
-  p.user = std::move(user);
+  Problem p = about_file(Msg::kWritableFolder, std::move(name));
+  p.fill().who = std::move(who);
+  p.fill().via_acl = via_acl;
+  p.fill().folder = std::move(folder);
+  p.fill().user = std::move(user);
   return p;
 }
 
 Problem Problem::root_link(std::string name, std::string user,
                            std::string link) {
-  Problem p = about(Msg::kRootLink, std::move(name));
-  p.user = std::move(user);
-  p.link = std::move(link);
+  Problem p = about_file(Msg::kRootLink, std::move(name));
+  p.fill().user = std::move(user);
+  p.fill().link = std::move(link);
   return p;
 }
 
 Problem Problem::link_of_other(std::string name, std::string user) {
-  Problem p = about(Msg::kLinkOfOther, std::move(name));
-  p.user = std::move(user);
+  Problem p = about_file(Msg::kLinkOfOther, std::move(name));
+  p.fill().user = std::move(user);
   return p;
 }
 
 Problem Problem::link_on_way(std::string name, std::string user,
                              std::string link) {
-  Problem p = about(Msg::kLinkOnWay, std::move(name));
-  p.user = std::move(user);
-  p.link = std::move(link);
+  Problem p = about_file(Msg::kLinkOnWay, std::move(name));
+  p.fill().user = std::move(user);
+  p.fill().link = std::move(link);
   return p;
 }
 
 Problem Problem::hard_links(std::string name, uint64_t links, std::string who,
                             bool via_acl) {
-  Problem p = about(Msg::kHardLinks, std::move(name));
-  p.links = links;
-  p.who = std::move(who);
-  p.via_acl = via_acl;
+  Problem p = about_file(Msg::kHardLinks, std::move(name));
+  p.fill().links = links;
+  p.fill().who = std::move(who);
+  p.fill().via_acl = via_acl;
   return p;
 }
 
 Problem Problem::no_dot(std::string name) {
-  return about(Msg::kNoDot, std::move(name));
+  return about_file(Msg::kNoDot, std::move(name));
 }
 
 Problem Problem::name_changed(std::string name, std::string meant,
                               std::string dropped) {
-  Problem p = about(Msg::kNameChanged, std::move(name));
-  p.other_name = std::move(meant);
-  p.dropped = std::move(dropped);
+  Problem p = about_file(Msg::kNameChanged, std::move(name));
+  p.fill().other_name = std::move(meant);
+  p.fill().dropped = std::move(dropped);
   return p;
 }
 
 Problem Problem::stream_name(std::string name, std::string meant) {
-  Problem p = about(Msg::kStreamName, std::move(name));
-  p.other_name = std::move(meant);
+  Problem p = about_file(Msg::kStreamName, std::move(name));
+  p.fill().other_name = std::move(meant);
   return p;
 }
 
 Problem Problem::index_not_opened(std::string name, std::string reason) {
-  return about(Msg::kIndexNotOpened, std::move(name), std::move(reason));
+  return about_file(Msg::kIndexNotOpened, std::move(name), std::move(reason));
 }
 
 Problem Problem::index_folder(std::string name, bool exists, std::string folder,
                               std::string reason) {
-  Problem p = about(exists ? Msg::kIndexFolder : Msg::kIndexFolderNew,
-                    std::move(name), std::move(reason));
-  p.folder = std::move(folder);
+  Problem p = about_file(exists ? Msg::kIndexFolder : Msg::kIndexFolderNew,
+                         std::move(name), std::move(reason));
+  p.fill().folder = std::move(folder);
   return p;
 }
 
 Problem Problem::same_file(std::string name, std::string role,
                            std::string other_name, std::string other_role) {
-  Problem p = about(Msg::kSameFile, std::move(name));
-  p.role = std::move(role);
-  p.other_name = std::move(other_name);
-  p.other_role = std::move(other_role);
+  Problem p = about_file(Msg::kSameFile, std::move(name));
+  p.fill().role = std::move(role);
+  p.fill().other_name = std::move(other_name);
+  p.fill().other_role = std::move(other_role);
   return p;
 }
 
 Problem Problem::not_area_list(std::string name, long line,
                                std::string option) {
-  Problem p = about(Msg::kNotAreaList, std::move(name));
-  p.line = line;
-  p.option = std::move(option);
+  Problem p = about_file(Msg::kNotAreaList, std::move(name));
+  p.fill().line = line;
+  p.fill().option = std::move(option);
   return p;
 }
 
 Problem Problem::area_list_refused(std::string text) {
-  Problem p = about(Msg::kAreaListRefused, "");
+  Problem p = about_file(Msg::kAreaListRefused, "");
   p.reason = std::move(text);
   return p;
 }
@@ -223,85 +250,86 @@ Problem Problem::area_list_refused(std::string text) {
 Problem Problem::area_list_not_written(std::string name, std::string list_noun,
                                        std::string reason) {
   Problem p =
-      about(Msg::kAreaListNotWritten, std::move(name), std::move(reason));
-  p.list_noun = std::move(list_noun);
+      about_file(Msg::kAreaListNotWritten, std::move(name), std::move(reason));
+  p.fill().list_noun = std::move(list_noun);
   return p;
 }
 
 Problem Problem::no_space(std::string name, std::string reason) {
-  return about(Msg::kNoSpace, std::move(name), std::move(reason));
+  return about_file(Msg::kNoSpace, std::move(name), std::move(reason));
 }
 
 Problem Problem::space_failed(std::string name, std::string reason) {
-  return about(Msg::kSpaceFailed, std::move(name), std::move(reason));
+  return about_file(Msg::kSpaceFailed, std::move(name), std::move(reason));
 }
 
 Problem Problem::owner_not_kept(std::string name, std::string user,
                                 std::string reason) {
-  Problem p = about(Msg::kOwnerNotKept, std::move(name), std::move(reason));
-  p.user = std::move(user);
+  Problem p =
+      about_file(Msg::kOwnerNotKept, std::move(name), std::move(reason));
+  p.fill().user = std::move(user);
   return p;
 }
 
 Problem Problem::too_large(std::string name, std::string reason) {
-  return about(Msg::kTooLarge, std::move(name), std::move(reason));
+  return about_file(Msg::kTooLarge, std::move(name), std::move(reason));
 }
 
 Problem Problem::would_be_too_large(std::string name, std::string reason) {
-  return about(Msg::kWouldBeTooLarge, std::move(name), std::move(reason));
+  return about_file(Msg::kWouldBeTooLarge, std::move(name), std::move(reason));
 }
 
 Problem Problem::error_reading(std::string name, std::string reason) {
-  return about(Msg::kErrorReading, std::move(name), std::move(reason));
+  return about_file(Msg::kErrorReading, std::move(name), std::move(reason));
 }
 
 Problem Problem::error_writing(std::string name, std::string reason) {
-  return about(Msg::kErrorWriting, std::move(name), std::move(reason));
+  return about_file(Msg::kErrorWriting, std::move(name), std::move(reason));
 }
 
 Problem Problem::tag_not_in_config(std::string tag, std::string name) {
-  Problem p = about(Msg::kTagNotInConfig, std::move(name));
-  p.tag = std::move(tag);
+  Problem p = about_file(Msg::kTagNotInConfig, std::move(name));
+  p.fill().tag = std::move(tag);
   return p;
 }
 
 Problem Problem::tag_not_in_list(std::string tag, std::string name) {
-  Problem p = about(Msg::kTagNotInList, std::move(name));
-  p.tag = std::move(tag);
+  Problem p = about_file(Msg::kTagNotInList, std::move(name));
+  p.fill().tag = std::move(tag);
   return p;
 }
 
 Problem Problem::area_list_left(std::string list_noun, std::string name) {
-  Problem p = about(Msg::kAreaListLeft, std::move(name));
-  p.list_noun = std::move(list_noun);
+  Problem p = about_file(Msg::kAreaListLeft, std::move(name));
+  p.fill().list_noun = std::move(list_noun);
   return p;
 }
 
 Problem Problem::changed_at_prompt(std::string name) {
-  return about(Msg::kChangedAtPrompt, std::move(name));
+  return about_file(Msg::kChangedAtPrompt, std::move(name));
 }
 
 Problem Problem::area_list_changed(std::string name) {
-  return about(Msg::kAreaListChanged, std::move(name));
+  return about_file(Msg::kAreaListChanged, std::move(name));
 }
 
 Problem Problem::replaced_during_run(std::string name) {
-  return about(Msg::kReplacedDuringRun, std::move(name));
+  return about_file(Msg::kReplacedDuringRun, std::move(name));
 }
 
 Problem Problem::interrupted(std::vector<std::string> list_nouns,
                              std::vector<std::string> backups_written) {
   Problem p = of(Msg::kInterrupted);
-  p.list_nouns = std::move(list_nouns);
-  p.backups_written = std::move(backups_written);
+  p.fill().list_nouns = std::move(list_nouns);
+  p.fill().backups_written = std::move(backups_written);
   return p;
 }
 
 Problem Problem::backup_not_rotated(std::string backup, std::string older,
                                     std::string reason) {
   Problem p = of(Msg::kBackupNotRotated);
-  p.backup = std::move(backup);
-  p.older = std::move(older);
+  p.fill().backup = std::move(backup);
+  p.fill().older = std::move(older);
   p.reason = std::move(reason);
   return p;
 }
@@ -309,60 +337,61 @@ Problem Problem::backup_not_rotated(std::string backup, std::string older,
 Problem Problem::backup_not_put_back(std::string older, std::string backup,
                                      std::string reason) {
   Problem p = of(Msg::kBackupNotPutBack);
-  p.backup = std::move(backup);
-  p.older = std::move(older);
+  p.fill().backup = std::move(backup);
+  p.fill().older = std::move(older);
   p.reason = std::move(reason);
   return p;
 }
 
 Problem Problem::undo_from_numbered(std::string backup, std::string older) {
   Problem p = of(Msg::kUndoFromNumbered);
-  p.backup = std::move(backup);
-  p.older = std::move(older);
+  p.fill().backup = std::move(backup);
+  p.fill().older = std::move(older);
   return p;
 }
 
 Problem Problem::undo_takes_only(std::string undo, std::string options) {
   Problem p = of(Msg::kUndoTakesOnly);
-  p.argument = std::move(undo);
-  p.option = std::move(options);
+  p.fill().argument = std::move(undo);
+  p.fill().option = std::move(options);
   return p;
 }
 
 Problem Problem::shared_backup(std::string backup, std::string name,
                                std::string other_name) {
-  Problem p = about(Msg::kSharedBackup, std::move(name));
-  p.backup = std::move(backup);
-  p.other_name = std::move(other_name);
+  Problem p = about_file(Msg::kSharedBackup, std::move(name));
+  p.fill().backup = std::move(backup);
+  p.fill().other_name = std::move(other_name);
   return p;
 }
 
 Problem Problem::backups_full(std::string older, std::string name) {
-  Problem p = about(Msg::kBackupsFull, std::move(name));
-  p.older = std::move(older);
+  Problem p = about_file(Msg::kBackupsFull, std::move(name));
+  p.fill().older = std::move(older);
   return p;
 }
 
 Problem Problem::backup_folder(std::string name, std::string folder,
                                std::string reason) {
-  Problem p = about(Msg::kBackupFolder, std::move(name), std::move(reason));
-  p.folder = std::move(folder);
+  Problem p =
+      about_file(Msg::kBackupFolder, std::move(name), std::move(reason));
+  p.fill().folder = std::move(folder);
   return p;
 }
 
 Problem Problem::no_backup_to_undo(std::string name) {
-  return about(Msg::kNoBackupToUndo, std::move(name));
+  return about_file(Msg::kNoBackupToUndo, std::move(name));
 }
 
 Problem Problem::not_a_backup(std::string backup, std::string name) {
-  Problem p = about(Msg::kNotABackup, std::move(name));
-  p.backup = std::move(backup);
+  Problem p = about_file(Msg::kNotABackup, std::move(name));
+  p.fill().backup = std::move(backup);
   return p;
 }
 
 Problem Problem::beside_link(std::string name, std::string folder) {
-  Problem p = about(Msg::kBesideLink, std::move(name));
-  p.folder = std::move(folder);
+  Problem p = about_file(Msg::kBesideLink, std::move(name));
+  p.fill().folder = std::move(folder);
   return p;
 }
 
@@ -371,11 +400,11 @@ Problem Problem::earlier_run_unfinished(std::string name,
                                         std::vector<int64_t> left_over_times,
                                         std::string backup,
                                         int64_t backup_time) {
-  Problem p = about(Msg::kEarlierRunUnfinished, std::move(name));
-  p.left_over = std::move(left_over);
-  p.left_over_times = std::move(left_over_times);
-  p.backup = std::move(backup);
-  p.backup_time = backup_time;
+  Problem p = about_file(Msg::kEarlierRunUnfinished, std::move(name));
+  p.fill().left_over = std::move(left_over);
+  p.fill().left_over_times = std::move(left_over_times);
+  p.fill().backup = std::move(backup);
+  p.fill().backup_time = backup_time;
   return p;
 }
 

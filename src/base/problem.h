@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,44 +90,64 @@ enum class Msg {
 
 struct Problem {
   Msg msg = Msg::kNone;
-  // What the kind is about; a kind fills in only the fields it names.
-  std::string name;         // a file, as typed or as derived from a name
-  std::string reason;       // why a step failed: the system's reason, mostly
-  std::string argument;     // a command-line argument
-  std::string option;       // an option's or field's name: "Search tag (-a)"
-  std::string value;        // an option's first value, as given
-  std::string other_value;  // and the second, different one
-  std::string character;    // a character the board's code page lacks
-  std::string tag;          // the search tag
-  std::string role;         // the file's role: "-c", "index"
-  std::string other_name;   // another file of the run
-  std::string other_role;   // and its role
-  std::string folder;       // a folder on the file's way
-  std::string who;          // who else can write it: "user bbs", "group fido"
-  bool via_acl = false;     // they write through an access control list
-  std::string user;         // a link's user, or the user to run as instead
-  std::string link;         // a link on the file's way
-  std::string list_noun;    // a kind of area list: "Squish area list"
-  std::string backup;       // a file's backup: "SYSMSG.BAK"
-  std::string older;        // an older backup, by its number: "SYSMSG.B03"
-  std::string dropped;      // what the system drops of a name: "dot", "blanks"
-  long largest = 0;         // the largest value a field takes
-  long capacity = 0;        // the most characters a text holds
-  long record = 0;          // a record of the file, from 1
-  long line = 0;            // a line of the file, from 1
-  uint64_t records = 0;     // how many whole records a file holds
-  uint64_t links = 0;       // how many names (hard links) a file has
-  // The backups a run wrote, as shown, in their order.
-  std::vector<std::string> backups_written;
-  // The temporary files a killed run left, as shown, and when each was
-  // last written (seconds since 1970, UTC); and when `backup` was.
-  std::vector<std::string> left_over;
-  std::vector<int64_t> left_over_times;
-  int64_t backup_time = 0;
-  // The area lists a run writes, each by its format's noun ("Squish list").
-  std::vector<std::string> list_nouns;
+  std::string reason;  // why a step failed: the system's reason, mostly
+  // What else the kind is about; a kind fills in only the fields it names.
+  struct Fields {
+    std::string name;         // a file, as typed or as derived from a name
+    std::string argument;     // a command-line argument
+    std::string option;       // an option's or field's name: "Search tag (-a)"
+    std::string value;        // an option's first value, as given
+    std::string other_value;  // and the second, different one
+    std::string character;    // a character the board's code page lacks
+    std::string tag;          // the search tag
+    std::string role;         // the file's role: "-c", "index"
+    std::string other_name;   // another file of the run
+    std::string other_role;   // and its role
+    std::string folder;       // a folder on the file's way
+    std::string who;          // who else can write it: "user bbs", "group fido"
+    bool via_acl = false;     // they write through an access control list
+    std::string user;         // a link's user, or the user to run as instead
+    std::string link;         // a link on the file's way
+    std::string list_noun;    // a kind of area list: "Squish area list"
+    std::string backup;       // a file's backup: "SYSMSG.BAK"
+    std::string older;        // an older backup, by its number: "SYSMSG.B03"
+    std::string dropped;   // what the system drops of a name: "dot", "blanks"
+    long largest = 0;      // the largest value a field takes
+    long capacity = 0;     // the most characters a text holds
+    long record = 0;       // a record of the file, from 1
+    long line = 0;         // a line of the file, from 1
+    uint64_t records = 0;  // how many whole records a file holds
+    uint64_t links = 0;    // how many names (hard links) a file has
+    // The backups a run wrote, as shown, in their order.
+    std::vector<std::string> backups_written;
+    // The temporary files a killed run left, as shown, and when each was
+    // last written (seconds since 1970, UTC); and when `backup` was.
+    std::vector<std::string> left_over;
+    std::vector<int64_t> left_over_times;
+    int64_t backup_time = 0;
+    // The area lists a run writes, each by its format's noun ("Squish list").
+    std::vector<std::string> list_nouns;
+
+    bool operator==(const Fields&) const = default;
+  };
+  // Held apart, and made only for a kind that names some: no problem, or a
+  // failure, is as cheap to make and to drop as its reason, which lets
+  // every step that runs once a record return one.
+  std::unique_ptr<Fields> fields;
+
+  Problem() = default;
+  Problem(const Problem& other);
+  Problem& operator=(const Problem& other);
+  Problem(Problem&&) noexcept = default;
+  Problem& operator=(Problem&&) noexcept = default;
+  ~Problem() = default;
 
   explicit operator bool() const { return msg != Msg::kNone; }
+
+  // The fields the kind names, as read: none filled in where it names none.
+  const Fields& about() const;
+  // The fields, made on first use, for a kind that names some.
+  Fields& fill();
 
   static Problem failure(std::string reason);
 

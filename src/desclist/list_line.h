@@ -9,8 +9,8 @@
 
 // How far the line in hand has been read.  A line is read byte by byte only
 // up to its tag, and past it only for a wanted tag still without a
-// description; it may be read in several calls, as it can lie across any
-// number of pieces.
+// description, whose description is copied a stretch at a time; it may be
+// read in several calls, as it can lie across any number of pieces.
 enum class Phase {
   kLead,  // white space before the tag
   kTag,

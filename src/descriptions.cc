@@ -3,10 +3,28 @@
 #include <algorithm>
 
 #include "base/code_page.h"
+#include "base/text.h"
 #include "desclist/list_scan.h"
 #include "record/coding.h"
 
 namespace {
+
+// Whether `tag` is the tag whose key is `upper`: the bytes of a tag in
+// capitals, as a board's mostly are, are compared as they are first.
+bool is_tag_of(std::string_view upper, std::string_view tag) {
+  if (upper.size() != tag.size()) {
+    return false;
+  }
+  if (upper == tag) {
+    return true;
+  }
+  for (size_t i = 0; i < tag.size(); ++i) {
+    if (upper_ascii(tag[i]) != upper[i]) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Streams the list through the wanted tags, a second time converted when
 // it is UTF-8 text with a byte of 0x80 or above.
@@ -63,6 +81,10 @@ Problem start_wanted_tags(const RunSettings& s, size_t records,
   reset_wanted_tags(&lists->tags, lists->wants_record_tags
                                       ? std::min(records, kMostAreas)
                                       : 1);
+  lists->record_tags.clear();
+  if (lists->wants_record_tags) {
+    lists->record_tags.reserve(records);
+  }
   if (!s.list_paths.empty() && !s.search_tag.empty()) {
     return add_wanted_tag(&lists->tags, s.search_tag_text);
   }
@@ -70,10 +92,23 @@ Problem start_wanted_tags(const RunSettings& s, size_t records,
 }
 
 Problem want_tag_of(const uint8_t* record, DescriptionLists* lists) {
+  Problem problem;
+  want_tag_of(record, lists, &problem);
+  return problem;
+}
+
+bool want_tag_of(const uint8_t* record, DescriptionLists* lists,
+                 Problem* problem) {
   if (!lists->wants_record_tags) {
-    return {};
+    return true;
   }
-  return add_wanted_tag(&lists->tags, decode_text(record, kTag));
+  const WantedTag* held;
+  if (!add_wanted_tag(&lists->tags, decode_text(record, kTag), problem,
+                      &held)) {
+    return false;
+  }
+  lists->record_tags.push_back(held);
+  return true;
 }
 
 Problem open_descriptions(platform::Env& env, const RunSettings& s,
@@ -110,6 +145,24 @@ std::optional<FoundDescription> look_up(const DescriptionLists& lists,
                                &found.cut)) {
     return std::nullopt;
   }
+  return found;
+}
+
+std::optional<FoundDescription> look_up(const DescriptionLists& lists,
+                                        size_t record, std::string_view tag) {
+  const WantedTag* held =
+      record < lists.record_tags.size() ? lists.record_tags[record] : nullptr;
+  if (!held || !is_tag_of(held->first.upper, tag)) {
+    return look_up(lists, tag);
+  }
+  const WantedEntry& entry = held->second;
+  if (!entry.found) {
+    return std::nullopt;
+  }
+  FoundDescription found;
+  found.text = found_description(lists.tags, entry);
+  found.list = entry.list;
+  found.cut = entry.cut;
   return found;
 }
 

@@ -23,6 +23,10 @@ struct DescriptionLists {
   WantedTags tags;
   // Whether the records' tags are wanted: the all-areas pass with lists.
   bool wants_record_tags = false;
+  // Then the entry of each record's tag, in the order the records were
+  // taken (null for a tag that never matches), so that the pass finds a
+  // record's description without looking its tag up again.
+  std::vector<const WantedTag*> record_tags;
   // For each list, in the order given: for a UTF-8 list, the characters
   // made "?"; else -1.  And its identity, for the same-file check.
   std::vector<long> marked;
@@ -45,6 +49,11 @@ Problem start_wanted_tags(const RunSettings& settings, size_t records,
 // Adds the tag of `record` to the table when the records' tags are wanted.
 // Fails with the reason the table gives.
 Problem want_tag_of(const uint8_t* record, DescriptionLists* lists);
+// The same for a caller that takes every record in turn: false, with the
+// reason in *problem, when the table refuses the tag; a record whose tag is
+// taken makes no Problem.
+bool want_tag_of(const uint8_t* record, DescriptionLists* lists,
+                 Problem* problem);
 
 // Opens each list in the order given and streams it through the tags the
 // pass will look up: only tags no earlier list described take a
@@ -64,6 +73,12 @@ void add_description_roles(const RunSettings& settings,
 // What the lists give `tag`, and which list gave it.
 std::optional<FoundDescription> look_up(const DescriptionLists& lists,
                                         std::string_view tag);
+// The same for `tag`, the tag of the record `record` (from 0, in the order
+// want_tag_of() took the records), through the entry kept for that record
+// when it holds the same tag; the tag is looked up as above only when it
+// does not.
+std::optional<FoundDescription> look_up(const DescriptionLists& lists,
+                                        size_t record, std::string_view tag);
 
 // The pass had an area in hand: counts whether a list described it (and
 // which list), whether the area kept its own description, and whether the

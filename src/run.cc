@@ -132,8 +132,9 @@ struct PassEnd {
 // The pass's lookup of what the lists give a tag.
 struct ListLookup {
   const DescriptionLists* lists;
-  std::optional<FoundDescription> operator()(std::string_view tag) const {
-    return look_up(*lists, tag);
+  std::optional<FoundDescription> operator()(size_t record,
+                                             std::string_view tag) const {
+    return look_up(*lists, record, tag);
   }
 };
 

@@ -30,8 +30,8 @@ bool take_record(const RunSettings& s, const uint8_t* r, RunFiles* f,
     *problem = Problem::not_area_file(s.config_path, long(f->record_count + 1));
     return false;
   }
-  if (Problem p = want_tag_of(r, &f->descriptions)) {
-    *problem = Problem::error_reading(s.config_path, p.reason);
+  if (!want_tag_of(r, &f->descriptions, problem)) {
+    *problem = Problem::error_reading(s.config_path, problem->reason);
     return false;
   }
   findings->tag_found = findings->tag_found ||

@@ -33,7 +33,8 @@ NextRecords whole(std::vector<uint8_t>* records) {
 // The lookup of the descriptions in a list.
 struct LookupIn {
   const DescList* list;
-  std::optional<FoundDescription> operator()(std::string_view tag) const {
+  std::optional<FoundDescription> operator()(size_t,
+                                             std::string_view tag) const {
     std::string_view description;
     if (!find_description(*list, tag, &description)) {
       return std::nullopt;

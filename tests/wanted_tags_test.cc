@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,19 @@ WantedTags table_of(const std::vector<std::string>& tags) {
 // would give it the description of its line.
 void describe_every_entry(WantedTags* table) {
   for (auto& [key, entry] : table->entries) {
-    set_found_description(table, &entry, "entry " + key, 0);
+    set_found_description(table, &entry, "entry " + std::string(key.upper), 0);
   }
+}
+
+// A key holds a to z as A to Z and every other byte as it is, whichever of
+// the 256 bytes it is.
+TEST(WantedTags, EveryByteIsKeyedAsUpperCasingMakesIt) {
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_EQ(key_byte(char(c)), upper_ascii(char(c))) << "byte " << c;
+  }
+  EXPECT_EQ(key_byte('q'), 'Q');
+  EXPECT_EQ(key_byte('Q'), 'Q');
+  EXPECT_EQ(key_byte('\xe9'), '\xe9');
 }
 
 TEST(WantedTags, TagsDifferingOnlyInCaseShareOneEntry) {
@@ -84,7 +96,8 @@ TEST(WantedTags, LooksUpWithoutRegardToTheCaseOfLetters) {
         << c.name;
     if (c.found) {
       ASSERT_EQ(table.entries.size(), 1u) << c.name;
-      EXPECT_EQ(got, "entry " + table.entries.begin()->first) << c.name;
+      EXPECT_EQ(got, "entry " + std::string(table.entries.begin()->first.upper))
+          << c.name;
     }
   }
 }
@@ -148,6 +161,97 @@ TEST(WantedTags, EveryTagOfALargeTableIsFound) {
         find_wanted_description(table, "ECHO." + std::to_string(c.tags), &got))
         << c.name;
     EXPECT_EQ(found_description_count(table), c.tags) << c.name;
+  }
+}
+
+// A tag added again, in any case, takes back the room its key took; the
+// keys of the tags around it stay whole, whether the table was sized for
+// them, for fewer, or for none, and after the table is moved.
+TEST(WantedTags, RepeatedTagsLeaveTheOtherKeysWhole) {
+  const std::vector<std::string> tags = {
+      "one",       "ONE",
+      "Two",       "one",
+      "three",     "TWO",
+      "Four.Area", "four.area",
+      "five",      "THREE",
+      "six",       "A",
+      "a",         "SEVEN.IS.THE.LAST.TAG.OF.35.BYTES.X"};
+  const std::vector<std::string> distinct = {
+      "ONE",  "TWO", "THREE", "FOUR.AREA",
+      "FIVE", "SIX", "A",     "SEVEN.IS.THE.LAST.TAG.OF.35.BYTES.X"};
+  struct Case {
+    const char* name;
+    size_t expected;
+    bool moved;
+  } cases[] = {
+      {"sized for every tag", 14, false},
+      {"sized for three", 3, false},
+      {"sized for none", 0, false},
+      {"sized for every tag, then moved", 14, true},
+      {"sized for three, then moved", 3, true},
+  };
+  for (const Case& c : cases) {
+    WantedTags added;
+    reset_wanted_tags(&added, c.expected);
+    for (const std::string& tag : tags) {
+      Problem p = add_wanted_tag(&added, tag);
+      ASSERT_FALSE(p) << c.name << ": " << p.reason;
+    }
+    std::optional<WantedTags> moved;
+    if (c.moved) {
+      moved.emplace(std::move(added));
+    }
+    WantedTags& table = c.moved ? *moved : added;
+    ASSERT_EQ(table.entries.size(), distinct.size()) << c.name;
+    describe_every_entry(&table);
+    for (const std::string& tag : distinct) {
+      std::string lower = tag;
+      for (char& ch : lower) {
+        ch = lower_ascii(ch);
+      }
+      for (const std::string& looked_up : {tag, lower}) {
+        std::string_view got;
+        ASSERT_TRUE(find_wanted_description(table, looked_up, &got))
+            << c.name << ": " << looked_up;
+        EXPECT_EQ(got, "entry " + tag) << c.name << ": " << looked_up;
+      }
+    }
+  }
+}
+
+// A tag looked up where a list line holds it, in any case and up to the
+// byte that ends it, finds the entry its upper-cased bytes key, and no
+// other.
+TEST(WantedTags, ATagWhereALineHoldsItFindsItsEntry) {
+  WantedTags table = table_of({"ECHO.1", "Echo.12", "\xe9T", "A"});
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* key;  // null when no entry is found
+    size_t size;
+  } cases[] = {
+      {"a space ends it", "echo.1 Desc", "ECHO.1", 6},
+      {"a tab ends it", "Echo.1\tDesc", "ECHO.1", 6},
+      {"a line feed ends it", "ECHO.1\n", "ECHO.1", 6},
+      {"a carriage return ends it", "eCHO.1\r\n", "ECHO.1", 6},
+      {"a NUL ends it", std::string("echo.1\0x", 8), "ECHO.1", 6},
+      {"a longer tag", "echo.12 Desc", "ECHO.12", 7},
+      {"a longer tag not wanted", "echo.123 Desc", nullptr, 8},
+      {"a shorter one not wanted", "echo. Desc", nullptr, 5},
+      {"0xE9 as it is", "\xe9t Desc", "\xe9T", 2},
+      {"0xC9 is not 0xE9", "\xc9T Desc", nullptr, 2},
+      {"one byte", "a\n", "A", 1},
+      {"a vertical tab ends the bytes taken", "A\vB", "A", 1},
+  };
+  for (const Case& c : cases) {
+    ListedTag tag = listed_tag_at(c.line.c_str());
+    EXPECT_EQ(tag.bytes.size(), c.size) << c.name;
+    EXPECT_EQ(tag.bytes.data(), c.line.c_str()) << c.name;
+    WantedEntry* want = c.key ? find_wanted_entry(&table, c.key) : nullptr;
+    if (c.key) {
+      ASSERT_NE(want, nullptr) << c.name;
+    }
+    EXPECT_EQ(find_wanted_entry(&table, tag), want) << c.name;
   }
 }
 

@@ -105,7 +105,8 @@ class UpdatePass {
 // Runs the single-area pass when the settings name a search tag, else the
 // all-areas pass, over the records `next` hands out, with the descriptions
 // `*lookup` gives, called as
-//   std::optional<FoundDescription> (*lookup)(std::string_view tag)
+//   std::optional<FoundDescription> (*lookup)(size_t record,
+//                                             std::string_view tag)
 // for what the lists hold for a tag, or nothing when they hold none (when
 // `lookup` is null, the description comes from -u).  Either way every
 // record is read, and handed to the sink as done, unless reading or
@@ -128,7 +129,7 @@ Problem run_update_phase(const RunSettings& settings, const NextRecords& next,
       if (pass.takes(r, &tag)) {
         std::optional<FoundDescription> found;
         if (lookup) {
-          found = (*lookup)(tag);
+          found = (*lookup)(size_t(offset / kRecordSize) + k, tag);
         }
         if (!pass.update(r, offset + k * kRecordSize, found)) {
           return pass.end();

@@ -93,16 +93,6 @@ bool end_line(Scan* s, uint64_t end) {
   return true;
 }
 
-// The line in hand goes on with the bytes [p, e), which hold no line feed.
-void continue_line(Scan* s, const char* p, const char* e) {
-  if (s->converting && !s->line_high) {
-    s->line_high = holds_high_byte(p, e);
-  }
-  if (s->line.phase < Phase::kDone) {
-    feed_line(s->tags, &s->line, p, e);
-  }
-}
-
 // The line in hand has ended at the line feed `nl` of the bytes in hand,
 // which start at `at` in the list, and the next one starts after it.
 // False when the scan has to stop (see Scan::problem).
@@ -124,44 +114,33 @@ bool take_text(Scan* s, const char* data, size_t n, uint64_t at) {
   if (s->hooks.observe) {
     s->hooks.observe(std::string_view(data, n));
   }
+  if (!s->converting) {
+    feed_list_lines(s->tags, &s->line, s->list, data, data + n);
+    return true;
+  }
+  // Each line's end is found first, so that a line to convert can be
+  // handed over whole.
   s->line_in_hand = s->line_start == at ? data : nullptr;
   const char* p = data;
   const char* end = data + n;
-  if (s->converting) {
-    // Each line is found first, so that it can be handed over whole.
-    while (p < end) {
-      const char* nl =
-          static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-      continue_line(s, p, nl ? nl : end);
-      if (!nl) {
-        break;
-      }
-      if (!next_line(s, data, at, nl)) {
-        return false;
-      }
-      p = nl + 1;
-    }
-    return true;
-  }
-  // Each line is read up to where the rest of it no longer matters, and
-  // its line feed looked for from there.
   while (p < end) {
-    if (s->line.phase < Phase::kDone) {
-      p = feed_list_bytes(s->tags, &s->line, p, end);
-      if (p == end) {
-        break;
-      }
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    const char* line_end = nl ? nl : end;
+    if (!s->line_high) {
+      s->line_high = holds_high_byte(p, line_end);
     }
-    if (*p != '\n') {
-      p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-      if (!p) {
-        break;
-      }
+    // A line to be converted is read as what it converts to instead.
+    if (s->line.phase < Phase::kDone && !s->line_high) {
+      feed_line(s->tags, &s->line, p, line_end);
     }
-    if (!next_line(s, data, at, p)) {
+    if (!nl) {
+      break;
+    }
+    if (!next_line(s, data, at, nl)) {
       return false;
     }
-    ++p;
+    p = nl + 1;
   }
   return true;
 }

@@ -18,10 +18,12 @@
 // or nothing but white space after it, gives nothing and never hides a
 // later line of the same tag.  The first line of a tag wins.
 //
-// Only a wanted tag still without a description has its line looked at
-// past the tag; other lines are skipped to their line feed.  Lines of any
-// length are handled, without the memory growing with them, except that a
-// line handed whole to ScanHooks::convert is held whole.
+// Each line's end is found first; within it, only a wanted tag still
+// without a description has its line looked at past the tag, and a
+// description only up to its cut.  A tag is hashed where it lies when its
+// line is whole among the bytes in hand.  Lines of any length are handled,
+// without the memory growing with them, except that a line handed whole to
+// ScanHooks::convert is held whole.
 #pragma once
 
 #include <cstddef>

@@ -11,16 +11,26 @@ bool holds_blank(std::string_view tag) {
          std::memchr(tag.data(), '\t', tag.size());
 }
 
-// Copies `tag`, at most kLongestTag bytes, into `upper` with a to z taken
-// as A to Z, and gives the copy.
-std::string_view upper_tag(std::string_view tag, char (&upper)[kLongestTag]) {
-  for (size_t i = 0; i < tag.size(); ++i) {
-    upper[i] = upper_ascii(tag[i]);
+}  // namespace
+
+ListedTag listed_tag_at(const char* p) {
+  uint64_t hash = kTagHashStart;
+  const char* end = p;
+  while ((unsigned char)*end > ' ') {
+    hash = next_tag_hash(hash, key_byte(*end));
+    ++end;
   }
-  return std::string_view(upper, tag.size());
+  return {std::string_view(p, size_t(end - p)), size_t(hash)};
 }
 
-}  // namespace
+TagKey tag_key(std::string_view tag, char* upper) {
+  uint64_t hash = kTagHashStart;
+  for (size_t i = 0; i < tag.size(); ++i) {
+    upper[i] = key_byte(tag[i]);
+    hash = next_tag_hash(hash, upper[i]);
+  }
+  return {std::string_view(upper, tag.size()), size_t(hash)};
+}
 
 static_assert(kFoundDescriptionMost <= UINT8_MAX,
               "a description's size fits its byte");
@@ -37,6 +47,14 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   // any entry.
   tags->entries.max_load_factor(0.25);
   tags->entries.reserve(expected < kMostAreas ? expected : kMostAreas);
+  // Room for the keys of the tags expected; the view of each key in the
+  // table points into it.  Memory the system gives only as it is written.
+  size_t room = (expected < kMostAreas ? expected : kMostAreas) * kLongestTag;
+  if (room > tags->keys_room) {
+    tags->keys = std::make_unique_for_overwrite<char[]>(room);
+    tags->keys_room = room;
+  }
+  tags->keys_used = 0;
   tags->descriptions.clear();
   // Room for a description of every tag, so that finding them never copies
   // the ones found before; memory the system gives only as it is written.
@@ -46,24 +64,59 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
 }
 
 Problem add_wanted_tag(WantedTags* tags, std::string_view tag) {
+  Problem problem;
+  add_wanted_tag(tags, tag, &problem);
+  return problem;
+}
+
+bool add_wanted_tag(WantedTags* tags, std::string_view tag, Problem* problem,
+                    const WantedTag** held) {
   if (tag.size() > kLongestTag) {
-    return Problem::failure("area tag \"" + shown(tag) + "\" is longer than " +
-                            std::to_string(kLongestTag) + " characters");
+    *problem =
+        Problem::failure("area tag \"" + shown(tag) + "\" is longer than " +
+                         std::to_string(kLongestTag) + " characters");
+    return false;
   }
-  if (tag.empty() || holds_blank(tag)) {
+  // The key is made where it stays as long as the table when there is room
+  // for it, and kept there only when the tag is new.
+  char spare[kLongestTag];
+  bool in_room = tags->keys_room - tags->keys_used >= tag.size();
+  TagKey key =
+      tag_key(tag, in_room ? tags->keys.get() + tags->keys_used : spare);
+  if (key.upper.empty() || holds_blank(key.upper)) {
     ++tags->unmatchable;
-    return {};
+    if (held) {
+      *held = nullptr;
+    }
+    return true;
   }
-  char upper[kLongestTag];
-  std::string_view key = upper_tag(tag, upper);
   // A tag already held adds nothing, even when the table is full.
   if (tags->entries.size() == kMostAreas &&
       tags->entries.find(key) == tags->entries.end()) {
-    return Problem::failure("more than " + std::to_string(kMostAreas) +
-                            " different area tags");
+    *problem = Problem::failure("more than " + std::to_string(kMostAreas) +
+                                " different area tags");
+    return false;
   }
-  tags->entries.emplace(key, WantedEntry());
-  return {};
+  if (!in_room) {
+    auto at = tags->entries.find(key);
+    if (at != tags->entries.end()) {
+      if (held) {
+        *held = &*at;
+      }
+      return true;
+    }
+    char* kept = static_cast<char*>(tags->arena->allocate(tag.size(), 1));
+    std::memcpy(kept, spare, tag.size());
+    key.upper = std::string_view(kept, tag.size());
+  }
+  auto [at, added] = tags->entries.try_emplace(key);
+  if (added && in_room) {
+    tags->keys_used += tag.size();
+  }
+  if (held) {
+    *held = &*at;
+  }
+  return true;
 }
 
 void clear_found_descriptions(WantedTags* tags, uint16_t list) {
@@ -94,7 +147,7 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
     return false;
   }
   char upper[kLongestTag];
-  auto at = tags.entries.find(upper_tag(tag, upper));
+  auto at = tags.entries.find(tag_key(tag, upper));
   if (at == tags.entries.end() || !at->second.found) {
     return false;
   }
@@ -103,8 +156,7 @@ bool find_wanted_description(const WantedTags& tags, std::string_view tag,
   if (cut) {
     *cut = entry.cut;
   }
-  *description = std::string_view(tags.descriptions)
-                     .substr(entry.description_at, entry.description_size);
+  *description = found_description(tags, entry);
   return true;
 }
 
@@ -117,8 +169,11 @@ size_t found_description_count(const WantedTags& tags) {
 }
 
 WantedEntry* find_wanted_entry(WantedTags* tags, std::string_view upper) {
-  auto at = tags->entries.find(upper);
-  return at == tags->entries.end() ? nullptr : &at->second;
+  if (upper.size() > kLongestTag) {
+    return nullptr;
+  }
+  char copy[kLongestTag];
+  return find_wanted_entry(tags, tag_key(upper, copy));
 }
 
 void set_found_description(WantedTags* tags, WantedEntry* entry,

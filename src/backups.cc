@@ -10,23 +10,6 @@
 
 namespace {
 
-// Whether the file `a` holds exactly the bytes `b`; fails with the
-// system's reason when reading failed.
-Problem same_as_bytes(platform::ByteFile& a, std::string_view b, bool* same) {
-  *same = a.size() == b.size();
-  constexpr size_t kPiece = 1 << 16;
-  std::vector<uint8_t> one(kPiece);
-  for (uint64_t at = 0; *same && at < a.size(); at += kPiece) {
-    size_t got;
-    if (Problem p = a.read_some(at, one.data(), kPiece, &got)) {
-      return p;
-    }
-    *same = got == std::min<uint64_t>(kPiece, b.size() - at) &&
-            std::memcmp(one.data(), b.data() + at, got) == 0;
-  }
-  return {};
-}
-
 // Whether the file at `a` holds exactly the bytes of `b`; fails with the
 // system's reason when reading failed.
 Problem same_bytes(platform::ByteFile& a, platform::ByteFile& b, bool* same) {

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/byte_file.h"
-
 bool holds_already(platform::Env& env, const OutputFile& r,
                    std::string_view bytes) {
   if (!r.placed || !r.place.exists) {
@@ -17,19 +15,22 @@ bool holds_already(platform::Env& env, const OutputFile& r,
     // hold.
     return r.file.held_holds(bytes);
   }
-  if (file.size() != bytes.size()) {
-    return false;
-  }
+  bool same;
+  return !same_as_bytes(file, bytes, &same) && same;
+}
+
+Problem same_as_bytes(platform::ByteFile& file, std::string_view bytes,
+                      bool* same) {
+  *same = file.size() == bytes.size();
   constexpr size_t kPiece = 1 << 16;
-  std::vector<char> piece(kPiece);
-  for (uint64_t at = 0; at < bytes.size();) {
-    size_t want = size_t(std::min<uint64_t>(kPiece, bytes.size() - at));
+  std::vector<uint8_t> piece(kPiece);
+  for (uint64_t at = 0; *same && at < file.size(); at += kPiece) {
     size_t got;
-    if (file.read_some(at, piece.data(), want, &got) || got == 0 ||
-        std::memcmp(piece.data(), bytes.data() + at, got) != 0) {
-      return false;
+    if (Problem p = file.read_some(at, piece.data(), kPiece, &got)) {
+      return p;
     }
-    at += got;
+    *same = got == std::min<uint64_t>(kPiece, bytes.size() - at) &&
+            std::memcmp(piece.data(), bytes.data() + at, got) == 0;
   }
-  return true;
+  return {};
 }

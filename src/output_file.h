@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/problem.h"
+#include "platform/byte_file.h"
 #include "platform/env.h"
 #include "platform/place.h"
 #include "platform/replacement_file.h"
@@ -37,6 +38,11 @@ inline Problem writing_problem(const OutputFile& file, const Problem& failed) {
 // there is none, or it cannot be read (it is then written).
 bool holds_already(platform::Env& env, const OutputFile& file,
                    std::string_view bytes);
+
+// Whether `file` holds exactly `bytes`, read in pieces; fails with the
+// system's reason when reading failed.
+Problem same_as_bytes(platform::ByteFile& file, std::string_view bytes,
+                      bool* same);
 
 // Once a run has put its files in place: the temporary files of `file` a
 // killed run left go, also when this run leaves the file as it is.

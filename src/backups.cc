@@ -30,6 +30,22 @@ Problem same_bytes(platform::ByteFile& a, platform::ByteFile& b, bool* same) {
   return {};
 }
 
+// The highest number among `names` of an older backup of `of` (0: none),
+// and its name, the first of that number in their order.
+int highest_numbered(const std::string& of,
+                     const std::vector<std::string>& names,
+                     std::string* highest_name) {
+  int highest = 0;
+  for (const std::string& name : names) {
+    int number = numbered_backup_number(of, name);
+    if (number > highest) {
+      highest = number;
+      *highest_name = name;
+    }
+  }
+  return highest;
+}
+
 // Writes the new backup of `k` whole and synced under its temporary name:
 // the configuration file's bytes, or the bytes its area list read.
 Problem copy_kept(KeptFile& k, std::vector<uint8_t>& buffer, Writer* writer) {
@@ -154,10 +170,8 @@ Problem find_undo_source(platform::Env& env, const RunSettings& s,
     return Problem::backup_folder(k->of, place.folder_path,
                                   system_reason(errno));
   }
-  int highest = 0;
-  for (const std::string& name : names) {
-    highest = std::max(highest, numbered_backup_number(k->of, name));
-  }
+  std::string highest_name;
+  int highest = highest_numbered(k->of, names, &highest_name);
   if (highest == 0) {
     return Problem::no_backup_to_undo(s.config_path);
   }
@@ -250,12 +264,11 @@ Problem look_at_backups(platform::Env& env, Backups* b, bool first_open) {
       return Problem::backup_folder(k->of, place.folder_path,
                                     system_reason(errno));
     }
-    for (const std::string& name : names) {
-      int number = numbered_backup_number(k->of, name);
-      if (number > highest) {
-        highest = number;
-        highest_of = k.get();
-      }
+    std::string name;
+    int number = highest_numbered(k->of, names, &name);
+    if (number > highest) {
+      highest = number;
+      highest_of = k.get();
     }
   }
   // An undo's backup put back waits above every number while its records
@@ -507,15 +520,8 @@ bool newest_backup(platform::Env& env, const std::string& of, std::string* path,
   if (env.list_folder(place.at(), &names) != 0) {
     return false;
   }
-  int highest = 0;
   std::string highest_name;
-  for (const std::string& name : names) {
-    int number = numbered_backup_number(of, name);
-    if (number > highest) {
-      highest = number;
-      highest_name = name;
-    }
-  }
+  int highest = highest_numbered(of, names, &highest_name);
   platform::Folder entry;
   platform::FileStatus status;
   if (highest == 0 ||

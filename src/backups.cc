@@ -46,6 +46,17 @@ int highest_numbered(const std::string& of,
   return highest;
 }
 
+// Where a backup is to go; a folder missing on the way refuses it now.
+Problem place_backup(platform::Env& env, OutputFile* backup) {
+  if (Problem p = place_output(env, backup)) {
+    return p;
+  }
+  if (!backup->placed) {
+    return Problem::error_writing(backup->path, system_reason(backup->missing));
+  }
+  return {};
+}
+
 // Writes the new backup of `k` whole and synced under its temporary name:
 // the configuration file's bytes, or the bytes its area list read.
 Problem copy_kept(KeptFile& k, std::vector<uint8_t>& buffer, Writer* writer) {
@@ -600,12 +611,8 @@ Problem place_backups(platform::Env& env, const RunSettings& s,
     }
   }
   for (auto& k : b->kept) {
-    if (Problem p = place_output(env, &k->backup)) {
+    if (Problem p = place_backup(env, &k->backup)) {
       return p;
-    }
-    if (!k->backup.placed) {
-      return Problem::error_writing(k->backup.path,
-                                    system_reason(k->backup.missing));
     }
   }
   if (s.undo) {
@@ -619,13 +626,8 @@ Problem place_backups(platform::Env& env, const RunSettings& s,
       return p;
     }
     for (size_t i = 1; i < b->kept.size(); ++i) {
-      OutputFile& backup = b->kept[i]->backup;
-      if (Problem p = place_output(env, &backup)) {
+      if (Problem p = place_backup(env, &b->kept[i]->backup)) {
         return p;
-      }
-      if (!backup.placed) {
-        return Problem::error_writing(backup.path,
-                                      system_reason(backup.missing));
       }
     }
   }

@@ -117,13 +117,11 @@ int status_of(HANDLE h, FileStatus* status) {
   status->size =
       (uint64_t(info.nFileSizeHigh) << 32) | uint64_t(info.nFileSizeLow);
   status->attributes = info.dwFileAttributes;
-  status->modified =
-      int64_t((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
-              uint64_t(info.ftLastWriteTime.dwLowDateTime));
   status->links = info.nNumberOfLinks;
-  // From 100-nanosecond steps since 1601 to seconds since 1970.
   uint64_t written = (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
                      uint64_t(info.ftLastWriteTime.dwLowDateTime);
+  status->modified = int64_t(written);
+  // From 100-nanosecond steps since 1601 to seconds since 1970.
   status->modified_seconds = int64_t(written / 10000000) - 11644473600LL;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
       is_symbolic_link(h)) {

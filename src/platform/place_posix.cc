@@ -182,22 +182,10 @@ struct Walk {
     return true;
   }
 
-  // A folder a privileged run may step into: root's, and written by nobody
-  // else.
+  // A folder a privileged run may step into: root's (its owner can write
+  // it, whatever its bits say), and written by nobody else.
   bool may_enter(const FileStatus& st, Folder at, const std::string& path) {
-    if (!user.privileged) {
-      return true;
-    }
-    if (st.owner != 0) {
-      // Its owner can write it, whatever its bits say.
-      why->kind = WayRefusal::Kind::kWritableFolder;
-      why->privileged = true;
-      why->where = path;
-      why->user = env.user_name(st.owner);
-      why->who = "user " + why->user;
-      return false;
-    }
-    if (!written_by_others(st, at, 0)) {
+    if (!user.privileged || !written_by_others(st, at, 0)) {
       return true;
     }
     why->kind = WayRefusal::Kind::kWritableFolder;

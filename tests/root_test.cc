@@ -334,7 +334,7 @@ std::vector<std::string> listing_args(const std::string& board) {
 // The board's file `name` made another name of `target`.
 void hard_link(const std::string& target, const std::string& path) {
   unlink(path.c_str());
-  ASSERT_EQ(link(target.c_str(), path.c_str()), 0) << path;
+  make_hard_link(target, path);
 }
 
 // Whether setfacl is here to give a folder an access control list.

@@ -196,13 +196,12 @@ std::string interrupted_text(const Problem& p) {
                         : written.size() > 1
                             ? " Backups written: " + joined(written) + "."
                             : " Backup written: " + joined(written) + ".";
-  std::string files = "the index";
-  for (size_t i = 0; i < p.about().list_nouns.size(); ++i) {
-    files += i + 1 == p.about().list_nouns.size() ? " and the " : ", the ";
-    files += p.about().list_nouns[i];
+  std::vector<std::string> files = {"the index"};
+  for (const std::string& noun : p.about().list_nouns) {
+    files.push_back("the " + noun);
   }
-  return "\nInterrupted: " + files +
-         (p.about().list_nouns.empty() ? " describes" : " describe") +
+  return "\nInterrupted: " + listed(files) +
+         (files.size() == 1 ? " describes" : " describe") +
          " the records as they now stand." + backups + "\n";
 }
 

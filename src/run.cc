@@ -295,7 +295,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   if (!s.undo && went_through) {
     make_area_lists_again(report::name_for_console, report::for_console,
                           f->area_lists);
-  } else if ((!s.undo || !went_through) && writer->writes()) {
+  } else if (!went_through && writer->writes()) {
     if (Problem p =
             remake_area_lists(f->config, f->batch, s, report::name_for_console,
                               report::for_console, f->area_lists)) {

@@ -9,23 +9,6 @@
 
 namespace {
 
-// Whether `tag` is the tag whose key is `upper`: the bytes of a tag in
-// capitals, as a board's mostly are, are compared as they are first.
-bool is_tag_of(std::string_view upper, std::string_view tag) {
-  if (upper.size() != tag.size()) {
-    return false;
-  }
-  if (upper == tag) {
-    return true;
-  }
-  for (size_t i = 0; i < tag.size(); ++i) {
-    if (upper_ascii(tag[i]) != upper[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Streams the list through the wanted tags, a second time converted when
 // it is UTF-8 text with a byte of 0x80 or above.
 Problem scan(const std::string& path, const ReadAt& read, uint16_t list,
@@ -152,7 +135,7 @@ std::optional<FoundDescription> look_up(const DescriptionLists& lists,
                                         size_t record, std::string_view tag) {
   const WantedTag* held =
       record < lists.record_tags.size() ? lists.record_tags[record] : nullptr;
-  if (!held || !is_tag_of(held->first.upper, tag)) {
+  if (!held || !equal_ignoring_case(held->first.upper, tag)) {
     return look_up(lists, tag);
   }
   const WantedEntry& entry = held->second;

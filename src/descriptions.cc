@@ -1,7 +1,5 @@
 #include "descriptions.h"
 
-#include <algorithm>
-
 #include "base/code_page.h"
 #include "base/text.h"
 #include "desclist/list_scan.h"
@@ -61,9 +59,7 @@ Problem start_wanted_tags(const RunSettings& s, size_t records,
                           DescriptionLists* lists) {
   // Only the tags the lists are asked for.
   lists->wants_record_tags = !s.list_paths.empty() && s.search_tag.empty();
-  reset_wanted_tags(&lists->tags, lists->wants_record_tags
-                                      ? std::min(records, kMostAreas)
-                                      : 1);
+  reset_wanted_tags(&lists->tags, lists->wants_record_tags ? records : 1);
   lists->record_tags.clear();
   if (lists->wants_record_tags) {
     lists->record_tags.reserve(records);

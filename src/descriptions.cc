@@ -1,30 +1,11 @@
 #include "descriptions.h"
 
-#include <algorithm>
-
 #include "base/code_page.h"
 #include "base/text.h"
 #include "desclist/list_scan.h"
 #include "record/coding.h"
 
 namespace {
-
-// Whether `tag` is the tag whose key is `upper`: the bytes of a tag in
-// capitals, as a board's mostly are, are compared as they are first.
-bool is_tag_of(std::string_view upper, std::string_view tag) {
-  if (upper.size() != tag.size()) {
-    return false;
-  }
-  if (upper == tag) {
-    return true;
-  }
-  for (size_t i = 0; i < tag.size(); ++i) {
-    if (upper_ascii(tag[i]) != upper[i]) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Streams the list through the wanted tags, a second time converted when
 // it is UTF-8 text with a byte of 0x80 or above.
@@ -78,9 +59,7 @@ Problem start_wanted_tags(const RunSettings& s, size_t records,
                           DescriptionLists* lists) {
   // Only the tags the lists are asked for.
   lists->wants_record_tags = !s.list_paths.empty() && s.search_tag.empty();
-  reset_wanted_tags(&lists->tags, lists->wants_record_tags
-                                      ? std::min(records, kMostAreas)
-                                      : 1);
+  reset_wanted_tags(&lists->tags, lists->wants_record_tags ? records : 1);
   lists->record_tags.clear();
   if (lists->wants_record_tags) {
     lists->record_tags.reserve(records);
@@ -152,7 +131,7 @@ std::optional<FoundDescription> look_up(const DescriptionLists& lists,
                                         size_t record, std::string_view tag) {
   const WantedTag* held =
       record < lists.record_tags.size() ? lists.record_tags[record] : nullptr;
-  if (!held || !is_tag_of(held->first.upper, tag)) {
+  if (!held || !equal_ignoring_case(held->first.upper, tag)) {
     return look_up(lists, tag);
   }
   const WantedEntry& entry = held->second;

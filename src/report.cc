@@ -196,13 +196,12 @@ std::string interrupted_text(const Problem& p) {
                         : written.size() > 1
                             ? " Backups written: " + joined(written) + "."
                             : " Backup written: " + joined(written) + ".";
-  std::string files = "the index";
-  for (size_t i = 0; i < p.about().list_nouns.size(); ++i) {
-    files += i + 1 == p.about().list_nouns.size() ? " and the " : ", the ";
-    files += p.about().list_nouns[i];
+  std::vector<std::string> files = {"the index"};
+  for (const std::string& noun : p.about().list_nouns) {
+    files.push_back("the " + noun);
   }
-  return "\nInterrupted: " + files +
-         (p.about().list_nouns.empty() ? " describes" : " describe") +
+  return "\nInterrupted: " + listed(files) +
+         (files.size() == 1 ? " describes" : " describe") +
          " the records as they now stand." + backups + "\n";
 }
 
@@ -558,11 +557,6 @@ std::string list_undo_text(const KeptFile& k, const Tense* tense) {
                             ? "the list as it was became "
                             : "the list as it is now would become ";
   return text + " " + undo_kept_text(k, becomes);
-}
-
-// "1 entry", "9 entries".
-std::string entries(long count) {
-  return format("%ld %s", count, count == 1 ? "entry" : "entries");
 }
 
 // "1 area", "35 areas".
@@ -1013,11 +1007,12 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
                    not_found.c_str());
   }
   const IndexFigures& index = c.index;
+  std::string held =
+      entries((unsigned long long)(index.bytes / long(kIndexEntrySize)));
   if (index.already) {
     text += format("Index %s %s as the records say (%s, %ld bytes).\n",
                    name_for_console(index.path).c_str(),
-                   did ? "is already" : "would already be",
-                   entries(index.bytes / long(kIndexEntrySize)).c_str(),
+                   did ? "is already" : "would already be", held.c_str(),
                    index.bytes);
   } else if (index.written) {
     const char* how = index.created
@@ -1028,12 +1023,9 @@ void counts(Tense tense, const RunSettings& s, const Counts& c) {
       now = "; it does not describe the records now (" +
             index_difference(*index.now) + ")";
     }
-    text += format(
-        "Index %s %s %s (%ld byte%s)%s.\n",
-        name_for_console(index.path).c_str(), how,
-        entries((unsigned long long)(index.bytes / long(kIndexEntrySize)))
-            .c_str(),
-        index.bytes, index.bytes == 1 ? "" : "s", now.c_str());
+    text += format("Index %s %s %s (%ld byte%s)%s.\n",
+                   name_for_console(index.path).c_str(), how, held.c_str(),
+                   index.bytes, index.bytes == 1 ? "" : "s", now.c_str());
   }
   for (const AreaList* list : c.area_lists_written) {
     text += area_list_sentence(*list, !did) + "\n";

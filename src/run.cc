@@ -295,7 +295,7 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   if (!s.undo && went_through) {
     make_area_lists_again(report::name_for_console, report::for_console,
                           f->area_lists);
-  } else if ((!s.undo || !went_through) && writer->writes()) {
+  } else if (!went_through && writer->writes()) {
     if (Problem p =
             remake_area_lists(f->config, f->batch, s, report::name_for_console,
                               report::for_console, f->area_lists)) {
@@ -340,6 +340,18 @@ int carry_out(const RunSettings& s, RunFiles* f, Writer* writer, Tally* tally) {
   return clean ? kExitSuccess : kExitProblem;
 }
 
+// What the checks of the files found beside them, which a listing tells
+// as a run does: files beside the link that the run does not use, and what
+// a killed run left.
+void tell_found_beside(const RunFiles& files) {
+  for (const Problem& p : files.beside_link) {
+    report::problem(p);
+  }
+  if (files.earlier_run) {
+    report::problem(files.earlier_run);
+  }
+}
+
 int run_listing(const RunSettings& s, platform::Env& env) {
   RunFiles files(env);
   Problem p = place_config(s, &files);
@@ -377,12 +389,7 @@ int run_listing(const RunSettings& s, platform::Env& env) {
   for (const auto& a : areas) {
     report::shared_tags(*a);
   }
-  for (const Problem& p : files.beside_link) {
-    report::problem(p);
-  }
-  if (files.earlier_run) {
-    report::problem(files.earlier_run);
-  }
+  tell_found_beside(files);
   if (files.index.missing) {
     report::index_notice(files.index.output.path, nullptr);
   } else if (files.index.compared) {
@@ -422,12 +429,7 @@ int run_with_files(const RunSettings& s, platform::Env& env, Reached* reached) {
   } else if (s.backup) {
     report::backups_line(files.backups);
   }
-  for (const Problem& p : files.beside_link) {
-    report::problem(p);
-  }
-  if (files.earlier_run) {
-    report::problem(files.earlier_run);
-  }
+  tell_found_beside(files);
   for (size_t k = 0; k < s.list_paths.size(); ++k) {
     if (files.descriptions.marked[k] >= 0) {
       report::list_converted(s.list_paths[k], files.descriptions.marked[k]);

@@ -1,6 +1,5 @@
 #include "areas/rules.h"
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -41,9 +40,8 @@ bool put_text(uint8_t* r, Field field, std::string_view text, bool tabs) {
   text = fitted(field, text, &cut);
   encode_text(r, field, text, field.capacity());
   if (tabs) {
-    size_t n = std::min(text.size(), field.capacity());
     uint8_t* at = r + field.offset;
-    uint8_t* end = at + n;
+    uint8_t* end = at + text.size();
     while (at < end) {
       auto* tab =
           static_cast<uint8_t*>(std::memchr(at, '\t', size_t(end - at)));

@@ -21,18 +21,6 @@ std::string shown(std::string_view text) {
   return result;
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (upper_ascii(a[i]) != upper_ascii(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string_view trimmed_trailing(std::string_view text) {
   size_t end = text.size();
   while (end > 0 && is_white(text[end - 1])) {

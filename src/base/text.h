@@ -22,7 +22,23 @@ inline char lower_ascii(char c) {
 std::string upper_cased(std::string_view text);
 
 // True when `a` and `b` differ at most in the case of their letters.
-bool equal_ignoring_case(std::string_view a, std::string_view b);
+// Texts mostly stand in the same case, as a board's tags in capitals: their
+// bytes are compared as they are first.  Inline, as the pass asks it of
+// every record.
+inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  if (a == b) {
+    return true;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upper_ascii(a[i]) != upper_ascii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Remove trailing or leading white space in place; return the same text.
 std::string& trim_trailing(std::string& text);

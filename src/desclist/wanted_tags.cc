@@ -41,15 +41,16 @@ static_assert(kMostAreas * kFoundDescriptionMost * 2 * 256 <= UINT32_MAX,
               "where every description lies fits 32 bits");
 
 void reset_wanted_tags(WantedTags* tags, size_t expected) {
+  size_t most = expected < kMostAreas ? expected : kMostAreas;
   tags->entries.clear();
   // Most lines of a long list hold a tag the board lacks: with four buckets
   // a tag, such a lookup mostly ends at an empty bucket, without reading
   // any entry.
   tags->entries.max_load_factor(0.25);
-  tags->entries.reserve(expected < kMostAreas ? expected : kMostAreas);
+  tags->entries.reserve(most);
   // Room for the keys of the tags expected; the view of each key in the
   // table points into it.  Memory the system gives only as it is written.
-  size_t room = (expected < kMostAreas ? expected : kMostAreas) * kLongestTag;
+  size_t room = most * kLongestTag;
   if (room > tags->keys_room) {
     tags->keys = std::make_unique_for_overwrite<char[]>(room);
     tags->keys_room = room;
@@ -58,8 +59,7 @@ void reset_wanted_tags(WantedTags* tags, size_t expected) {
   tags->descriptions.clear();
   // Room for a description of every tag, so that finding them never copies
   // the ones found before; memory the system gives only as it is written.
-  tags->descriptions.reserve((expected < kMostAreas ? expected : kMostAreas) *
-                             kFoundDescriptionMost);
+  tags->descriptions.reserve(most * kFoundDescriptionMost);
   tags->unmatchable = 0;
 }
 

@@ -49,13 +49,15 @@ Problem read_records(const RunSettings& s, RunFiles* f,
   if (Problem p = start_wanted_tags(s, records, &f->descriptions)) {
     return Problem::error_reading(s.config_path, p.reason);
   }
+  // Had now for what reads a file after the prompt (a backup's copy, an
+  // undo's records).
   f->batch.resize(kRecordSize * kRecordsPerBatch);
   // Every byte is read before it is looked at: none is set first.
   size_t size = records * kRecordSize;
   f->records = std::make_unique_for_overwrite<uint8_t[]>(size);
   Problem taken;  // made once: this runs for every record
   for (size_t at = 0; at < size;) {
-    size_t want = std::min(f->batch.size(), size - at);
+    size_t want = std::min(kRecordSize * kRecordsPerBatch, size - at);
     size_t got;
     if (Problem p = f->config.read_some(at, &f->records[at], want, &got)) {
       return Problem::error_reading(s.config_path, p.reason);

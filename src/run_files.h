@@ -1,7 +1,7 @@
 // The files of a run, and the configuration file among them: opened,
 // locked and read whole once before the prompt, its records kept for the
-// pass.  The files are checked in one order, so that nothing
-// is changed before every one of them is known to be what its role needs:
+// pass.  The files are checked in one order, so that nothing is changed
+// before every one of them is known to be what its role needs:
 // the configuration file and its records, the descriptions lists
 // (descriptions.h), the index (index_file.h), the names told apart, for an
 // undo the backup put back (undo.h), the area lists (area_lists.h), the

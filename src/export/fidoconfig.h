@@ -45,6 +45,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/area_list.h"
 #include "export/listing.h"
 
 // ---- Drives ---------------------------------------------------------------
@@ -192,14 +193,7 @@ struct FidoPath {
 };
 FidoPath fido_path(const FidoArea& area, const FidoSetup& setup);
 
-struct FidoCounts {
-  long updated = 0;                  // matched lines rewritten in place
-  long updated_with_words_kept = 0;  // of those, lines that kept old words
-  long already = 0;                  // matched lines left byte for byte
-  long added = 0;                    // the tool's lines after the last line
-  long kept = 0;                     // old area lines kept as they were
-  long commented_out = 0;            // lines of areas the board leaves out
-};
+using FidoCounts = AreaListCounts;
 
 enum class FidoNoteKind {
   kBothKinds,         // echomail and netmail: its EchoArea line only

@@ -101,12 +101,7 @@ class FidoAreas : public ListAreas {
     FidoUpdate update = make_fidoconfig(old, areas_, setup);
     AreaListMade made;
     made.bytes = std::move(update.bytes);
-    made.counts.updated = update.counts.updated;
-    made.counts.updated_with_words_kept = update.counts.updated_with_words_kept;
-    made.counts.already = update.counts.already;
-    made.counts.added = update.counts.added;
-    made.counts.kept = update.counts.kept;
-    made.counts.commented_out = update.counts.commented_out;
+    made.counts = update.counts;
     for (const FidoNote& note : update.notes) {
       made.notes.push_back(fido_note_text(note, name, show));
     }

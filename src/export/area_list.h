@@ -26,6 +26,12 @@ struct AreaListCounts {
   long commented_out = 0;            // lines of areas left out of the list
 };
 
+// Why a record gets no line in any list: left out of the lists by its
+// flag, or without a message base path (a Hudson area, or an empty
+// record), which no tosser takes.
+enum class AreaLeftOut { kNo, kByFlag, kNoPath };
+AreaLeftOut area_left_out(const uint8_t* record);
+
 // A list as a format makes it.
 struct AreaListMade {
   std::string bytes;               // the new list

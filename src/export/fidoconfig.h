@@ -72,7 +72,7 @@ constexpr int kFidoKeywordCount = 3;
 extern const char* const kFidoKeywords[kFidoKeywordCount];
 
 // Why a record gets no line of the board's own making.
-enum class FidoLeftOut { kNo, kByFlag, kNoPath };
+using FidoLeftOut = AreaLeftOut;
 
 // What the file takes from one record, its texts as the record holds them
 // (code page 437 bytes).

@@ -69,8 +69,6 @@ class FidoAreas : public ListAreas {
             "), which the husky tossers refuse; --fidoconfig takes only a "
             "fidoconfig file.");
       }
-    }
-    if (old) {
       if (long line = unsafe_comment_line(*old); line != 0) {
         return Problem::area_list_refused(
             std::string(name) + " line " + std::to_string(line) +

@@ -256,6 +256,7 @@ void write_lines(std::string_view tail, Lists* l) {
   // and where each old line's bytes end.
   std::vector<bool> commented(l->old.size(), false);
   size_t added_at = 0;
+  bool any_area_line = false;
   for (size_t i = 0; i < l->old.size(); ++i) {
     if (l->old[i].tool >= 0) {
       write_matched(i, l);
@@ -268,21 +269,15 @@ void write_lines(std::string_view tail, Lists* l) {
     }
     if (is_area_line(l->old[i])) {
       added_at = l->result.bytes.size();
+      any_area_line = true;
     }
   }
   // The lines added follow the last area line, or the end.
-  bool any_area_line = false;
-  for (const OldLine& line : l->old) {
-    any_area_line = any_area_line || is_area_line(line);
-  }
   if (!any_area_line) {
     added_at = l->result.bytes.size();
   }
-  std::string added;
-  added.swap(l->result.bytes);
-  std::string after = added.substr(added_at);
-  added.resize(added_at);
-  added.swap(l->result.bytes);
+  std::string after = l->result.bytes.substr(added_at);
+  l->result.bytes.resize(added_at);
   for (const ToolLine& t : l->tool) {
     if (t.old >= 0 || kept_out(t, l)) {
       continue;

@@ -124,8 +124,29 @@ class EnvDisk : public ListDisk {
   EnvDisk(platform::Env& env, AreaList& list) : env_(env), list_(&list) {}
   std::string board_folder() const override { return list_->board_folder; }
   bool names_in_any_case() const override { return env_.names_in_any_case(); }
+  // Each folder is listed once for the list made: a format asks for the
+  // same folders area after area.
   std::optional<std::vector<std::string>> names_in(
       const std::string& path) const override {
+    auto at = listed_.find(path);
+    if (at == listed_.end()) {
+      at = listed_.emplace(path, list_names(path)).first;
+    }
+    return at->second;
+  }
+  // Each file is read once, before the prompt, and kept for the run.
+  std::optional<std::string> read(const std::string& path) const override {
+    auto at = list_->named_files.find(path);
+    if (at == list_->named_files.end()) {
+      at = list_->named_files.emplace(path, read_named(env_, *list_, path))
+               .first;
+    }
+    return at->second;
+  }
+
+ private:
+  std::optional<std::vector<std::string>> list_names(
+      const std::string& path) const {
     platform::Place place;
     platform::WayRefusal why;
     if (!platform::locate(env_, path, &place, &why) || !place.exists ||
@@ -145,19 +166,11 @@ class EnvDisk : public ListDisk {
     }
     return names;
   }
-  // Each file is read once, before the prompt, and kept for the run.
-  std::optional<std::string> read(const std::string& path) const override {
-    auto at = list_->named_files.find(path);
-    if (at == list_->named_files.end()) {
-      at = list_->named_files.emplace(path, read_named(env_, *list_, path))
-               .first;
-    }
-    return at->second;
-  }
 
- private:
   platform::Env& env_;
   AreaList* list_;  // whose named files are kept
+  mutable std::map<std::string, std::optional<std::vector<std::string>>>
+      listed_;  // by folder
 };
 
 // Whether the file the list replaces is still the one read: the same

@@ -85,8 +85,6 @@ class ListAreas {
 
 struct AreaListFormat {
   AreaListOption option;  // its option and names, for the command line
-  char comment;           // what starts a comment: ';'
-  const char* line_end;   // what ends each line it writes: "\r\n"
   // Whether `line` of an existing file (without its line end) may stand in
   // such a list: the run refuses a file that holds anything else.
   bool (*is_list_line)(std::string_view line);

@@ -129,8 +129,6 @@ const AreaListFormat kFidoconfigFormat = {
      {kDrive},
      check_fidoconfig,
      false},
-    '#',
-    "\n",
     any_line,
     describe_fidoconfig,
     take_fido_areas,

@@ -129,8 +129,6 @@ const AreaListFormat kSquishFormat = {
      {},
      nullptr,
      true},
-    ';',
-    "\r\n",
     is_squish_line,
     describe_squish_list,
     take_squish_areas,

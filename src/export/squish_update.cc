@@ -10,6 +10,8 @@ using squish::OldLine;
 using squish::Queue;
 using squish::ToolLine;
 
+constexpr std::string_view kLineEnd = "\r\n";
+
 bool same_path(std::string_view a, std::string_view b) {
   return equal_ignoring_case(squish::bare_path(a), squish::bare_path(b));
 }
@@ -55,7 +57,7 @@ WordKind word_kind(std::string_view word) {
 
 void append(std::string_view line, Lists* l) {
   l->result.bytes.append(line);
-  l->result.bytes.append(kSquishFormat.line_end);
+  l->result.bytes.append(kLineEnd);
 }
 
 SquishNote note(SquishNoteKind kind, const OldLine& line, size_t i) {
@@ -175,8 +177,7 @@ void write_unmatched(size_t i, Lists* l) {
     n.area = left_out->second.tag;
     n.left_out = left_out->second.why;
     l->result.notes.push_back(std::move(n));
-    append(std::string(1, kSquishFormat.comment) + " " + std::string(line.text),
-           l);
+    append("; " + std::string(line.text), l);
     ++l->result.counts.commented_out;
     return;
   }

@@ -1,5 +1,7 @@
 #include "export/squish_update.h"
 
+#include <unordered_map>
+
 #include "base/text.h"
 #include "export/squish_match.h"
 
@@ -188,17 +190,33 @@ void write_unmatched(size_t i, Lists* l) {
   ++l->result.counts.kept;
 }
 
+// The old area lines kept in the list (not commented out), by their path
+// as the tosser takes it, upper-cased, each path's in their order.
+using LinesByPath = std::unordered_map<std::string, std::vector<size_t>>;
+LinesByPath kept_by_path(const std::vector<bool>& commented, const Lists& l) {
+  LinesByPath by_path;
+  for (size_t i = 0; i < l.old.size(); ++i) {
+    const OldLine& line = l.old[i];
+    if (line.parts.keyword >= 0 && line.parts.words.size() >= 3 &&
+        !commented[i]) {
+      by_path[upper_cased(squish::bare_path(line.parts.words[2]))].push_back(i);
+    }
+  }
+  return by_path;
+}
+
 // The old area line, kept in the list, of another area than the added
 // line `t` on the same path, if any: the tosser would keep the two areas
 // in one message base.  A line of the area's own tag (kept while the area
 // changed kind) is the same area.
-long kept_on_path(const ToolLine& t, const std::vector<bool>& commented,
-                  const Lists& l) {
-  for (size_t i = 0; i < l.old.size(); ++i) {
+long kept_on_path(const ToolLine& t, const LinesByPath& kept, const Lists& l) {
+  auto on_path = kept.find(upper_cased(squish::bare_path(t.area->path)));
+  if (on_path == kept.end()) {
+    return -1;
+  }
+  for (size_t i : on_path->second) {
     const OldLine& line = l.old[i];
-    if (line.parts.keyword < 0 || line.parts.words.size() < 3 || commented[i] ||
-        !same_path(line.parts.words[2], t.area->path) ||
-        equal_ignoring_case(line.parts.words[1], t.tag)) {
+    if (equal_ignoring_case(line.parts.words[1], t.tag)) {
       continue;
     }
     if (line.tool < 0 || l.tool[size_t(line.tool)].area != t.area) {
@@ -279,11 +297,12 @@ void write_lines(std::string_view tail, Lists* l) {
   }
   std::string after = l->result.bytes.substr(added_at);
   l->result.bytes.resize(added_at);
+  LinesByPath kept = kept_by_path(commented, *l);
   for (const ToolLine& t : l->tool) {
     if (t.old >= 0 || kept_out(t, l)) {
       continue;
     }
-    if (long i = kept_on_path(t, commented, *l); i >= 0) {
+    if (long i = kept_on_path(t, kept, *l); i >= 0) {
       SquishNote n =
           note(SquishNoteKind::kAddedOnPath, l->old[size_t(i)], size_t(i));
       n.area = t.tag;

@@ -222,8 +222,9 @@ struct FidoNote {
   std::string tag;   // the area's tag
   std::vector<std::string> numbers;  // the areas' numbers (kSharedTag: all)
   std::string path;  // the record's path, or the path or file concerned
-  std::string text;  // kControls: "description", "tag" or "path";
-                     // kOtherCase: the names found
+  std::string text;  // kControls: "description" (a tag or path with a
+                     // control character gets no line, as one with a
+                     // blank); kOtherCase: the names found
   FidoLeftOut left_out = FidoLeftOut::kNo;  // kCommentedOut: why
   long other_line = 0;  // kRepeated: the matched line; kInInclude: its line
 };

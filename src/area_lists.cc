@@ -9,6 +9,26 @@
 
 namespace {
 
+// The bytes of `file` from its start onto *bytes, in pieces, until its end
+// or once `most` are read; fails with the system's reason.
+Problem read_whole(platform::ByteFile& file, uint64_t most,
+                   std::string* bytes) {
+  constexpr size_t kPiece = 1 << 16;
+  std::vector<char> buf(kPiece);
+  for (uint64_t at = 0; at < most;) {
+    size_t got;
+    if (Problem p = file.read_some(at, buf.data(), kPiece, &got)) {
+      return p;
+    }
+    if (got == 0) {
+      break;
+    }
+    bytes->append(buf.data(), got);
+    at += got;
+  }
+  return {};
+}
+
 // An existing list's bytes (the list's, or a `backup` of it, at `place`,
 // named `path`), whole, into *old, each line checked against its format;
 // the list's own status as read goes to list.old_status.
@@ -26,19 +46,8 @@ Problem read_old_list(platform::Env& env, AreaList& list,
   if (!backup) {
     list.old_status = file.status();
   }
-  constexpr size_t kPiece = 1 << 16;
-  std::vector<char> buf(kPiece);
-  uint64_t at = 0;
-  for (;;) {
-    size_t got;
-    if (Problem p = file.read_some(at, buf.data(), kPiece, &got)) {
-      return Problem::error_reading(path, p.reason);
-    }
-    if (got == 0) {
-      break;
-    }
-    old->append(buf.data(), got);
-    at += got;
+  if (Problem p = read_whole(file, UINT64_MAX, old)) {
+    return Problem::error_reading(path, p.reason);
   }
   long number = 1;
   std::string_view rest(*old);
@@ -101,20 +110,10 @@ std::optional<std::string> read_named(platform::Env& env, const AreaList& list,
     return std::nullopt;
   }
   // A file a list includes is a configuration's, far smaller than this.
-  constexpr size_t kPiece = 1 << 16;
   constexpr uint64_t kMost = uint64_t(1) << 24;
   std::string bytes;
-  std::vector<char> buf(kPiece);
-  for (uint64_t at = 0; at < kMost;) {
-    size_t got;
-    if (file.read_some(at, buf.data(), kPiece, &got)) {
-      return std::nullopt;
-    }
-    if (got == 0) {
-      break;
-    }
-    bytes.append(buf.data(), got);
-    at += got;
+  if (read_whole(file, kMost, &bytes)) {
+    return std::nullopt;
   }
   return bytes;
 }
@@ -125,8 +124,29 @@ class EnvDisk : public ListDisk {
   EnvDisk(platform::Env& env, AreaList& list) : env_(env), list_(&list) {}
   std::string board_folder() const override { return list_->board_folder; }
   bool names_in_any_case() const override { return env_.names_in_any_case(); }
+  // Each folder is listed once for the list made: a format asks for the
+  // same folders area after area.
   std::optional<std::vector<std::string>> names_in(
       const std::string& path) const override {
+    auto at = listed_.find(path);
+    if (at == listed_.end()) {
+      at = listed_.emplace(path, list_names(path)).first;
+    }
+    return at->second;
+  }
+  // Each file is read once, before the prompt, and kept for the run.
+  std::optional<std::string> read(const std::string& path) const override {
+    auto at = list_->named_files.find(path);
+    if (at == list_->named_files.end()) {
+      at = list_->named_files.emplace(path, read_named(env_, *list_, path))
+               .first;
+    }
+    return at->second;
+  }
+
+ private:
+  std::optional<std::vector<std::string>> list_names(
+      const std::string& path) const {
     platform::Place place;
     platform::WayRefusal why;
     if (!platform::locate(env_, path, &place, &why) || !place.exists ||
@@ -146,19 +166,11 @@ class EnvDisk : public ListDisk {
     }
     return names;
   }
-  // Each file is read once, before the prompt, and kept for the run.
-  std::optional<std::string> read(const std::string& path) const override {
-    auto at = list_->named_files.find(path);
-    if (at == list_->named_files.end()) {
-      at = list_->named_files.emplace(path, read_named(env_, *list_, path))
-               .first;
-    }
-    return at->second;
-  }
 
- private:
   platform::Env& env_;
   AreaList* list_;  // whose named files are kept
+  mutable std::map<std::string, std::optional<std::vector<std::string>>>
+      listed_;  // by folder
 };
 
 // Whether the file the list replaces is still the one read: the same

@@ -384,3 +384,35 @@ TEST(FidoconfigRun, AFileChangedDuringTheRunIsLeftAsItWas) {
 }
 
 }  // namespace
+
+// Each area's path listed its folders again: a board of many areas in one
+// folder listed that folder, and every folder above it, once for every
+// area.
+TEST(FidoconfigRun, AFolderIsListedOnceHoweverManyAreasAreInIt) {
+  struct Case {
+    const char* name;
+    int areas;
+  } kCases[] = {{"two areas", 2}, {"forty areas", 40}};
+  int listings[2] = {0, 0};
+  for (size_t c = 0; c < std::size(kCases); ++c) {
+    TempDir dir;
+    make_folder(dir.file("MSG"));
+    make_folder(dir.file("MSG") + "/ECHO");
+    std::vector<AreaRecord> records;
+    for (int i = 0; i < kCases[c].areas; ++i) {
+      RecordFields area;
+      area.tag = std::string("A") + std::to_string(i);
+      area.base_path = "MSG\\ECHO\\";
+      area.area_number = uint16_t(i + 1);
+      records.push_back(make_record(area));
+    }
+    write_file(dir.file("SYSMSG.DAT"), records_bytes(records));
+    FaultEnv env;
+    Ran r = run(dir, {"--fidoconfig=" + dir.file("AREAS.FC"), "-n"}, env);
+    EXPECT_EQ(r.status, 0) << kCases[c].name << ": " << r.err;
+    listings[c] = env.calls(FileOp::kFolder);
+  }
+  EXPECT_EQ(listings[1], listings[0])
+      << kCases[0].name << ": " << listings[0] << " listings, "
+      << kCases[1].name << ": " << listings[1];
+}

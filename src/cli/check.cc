@@ -28,11 +28,6 @@ bool high_utf8(const std::string& text) {
   return false;
 }
 
-// Takes a typed text into the board's code page, cut to `capacity`
-// characters, and keeps it as typed, cut alike, for the summary.  Outside a
-// UTF-8 locale (cron, a service, `env -i`) a text that is UTF-8 all the same
-// is taken as such, for a UTF-8 "é" written as it is would show on the board
-// as two other characters; any other text is taken byte for byte.
 // A text cut loses the blanks the cut leaves at its end, as the board's
 // field would keep them.
 void drop_cut_blanks(std::string* text) {
@@ -41,6 +36,11 @@ void drop_cut_blanks(std::string* text) {
   }
 }
 
+// Takes a typed text into the board's code page, cut to `capacity`
+// characters, and keeps it as typed, cut alike, for the summary.  Outside a
+// UTF-8 locale (cron, a service, `env -i`) a text that is UTF-8 all the same
+// is taken as such, for a UTF-8 "é" written as it is would show on the board
+// as two other characters; any other text is taken byte for byte.
 Problem settle_text(const std::string& typed, bool utf8, const char* name,
                     size_t capacity, std::string* text, std::string* shown) {
   if (!utf8 && !high_utf8(typed)) {

@@ -26,6 +26,12 @@ struct AreaListCounts {
   long commented_out = 0;            // lines of areas left out of the list
 };
 
+// Why a record gets no line in any list: left out of the lists by its
+// flag, or without a message base path (a Hudson area, or an empty
+// record), which no tosser takes.
+enum class AreaLeftOut { kNo, kByFlag, kNoPath };
+AreaLeftOut area_left_out(const uint8_t* record);
+
 // A list as a format makes it.
 struct AreaListMade {
   std::string bytes;               // the new list
@@ -79,8 +85,6 @@ class ListAreas {
 
 struct AreaListFormat {
   AreaListOption option;  // its option and names, for the command line
-  char comment;           // what starts a comment: ';'
-  const char* line_end;   // what ends each line it writes: "\r\n"
   // Whether `line` of an existing file (without its line end) may stand in
   // such a list: the run refuses a file that holds anything else.
   bool (*is_list_line)(std::string_view line);

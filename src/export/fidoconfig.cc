@@ -151,13 +151,7 @@ FidoArea fido_area(const uint8_t* r) {
   area.description = std::string(decode_text(r, kDescription));
   area.max_age = decode_u16(r, kMaxAge);
   area.max_messages = decode_u16(r, kMaxMessages);
-  // The same records as the Squish list's get no line: those left out of
-  // the lists, and those without a message base (a Hudson area).
-  if (decode_u8(r, kExtraAttributes) & kExtraNoSquish) {
-    area.left_out = FidoLeftOut::kByFlag;
-  } else if (area.path.empty()) {
-    area.left_out = FidoLeftOut::kNoPath;
-  }
+  area.left_out = area_left_out(r);
   return area;
 }
 

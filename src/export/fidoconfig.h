@@ -45,6 +45,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/area_list.h"
 #include "export/listing.h"
 
 // ---- Drives ---------------------------------------------------------------
@@ -71,7 +72,7 @@ constexpr int kFidoKeywordCount = 3;
 extern const char* const kFidoKeywords[kFidoKeywordCount];
 
 // Why a record gets no line of the board's own making.
-enum class FidoLeftOut { kNo, kByFlag, kNoPath };
+using FidoLeftOut = AreaLeftOut;
 
 // What the file takes from one record, its texts as the record holds them
 // (code page 437 bytes).
@@ -192,14 +193,7 @@ struct FidoPath {
 };
 FidoPath fido_path(const FidoArea& area, const FidoSetup& setup);
 
-struct FidoCounts {
-  long updated = 0;                  // matched lines rewritten in place
-  long updated_with_words_kept = 0;  // of those, lines that kept old words
-  long already = 0;                  // matched lines left byte for byte
-  long added = 0;                    // the tool's lines after the last line
-  long kept = 0;                     // old area lines kept as they were
-  long commented_out = 0;            // lines of areas the board leaves out
-};
+using FidoCounts = AreaListCounts;
 
 enum class FidoNoteKind {
   kBothKinds,         // echomail and netmail: its EchoArea line only
@@ -228,8 +222,9 @@ struct FidoNote {
   std::string tag;   // the area's tag
   std::vector<std::string> numbers;  // the areas' numbers (kSharedTag: all)
   std::string path;  // the record's path, or the path or file concerned
-  std::string text;  // kControls: "description", "tag" or "path";
-                     // kOtherCase: the names found
+  std::string text;  // kControls: "description" (a tag or path with a
+                     // control character gets no line, as one with a
+                     // blank); kOtherCase: the names found
   FidoLeftOut left_out = FidoLeftOut::kNo;  // kCommentedOut: why
   long other_line = 0;  // kRepeated: the matched line; kInInclude: its line
 };

@@ -69,8 +69,6 @@ class FidoAreas : public ListAreas {
             "), which the husky tossers refuse; --fidoconfig takes only a "
             "fidoconfig file.");
       }
-    }
-    if (old) {
       if (long line = unsafe_comment_line(*old); line != 0) {
         return Problem::area_list_refused(
             std::string(name) + " line " + std::to_string(line) +
@@ -101,12 +99,7 @@ class FidoAreas : public ListAreas {
     FidoUpdate update = make_fidoconfig(old, areas_, setup);
     AreaListMade made;
     made.bytes = std::move(update.bytes);
-    made.counts.updated = update.counts.updated;
-    made.counts.updated_with_words_kept = update.counts.updated_with_words_kept;
-    made.counts.already = update.counts.already;
-    made.counts.added = update.counts.added;
-    made.counts.kept = update.counts.kept;
-    made.counts.commented_out = update.counts.commented_out;
+    made.counts = update.counts;
     for (const FidoNote& note : update.notes) {
       made.notes.push_back(fido_note_text(note, name, show));
     }
@@ -136,8 +129,6 @@ const AreaListFormat kFidoconfigFormat = {
      {kDrive},
      check_fidoconfig,
      false},
-    '#',
-    "\n",
     any_line,
     describe_fidoconfig,
     take_fido_areas,

@@ -129,8 +129,6 @@ const AreaListFormat kSquishFormat = {
      {},
      nullptr,
      true},
-    ';',
-    "\r\n",
     is_squish_line,
     describe_squish_list,
     take_squish_areas,
@@ -150,14 +148,10 @@ SquishArea squish_area(const uint8_t* r) {
   area.keywords[kSquishNet] = kind & kAreaNetmail;
   area.keywords[kSquishLocal] = !(kind & (kAreaEchomail | kAreaNetmail));
   area.squish = kind & kAreaSquish;
-  // An area without a message base path (a Hudson area, or an empty
-  // record) gets no line: the tosser refuses a line without a path, on
-  // every start, and could not toss into such an area anyway.
-  if (decode_u8(r, kExtraAttributes) & kExtraNoSquish) {
-    area.left_out = SquishLeftOut::kByFlag;
-  } else if (r[kBasePath.offset] == 0) {
-    area.left_out = SquishLeftOut::kNoPath;
-  }
+  // An area without a message base path gets no line: the tosser refuses
+  // a line without a path, on every start, and could not toss into such an
+  // area anyway.
+  area.left_out = area_left_out(r);
   return area;
 }
 

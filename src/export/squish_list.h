@@ -26,7 +26,7 @@ constexpr int kSquishKeywordCount = 3;
 extern const char* const kSquishKeywords[kSquishKeywordCount];
 
 // Why a record gets no line.
-enum class SquishLeftOut { kNo, kByFlag, kNoPath };
+using SquishLeftOut = AreaLeftOut;
 
 // What the list takes from one record.
 struct SquishArea {

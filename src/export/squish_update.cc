@@ -1,5 +1,7 @@
 #include "export/squish_update.h"
 
+#include <unordered_map>
+
 #include "base/text.h"
 #include "export/squish_match.h"
 
@@ -9,6 +11,8 @@ using squish::Lists;
 using squish::OldLine;
 using squish::Queue;
 using squish::ToolLine;
+
+constexpr std::string_view kLineEnd = "\r\n";
 
 bool same_path(std::string_view a, std::string_view b) {
   return equal_ignoring_case(squish::bare_path(a), squish::bare_path(b));
@@ -55,7 +59,7 @@ WordKind word_kind(std::string_view word) {
 
 void append(std::string_view line, Lists* l) {
   l->result.bytes.append(line);
-  l->result.bytes.append(kSquishFormat.line_end);
+  l->result.bytes.append(kLineEnd);
 }
 
 SquishNote note(SquishNoteKind kind, const OldLine& line, size_t i) {
@@ -175,8 +179,7 @@ void write_unmatched(size_t i, Lists* l) {
     n.area = left_out->second.tag;
     n.left_out = left_out->second.why;
     l->result.notes.push_back(std::move(n));
-    append(std::string(1, kSquishFormat.comment) + " " + std::string(line.text),
-           l);
+    append("; " + std::string(line.text), l);
     ++l->result.counts.commented_out;
     return;
   }
@@ -187,17 +190,33 @@ void write_unmatched(size_t i, Lists* l) {
   ++l->result.counts.kept;
 }
 
+// The old area lines kept in the list (not commented out), by their path
+// as the tosser takes it, upper-cased, each path's in their order.
+using LinesByPath = std::unordered_map<std::string, std::vector<size_t>>;
+LinesByPath kept_by_path(const std::vector<bool>& commented, const Lists& l) {
+  LinesByPath by_path;
+  for (size_t i = 0; i < l.old.size(); ++i) {
+    const OldLine& line = l.old[i];
+    if (line.parts.keyword >= 0 && line.parts.words.size() >= 3 &&
+        !commented[i]) {
+      by_path[upper_cased(squish::bare_path(line.parts.words[2]))].push_back(i);
+    }
+  }
+  return by_path;
+}
+
 // The old area line, kept in the list, of another area than the added
 // line `t` on the same path, if any: the tosser would keep the two areas
 // in one message base.  A line of the area's own tag (kept while the area
 // changed kind) is the same area.
-long kept_on_path(const ToolLine& t, const std::vector<bool>& commented,
-                  const Lists& l) {
-  for (size_t i = 0; i < l.old.size(); ++i) {
+long kept_on_path(const ToolLine& t, const LinesByPath& kept, const Lists& l) {
+  auto on_path = kept.find(upper_cased(squish::bare_path(t.area->path)));
+  if (on_path == kept.end()) {
+    return -1;
+  }
+  for (size_t i : on_path->second) {
     const OldLine& line = l.old[i];
-    if (line.parts.keyword < 0 || line.parts.words.size() < 3 || commented[i] ||
-        !same_path(line.parts.words[2], t.area->path) ||
-        equal_ignoring_case(line.parts.words[1], t.tag)) {
+    if (equal_ignoring_case(line.parts.words[1], t.tag)) {
       continue;
     }
     if (line.tool < 0 || l.tool[size_t(line.tool)].area != t.area) {
@@ -256,6 +275,7 @@ void write_lines(std::string_view tail, Lists* l) {
   // and where each old line's bytes end.
   std::vector<bool> commented(l->old.size(), false);
   size_t added_at = 0;
+  bool any_area_line = false;
   for (size_t i = 0; i < l->old.size(); ++i) {
     if (l->old[i].tool >= 0) {
       write_matched(i, l);
@@ -268,26 +288,21 @@ void write_lines(std::string_view tail, Lists* l) {
     }
     if (is_area_line(l->old[i])) {
       added_at = l->result.bytes.size();
+      any_area_line = true;
     }
   }
   // The lines added follow the last area line, or the end.
-  bool any_area_line = false;
-  for (const OldLine& line : l->old) {
-    any_area_line = any_area_line || is_area_line(line);
-  }
   if (!any_area_line) {
     added_at = l->result.bytes.size();
   }
-  std::string added;
-  added.swap(l->result.bytes);
-  std::string after = added.substr(added_at);
-  added.resize(added_at);
-  added.swap(l->result.bytes);
+  std::string after = l->result.bytes.substr(added_at);
+  l->result.bytes.resize(added_at);
+  LinesByPath kept = kept_by_path(commented, *l);
   for (const ToolLine& t : l->tool) {
     if (t.old >= 0 || kept_out(t, l)) {
       continue;
     }
-    if (long i = kept_on_path(t, commented, *l); i >= 0) {
+    if (long i = kept_on_path(t, kept, *l); i >= 0) {
       SquishNote n =
           note(SquishNoteKind::kAddedOnPath, l->old[size_t(i)], size_t(i));
       n.area = t.tag;

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/text.h"
 #include "export/fidoconfig.h"
-#include "record/coding.h"
+#include "fuzz_areas.h"
 
 namespace {
 
@@ -21,15 +20,6 @@ const char* const kPaths[] = {"",        "D:\\MSG\\A", "d:\\msg\\a\\",
                               "E:\\X Y", "\\\\UNC\\S"};
 const char* const kTexts[] = {"", "a \"b\" [c] `d`", " # x\t#y ", "z\r\n;"};
 constexpr size_t kAreaBytes = 7;
-
-size_t line_count(const std::string& text) {
-  size_t lines = 0;
-  for (size_t at = 0; at < text.size(); ++lines) {
-    size_t end = text.find('\n', at);
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -46,11 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* a = data + 1 + i * kAreaBytes;
     uint8_t record[kRecordSize] = {0};
-    encode_u8(record, kAreaAttributes, a[0]);
-    encode_u8(record, kExtraAttributes, a[1] & 0x02);
-    encode_u16(record, kAreaNumber, uint16_t(a[2] | (a[3] << 8)));
-    encode_text(record, kTag, kTags[a[4] % 7], kTag.capacity());
-    encode_text(record, kBasePath, kPaths[a[5] % 8], kBasePath.capacity());
+    encode_fuzz_area(a, kTags[a[4] % 7], kPaths[a[5] % 8], record);
     encode_text(record, kDescription, kTexts[a[6] % 4],
                 kDescription.capacity());
     encode_u16(record, kMaxAge, uint16_t(a[6] * 3));
@@ -99,15 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
     }
   }
-  // Two areas of one tag, one of them without a tag of its own, are told
-  // apart by their order alone, which taking an old line's name can change.
-  for (size_t i = 0; i < areas.size(); ++i) {
-    for (size_t j = 0; j < i; ++j) {
-      if ((!areas[i].tagged || !areas[j].tagged) &&
-          upper_cased(areas[i].tag) == upper_cased(areas[j].tag)) {
-        return 0;
-      }
-    }
+  if (only_order_tells_apart(areas)) {
+    return 0;
   }
   FidoUpdate again = make_fidoconfig(u.bytes, areas, setup);
   if (again.bytes != u.bytes || again.counts.updated != 0 ||

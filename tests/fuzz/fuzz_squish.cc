@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/text.h"
 #include "export/squish_update.h"
-#include "record/coding.h"
+#include "fuzz_areas.h"
 
 namespace {
 
@@ -20,13 +19,7 @@ const char* const kPaths[] = {"", "MSG\\A", "msg\\a\\", "MSG\\B/", "X"};
 constexpr size_t kAreaBytes = 6;
 
 size_t lines_before_stop(const std::string& text) {
-  size_t lines = 0;
-  std::string head = text.substr(0, text.find('\x1a'));
-  for (size_t at = 0; at < head.size(); ++lines) {
-    size_t end = head.find('\n', at);
-    at = end == std::string::npos ? head.size() : end + 1;
-  }
-  return lines;
+  return line_count(std::string_view(text).substr(0, text.find('\x1a')));
 }
 
 }  // namespace
@@ -44,11 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* a = data + 1 + i * kAreaBytes;
     uint8_t record[kRecordSize] = {0};
-    encode_u8(record, kAreaAttributes, a[0]);
-    encode_u8(record, kExtraAttributes, a[1] & 0x02);
-    encode_u16(record, kAreaNumber, uint16_t(a[2] | (a[3] << 8)));
-    encode_text(record, kTag, kTags[a[4] % 6], kTag.capacity());
-    encode_text(record, kBasePath, kPaths[a[5] % 5], kBasePath.capacity());
+    encode_fuzz_area(a, kTags[a[4] % 6], kPaths[a[5] % 5], record);
     areas.push_back(squish_area(record));
   }
   size_t at = 1 + count * kAreaBytes;
@@ -80,13 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // twice, or "Area_1" and a tag AREA_1), are told apart by their order
   // alone, which taking an old line's name can change: such a board is
   // updated, but not promised to stay put.
-  for (size_t i = 0; i < areas.size(); ++i) {
-    for (size_t j = 0; j < i; ++j) {
-      if ((!areas[i].tagged || !areas[j].tagged) &&
-          upper_cased(areas[i].tag) == upper_cased(areas[j].tag)) {
-        return 0;
-      }
-    }
+  if (only_order_tells_apart(areas)) {
+    return 0;
   }
   SquishUpdate again = update_squish_list(u.bytes, areas);
   if (again.bytes != u.bytes || again.counts.updated != 0 ||

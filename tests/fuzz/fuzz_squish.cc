@@ -22,6 +22,27 @@ size_t lines_before_stop(const std::string& text) {
   return line_count(std::string_view(text).substr(0, text.find('\x1a')));
 }
 
+// Whether a BadArea or DupeArea line kept out, by its path, an area that
+// shares its tag with another.  The list's lines of one tag go to its areas
+// in their order, so the next update hands the line written for the other
+// area to the one kept out: such a board is updated, but not promised to
+// stay put either.
+bool kept_out_beside_its_tag(const std::vector<SquishArea>& areas,
+                             const SquishUpdate& u) {
+  bool kept_out = false;
+  for (const SquishNote& n : u.notes) {
+    kept_out = kept_out || (n.kind == SquishNoteKind::kNotAdded && n.by_path);
+  }
+  for (size_t i = 0; kept_out && i < areas.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (upper_cased(areas[i].tag) == upper_cased(areas[j].tag)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // twice, or "Area_1" and a tag AREA_1), are told apart by their order
   // alone, which taking an old line's name can change: such a board is
   // updated, but not promised to stay put.
-  if (only_order_tells_apart(areas)) {
+  if (only_order_tells_apart(areas) || kept_out_beside_its_tag(areas, u)) {
     return 0;
   }
   SquishUpdate again = update_squish_list(u.bytes, areas);
